@@ -1,0 +1,62 @@
+// The file system as the core sees it: the run directory, directory listings, whole-file reads
+// and atomic whole-file writes. Names are GBK text in the core and UTF-8 file names on disk; the
+// conversion between them lives here.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "text/gbk.h"
+
+namespace xuanshu {
+
+// The folder that holds the running program, or the folder set with SetRunDirectory.
+std::filesystem::path RunDirectory();
+
+// Makes every later RunDirectory() return `dir` (the command line's --folder and the tests use
+// this; the windows never do).
+void SetRunDirectory(const std::filesystem::path& dir);
+
+// The contest folder "参赛输入法" under the run directory.
+std::filesystem::path ContestFolderPath();
+
+// GBK name → UTF-8 path component, or nothing when the name cannot be converted.
+std::optional<std::filesystem::path> GbkNameToPath(std::string_view gbkName);
+
+// UTF-8 path component → GBK name, or nothing when the name is not valid UTF-8 or holds a
+// character that GBK cannot hold (such a file could not be found again from its listed name).
+std::optional<GbkText> PathToGbkName(const std::filesystem::path& name);
+
+// One listing of a folder.
+struct FolderListing {
+  // GBK names of the files matching "*.TXT" with letter case ignored, in listing order.
+  std::vector<GbkText> textFiles;
+  // The sub-directories, in listing order (not followed through symbolic links).
+  std::vector<std::filesystem::path> subFolders;
+  // Their names as GBK, parallel to subFolders.
+  std::vector<GbkText> subFolderNames;
+};
+
+// Lists `dir`. A missing or unreadable folder lists nothing.
+FolderListing ListFolder(const std::filesystem::path& dir);
+
+// The whole file as bytes; a missing or unreadable file reads as empty.
+std::string ReadWholeFile(const std::filesystem::path& path);
+
+// Like ReadWholeFile, but tells a file that could not be read apart from an empty one.
+std::optional<std::string> TryReadWholeFile(const std::filesystem::path& path);
+
+bool PathExists(const std::filesystem::path& path);
+
+// Creates one directory level. Returns false when it could not be created.
+bool CreateFolder(const std::filesystem::path& path);
+
+// Writes `bytes` as the whole content of `path`: into a temporary file beside it, flushed, then
+// renamed over the target. On failure the temporary file is removed and any existing file at
+// `path` is left as it was.
+bool WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes);
+
+}  // namespace xuanshu

@@ -1,0 +1,210 @@
+#include "text/gbk.h"
+
+#include <iconv.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace xuanshu {
+namespace {
+
+// glibc's GBK is code page 936 (0x80 is the euro sign, as on Windows).
+constexpr const char* kGbkName = "GBK";
+
+class Iconv {
+ public:
+  Iconv(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
+  ~Iconv() {
+    if (Ok()) iconv_close(cd_);
+  }
+  Iconv(const Iconv&) = delete;
+  Iconv& operator=(const Iconv&) = delete;
+  bool Ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+
+  // Converts one piece. Returns false (and output nothing) when any part of it fails.
+  bool ConvertWhole(std::string_view in, std::string& out) {
+    iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+    std::vector<char> buffer(in.size() * 4 + 16);
+    char* inPtr = const_cast<char*>(in.data());
+    std::size_t inLeft = in.size();
+    char* outPtr = buffer.data();
+    std::size_t outLeft = buffer.size();
+    if (iconv(cd_, &inPtr, &inLeft, &outPtr, &outLeft) == static_cast<std::size_t>(-1)) {
+      return false;
+    }
+    if (iconv(cd_, nullptr, nullptr, &outPtr, &outLeft) == static_cast<std::size_t>(-1)) {
+      return false;
+    }
+    out.append(buffer.data(), static_cast<std::size_t>(outPtr - buffer.data()));
+    return true;
+  }
+
+ private:
+  iconv_t cd_;
+};
+
+// Length of the UTF-8 sequence that starts at `pos`, or 0 when it is malformed.
+std::size_t Utf8SequenceLength(std::string_view s, std::size_t pos) {
+  const auto b0 = static_cast<unsigned char>(s[pos]);
+  std::size_t len = 0;
+  std::uint32_t min = 0;
+  if (b0 < 0x80) return 1;
+  if ((b0 & 0xE0) == 0xC0) {
+    len = 2;
+    min = 0x80;
+  } else if ((b0 & 0xF0) == 0xE0) {
+    len = 3;
+    min = 0x800;
+  } else if ((b0 & 0xF8) == 0xF0) {
+    len = 4;
+    min = 0x10000;
+  } else {
+    return 0;
+  }
+  if (pos + len > s.size()) return 0;
+  std::uint32_t cp = b0 & (0x7F >> len);
+  for (std::size_t i = 1; i < len; ++i) {
+    const auto b = static_cast<unsigned char>(s[pos + i]);
+    if ((b & 0xC0) != 0x80) return 0;
+    cp = (cp << 6) | (b & 0x3F);
+  }
+  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+  return len;
+}
+
+// Converts UTF-8 to GBK one character at a time for the pieces that fail as a whole.
+// Calls onBad() for every character that cannot be converted.
+template <typename OnBad>
+void Utf8ToGbkInto(Iconv& cv, std::string_view utf8, std::string& out, OnBad&& onBad) {
+  // Fast path: ASCII runs are copied; other runs go to iconv in one piece when they convert.
+  std::size_t pos = 0;
+  while (pos < utf8.size()) {
+    std::size_t end = pos;
+    while (end < utf8.size() && static_cast<unsigned char>(utf8[end]) < 0x80) ++end;
+    out.append(utf8.substr(pos, end - pos));
+    pos = end;
+    if (pos >= utf8.size()) break;
+    while (end < utf8.size() && static_cast<unsigned char>(utf8[end]) >= 0x80) ++end;
+    const std::string_view run = utf8.substr(pos, end - pos);
+    if (!cv.ConvertWhole(run, out)) {
+      for (std::size_t i = 0; i < run.size();) {
+        const std::size_t len = Utf8SequenceLength(run, i);
+        if (len == 0) {
+          onBad();
+          ++i;
+          continue;
+        }
+        if (!cv.ConvertWhole(run.substr(i, len), out)) onBad();
+        i += len;
+      }
+    }
+    pos = end;
+  }
+}
+
+}  // namespace
+
+bool IsValidUtf8(std::string_view bytes) {
+  for (std::size_t pos = 0; pos < bytes.size();) {
+    const std::size_t len = Utf8SequenceLength(bytes, pos);
+    if (len == 0) return false;
+    pos += len;
+  }
+  return true;
+}
+
+std::string_view StripUtf8Bom(std::string_view bytes) {
+  constexpr std::string_view kBom = "\xEF\xBB\xBF";
+  if (bytes.substr(0, kBom.size()) == kBom) bytes.remove_prefix(kBom.size());
+  return bytes;
+}
+
+GbkConversion Utf8ToGbk(std::string_view utf8) {
+  GbkConversion result;
+  Iconv cv(kGbkName, "UTF-8");
+  result.text.reserve(utf8.size());
+  Utf8ToGbkInto(cv, utf8, result.text, [&] { ++result.unconvertible; });
+  return result;
+}
+
+GbkConversion Utf8ToGbkSkippingLines(std::string_view utf8) {
+  GbkConversion result;
+  Iconv cv(kGbkName, "UTF-8");
+  result.text.reserve(utf8.size());
+  std::size_t pos = 0;
+  while (pos < utf8.size()) {
+    std::size_t end = pos;
+    while (end < utf8.size() && utf8[end] != kCr && utf8[end] != kLf) ++end;
+    if (end < utf8.size()) {
+      end += (utf8[end] == kCr && end + 1 < utf8.size() && utf8[end + 1] == kLf) ? 2 : 1;
+    }
+    const std::string_view line = utf8.substr(pos, end - pos);
+    const std::size_t mark = result.text.size();
+    bool bad = false;
+    Utf8ToGbkInto(cv, line, result.text, [&] { bad = true; });
+    if (bad) {
+      result.text.resize(mark);
+      ++result.unconvertible;
+    }
+    pos = end;
+  }
+  return result;
+}
+
+std::string GbkToUtf8(std::string_view gbk) {
+  std::string out;
+  out.reserve(gbk.size() * 3 / 2 + 4);
+  Iconv cv("UTF-8", kGbkName);
+  constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+  std::size_t pos = 0;
+  while (pos < gbk.size()) {
+    std::size_t end = pos;
+    while (end < gbk.size() && !IsHighByte(gbk[end])) ++end;
+    out.append(gbk.substr(pos, end - pos));
+    pos = end;
+    if (pos >= gbk.size()) break;
+    // A run of two-byte characters: convert it in one piece when possible.
+    while (end < gbk.size() && IsHighByte(gbk[end])) end += (end + 1 < gbk.size()) ? 2 : 1;
+    if (end > gbk.size()) end = gbk.size();
+    const std::string_view run = gbk.substr(pos, end - pos);
+    if (!cv.ConvertWhole(run, out)) {
+      for (std::size_t i = 0; i < run.size();) {
+        const std::size_t width = CharWidthAt(run, i);
+        if (width == 2 && cv.ConvertWhole(run.substr(i, 2), out)) {
+          i += 2;
+        } else {
+          out.append(kReplacement);
+          i += 1;
+        }
+      }
+    }
+    pos = end;
+  }
+  return out;
+}
+
+bool RoundTripsThroughUtf8(std::string_view gbk) {
+  const std::string utf8 = GbkToUtf8(gbk);
+  const GbkConversion back = Utf8ToGbk(utf8);
+  return back.unconvertible == 0 && back.text == gbk;
+}
+
+GbkConversion DecodeToGbk(std::string_view bytes, SourceEncoding encoding, bool skipLines) {
+  const std::string_view stripped = StripUtf8Bom(bytes);
+  const bool utf8 = encoding == SourceEncoding::kUtf8 ||
+                    (encoding == SourceEncoding::kAuto && IsValidUtf8(stripped));
+  if (!utf8) return GbkConversion{GbkText(bytes), 0};
+  return skipLines ? Utf8ToGbkSkippingLines(stripped) : Utf8ToGbk(stripped);
+}
+
+GbkText LfToCrLf(std::string_view text) {
+  GbkText out;
+  out.reserve(text.size() + text.size() / 16);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == kLf && (i == 0 || text[i - 1] != kCr)) out += kCr;
+    out += text[i];
+  }
+  return out;
+}
+
+}  // namespace xuanshu

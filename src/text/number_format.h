@@ -1,0 +1,39 @@
+// The one way numbers are rounded and written for the user.
+//
+// Every rounded figure is computed from integer counts: a fraction is held as a whole number of
+// hundredths, never as a double that is multiplied and rounded afterwards.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace xuanshu {
+
+// num ÷ den rounded to the nearest whole number, a half away from zero. den must not be 0.
+std::int64_t DivRoundHalfAway(std::int64_t num, std::int64_t den);
+
+// num ÷ den truncated toward zero. den must not be 0.
+std::int64_t DivTruncate(std::int64_t num, std::int64_t den);
+
+// num ÷ den in hundredths, rounded to two decimals a half away from zero (0 when den is 0).
+std::int64_t RoundedHundredths(std::int64_t num, std::int64_t den);
+
+// part ÷ total × 100 rounded to two decimals, then its fraction dropped: 45.996 gives 46, 45.994
+// gives 45. 0 when total is 0.
+std::int64_t WholePercent(std::int64_t part, std::int64_t total);
+
+// A whole number in plain decimal digits, "-" when negative.
+std::string FormatInt(std::int64_t value);
+
+// A value held in hundredths, in the shortest form with at most two decimals: 235 → "2.35",
+// 240 → "2.4", 300 → "3", -50 → "-0.5".
+std::string FormatHundredths(std::int64_t hundredths);
+
+// A single-precision field that holds a two-decimal value (a selection rate): printed as that
+// value, so 33.33f prints "33.33", not "33.3300018".
+std::string FormatTwoDecimalFloat(float value);
+
+// The float a two-decimal value is held in (the selection-rate fields).
+float HundredthsToFloat(std::int64_t hundredths);
+
+}  // namespace xuanshu

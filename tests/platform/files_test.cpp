@@ -1,0 +1,108 @@
+#include "platform/files.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <fstream>
+
+#include "test_support.h"
+
+namespace xuanshu {
+namespace {
+namespace fs = std::filesystem;
+using testing::G;
+using testing::TempRunDirectory;
+
+void Touch(const fs::path& p, std::string_view bytes = "") {
+  std::ofstream(p, std::ios::binary) << bytes;
+}
+
+TEST(Files, ContestFolderLiesUnderTheRunDirectory) {
+  TempRunDirectory dir;
+  EXPECT_EQ(ContestFolderPath(), dir.path() / u8"参赛输入法");
+}
+
+TEST(Files, ListingMatchesTxtIgnoringCaseAndSeparatesFolders) {
+  TempRunDirectory dir;
+  Touch(dir.path() / "A.TXT");
+  Touch(dir.path() / "b.txt");
+  Touch(dir.path() / "c.Txt");
+  Touch(dir.path() / ".TXT");
+  Touch(dir.path() / "notes.doc");
+  Touch(dir.path() / "TXT");
+  Touch(dir.path() / u8"五笔.TXT");
+  fs::create_directory(dir.path() / "old.txt");
+  FolderListing listing = ListFolder(dir.path());
+  std::sort(listing.textFiles.begin(), listing.textFiles.end());
+  EXPECT_EQ(listing.textFiles,
+            (std::vector<GbkText>{".TXT", "A.TXT", "b.txt", "c.Txt", G("五笔.TXT")}));
+  EXPECT_EQ(listing.subFolderNames, (std::vector<GbkText>{"old.txt"}));
+}
+
+TEST(Files, NamesThatCannotBeFoundAgainAreNotListed) {
+  TempRunDirectory dir;
+  Touch(dir.path() / "bad\xFF.TXT");         // not UTF-8
+  Touch(dir.path() / u8"한국.TXT");          // UTF-8, but GBK cannot hold it
+  EXPECT_TRUE(ListFolder(dir.path()).textFiles.empty());
+}
+
+TEST(Files, MissingFolderListsNothingAndMissingFileReadsEmpty) {
+  TempRunDirectory dir;
+  const FolderListing listing = ListFolder(dir.path() / "nowhere");
+  EXPECT_TRUE(listing.textFiles.empty());
+  EXPECT_TRUE(listing.subFolders.empty());
+  EXPECT_EQ(ReadWholeFile(dir.path() / "nowhere.TXT"), "");
+  EXPECT_FALSE(TryReadWholeFile(dir.path() / "nowhere.TXT"));
+  EXPECT_FALSE(TryReadWholeFile(dir.path()));
+}
+
+TEST(Files, AtomicWriteReplacesWholeFileAndLeavesNoTemporary) {
+  TempRunDirectory dir;
+  const fs::path target = dir.path() / "e.TXT";
+  const std::string bytes("a\0b\xCE\xD2", 5);
+  ASSERT_TRUE(WriteFileAtomic(target, "old content that is longer"));
+  ASSERT_TRUE(WriteFileAtomic(target, bytes));
+  EXPECT_EQ(ReadWholeFile(target), bytes);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+}
+
+TEST(Files, FailedWriteKeepsTheOldFile) {
+  TempRunDirectory dir;
+  EXPECT_FALSE(WriteFileAtomic(dir.path() / "missing" / "e.TXT", "x"));
+  if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
+  const fs::path folder = dir.path() / "ro";
+  fs::create_directory(folder);
+  Touch(folder / "e.TXT", "old");
+  ::chmod(folder.c_str(), 0555);
+  EXPECT_FALSE(WriteFileAtomic(folder / "e.TXT", "new"));
+  ::chmod(folder.c_str(), 0755);
+  EXPECT_EQ(ReadWholeFile(folder / "e.TXT"), "old");
+}
+
+TEST(Files, FailedRenameKeepsTheOldFileEvenForRoot) {
+  TempRunDirectory dir;
+  // The target is a non-empty folder: the rename fails whoever runs it.
+  const fs::path target = dir.path() / "e.TXT";
+  fs::create_directory(target);
+  Touch(target / "inside", "old");
+  EXPECT_FALSE(WriteFileAtomic(target, "new"));
+  EXPECT_EQ(ReadWholeFile(target / "inside"), "old");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+}
+
+TEST(Files, CreateFolderMakesOneLevel) {
+  TempRunDirectory dir;
+  EXPECT_TRUE(CreateFolder(dir.path() / "x"));
+  EXPECT_TRUE(PathExists(dir.path() / "x"));
+  EXPECT_FALSE(CreateFolder(dir.path() / "y" / "z"));
+}
+
+TEST(Files, GbkNamesConvertToUtf8FileNames) {
+  EXPECT_EQ(GbkNameToPath(G("五笔")), fs::path(u8"五笔"));
+  EXPECT_EQ(PathToGbkName(fs::path(u8"五笔")), G("五笔"));
+  EXPECT_FALSE(GbkNameToPath("\xFF\xFF"));
+}
+
+}  // namespace
+}  // namespace xuanshu

@@ -1,0 +1,58 @@
+#include "text/gbk.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace xuanshu {
+namespace {
+
+TEST(GbkWidth, HighByteOpensTwoByteCharacterButNotAtTheEnd) {
+  const std::string text = "a\xCE\xD2" "b\xCE";  // a 我 b and a lone lead byte
+  std::vector<std::string> chars;
+  ForEachGbkChar(text, [&](std::string_view ch) { chars.emplace_back(ch); });
+  EXPECT_EQ(chars, (std::vector<std::string>{"a", "\xCE\xD2", "b", "\xCE"}));
+  // A second byte below 0x80 still belongs to its lead byte.
+  EXPECT_EQ(CharWidthAt("\x81\x40", 0), 2u);
+}
+
+TEST(GbkConversion, RoundTripsChineseAndAscii) {
+  const std::string utf8 = "我们a1，。“”│　€";
+  const GbkConversion gbk = Utf8ToGbk(utf8);
+  EXPECT_EQ(gbk.unconvertible, 0u);
+  EXPECT_EQ(gbk.text.substr(0, 4), "\xCE\xD2\xC3\xC7");
+  EXPECT_NE(gbk.text.find("\xA9\xA6"), std::string::npos);  // │
+  EXPECT_EQ(GbkToUtf8(gbk.text), utf8);
+}
+
+TEST(GbkConversion, CountsAndDropsWhatGbkCannotHold) {
+  const GbkConversion gbk = Utf8ToGbk("a😀b\xF0\x28z한");
+  EXPECT_EQ(gbk.text, "ab(z");
+  EXPECT_EQ(gbk.unconvertible, 3u);  // emoji, the malformed lead byte, hangul
+}
+
+TEST(GbkConversion, SkipsWholeLinesHoldingUnconvertibleCharacters) {
+  const GbkConversion gbk = Utf8ToGbkSkippingLines("我w\r\n😀x\n们m\rz");
+  EXPECT_EQ(gbk.text, "\xCE\xD2w\r\n\xC3\xC7m\rz");
+  EXPECT_EQ(gbk.unconvertible, 1u);
+}
+
+TEST(GbkConversion, InvalidGbkBecomesReplacementCharactersPerByte) {
+  EXPECT_EQ(GbkToUtf8("a\xFF\xFF"), "a\xEF\xBF\xBD\xEF\xBF\xBD");
+  EXPECT_EQ(GbkToUtf8("b\xCE"), "b\xEF\xBF\xBD");
+  EXPECT_TRUE(IsValidUtf8(GbkToUtf8(std::string("\x00\x80\xFE\x7F\x81", 5))));
+}
+
+TEST(GbkConversion, DecodeChoosesUtf8OnlyWhenValid) {
+  EXPECT_EQ(DecodeToGbk("\xEF\xBB\xBF我", SourceEncoding::kAuto, false).text, "\xCE\xD2");
+  EXPECT_EQ(DecodeToGbk("\xCE\xD2", SourceEncoding::kAuto, false).text, "\xCE\xD2");
+  EXPECT_EQ(DecodeToGbk("\xCE\xD2", SourceEncoding::kGbk, false).text, "\xCE\xD2");
+  EXPECT_EQ(DecodeToGbk("\xCE\xD2", SourceEncoding::kUtf8, false).unconvertible, 2u);
+}
+
+TEST(LineBreaks, LfBecomesCrLfAndALoneCrStays) {
+  EXPECT_EQ(LfToCrLf("a\nb\r\nc\rd\n\n"), "a\r\nb\r\nc\rd\r\n\r\n");
+}
+
+}  // namespace
+}  // namespace xuanshu

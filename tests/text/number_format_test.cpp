@@ -1,0 +1,47 @@
+#include "text/number_format.h"
+
+#include <gtest/gtest.h>
+
+namespace xuanshu {
+namespace {
+
+TEST(NumberFormat, HundredthsInShortestForm) {
+  const struct {
+    std::int64_t hundredths;
+    const char* text;
+  } cases[] = {{0, "0"},       {235, "2.35"},  {240, "2.4"},   {300, "3"},   {3333, "33.33"},
+               {-50, "-0.5"},  {-9000, "-90"}, {5, "0.05"},    {-5, "-0.05"}, {1001, "10.01"},
+               {14563, "145.63"}};
+  for (const auto& c : cases) EXPECT_EQ(FormatHundredths(c.hundredths), c.text) << c.hundredths;
+}
+
+TEST(NumberFormat, RoundsHalfAwayFromZeroFromExactCounts) {
+  EXPECT_EQ(RoundedHundredths(41, 40), 103);    // 1.025 → 1.03, not 1.02
+  EXPECT_EQ(RoundedHundredths(4, 3), 133);      // 1.333…
+  EXPECT_EQ(RoundedHundredths(1, 200), 1);      // 0.005 → 0.01
+  EXPECT_EQ(RoundedHundredths(-1, 200), -1);    // -0.005 → -0.01
+  EXPECT_EQ(RoundedHundredths(2, 3), 67);
+  EXPECT_EQ(RoundedHundredths(5, 0), 0);
+  EXPECT_EQ(DivRoundHalfAway(-7, 2), -4);
+  EXPECT_EQ(DivTruncate(8 * 60 * 29, 30), 464);  // not 463
+}
+
+TEST(NumberFormat, WholePercentRoundsThenDropsTheFraction) {
+  EXPECT_EQ(WholePercent(45996, 100000), 46);  // 45.996
+  EXPECT_EQ(WholePercent(45994, 100000), 45);  // 45.994
+  EXPECT_EQ(WholePercent(1, 3), 33);
+  EXPECT_EQ(WholePercent(2, 3), 66);           // 66.67 → 66
+  EXPECT_EQ(WholePercent(7, 0), 0);
+  EXPECT_EQ(WholePercent(-1, 3), -33);
+}
+
+TEST(NumberFormat, FloatFieldsPrintTheirTwoDecimalValue) {
+  EXPECT_EQ(FormatTwoDecimalFloat(HundredthsToFloat(3333)), "33.33");
+  EXPECT_EQ(FormatTwoDecimalFloat(HundredthsToFloat(5000)), "50");
+  EXPECT_EQ(FormatTwoDecimalFloat(HundredthsToFloat(1)), "0.01");
+  EXPECT_EQ(FormatTwoDecimalFloat(0.0f), "0");
+  EXPECT_EQ(FormatInt(-42), "-42");
+}
+
+}  // namespace
+}  // namespace xuanshu

@@ -1,0 +1,43 @@
+#include "registration/entry_file.h"
+
+#include "platform/files.h"
+
+namespace xuanshu {
+namespace {
+
+constexpr std::string_view kEntryExtension = ".TXT";
+constexpr std::string_view kForbiddenInName = "\\/:*?\"<>|";
+
+bool IsForbiddenByte(char c) {
+  const auto b = static_cast<unsigned char>(c);
+  return b < 0x20 || b == 0x7F || kForbiddenInName.find(c) != std::string_view::npos;
+}
+
+}  // namespace
+
+bool IsUsableEntryName(std::string_view gbkName) {
+  if (gbkName == "." || gbkName == "..") return false;
+  bool usable = true;
+  ForEachGbkChar(gbkName, [&](std::string_view ch) {
+    if (ch.size() == 1 && IsForbiddenByte(ch[0])) usable = false;
+  });
+  if (!usable) return false;
+  const auto path = GbkNameToPath(GbkText(gbkName) + GbkText(kEntryExtension));
+  // The converted name must still be one plain component of the contest folder.
+  return path && path->native().find_first_of(std::string_view("/\0", 2)) == std::string::npos;
+}
+
+EntryWriteResult WriteEntryFileChecked(std::string_view gbkName, std::string_view entryText) {
+  if (!IsUsableEntryName(gbkName)) return EntryWriteResult::kRefusedName;
+  const auto fileName = GbkNameToPath(GbkText(gbkName) + GbkText(kEntryExtension));
+  if (!fileName) return EntryWriteResult::kRefusedName;
+  return WriteFileAtomic(ContestFolderPath() / *fileName, entryText)
+             ? EntryWriteResult::kWritten
+             : EntryWriteResult::kWriteFailed;
+}
+
+bool WriteEntryFile(std::string_view gbkName, std::string_view entryText) {
+  return WriteEntryFileChecked(gbkName, entryText) == EntryWriteResult::kWritten;
+}
+
+}  // namespace xuanshu

@@ -1,0 +1,28 @@
+// Writing an entry file into the contest folder.
+#pragma once
+
+#include <string_view>
+
+#include "text/gbk.h"
+
+namespace xuanshu {
+
+enum class EntryWriteResult {
+  kWritten,
+  kRefusedName,  // the name cannot be a file name; nothing was written
+  kWriteFailed,  // the file system refused; any earlier file of that name is unchanged
+};
+
+// True when `gbkName` can name an entry file: it holds no "\", "/", ":", "*", "?", '"', "<",
+// ">", "|" and no control byte (below 0x20, or 0x7F), is not "." or "..", and converts to a file
+// name. These bytes are tested as characters, so the second byte of a GBK character never counts.
+bool IsUsableEntryName(std::string_view gbkName);
+
+// Writes `entryText` as the whole content of the contest folder's name + ".TXT", replacing an
+// existing file atomically.
+EntryWriteResult WriteEntryFileChecked(std::string_view gbkName, std::string_view entryText);
+
+// As WriteEntryFileChecked; true when the file was written.
+bool WriteEntryFile(std::string_view gbkName, std::string_view entryText);
+
+}  // namespace xuanshu

@@ -1,0 +1,222 @@
+#include "registration/entry_table.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace xuanshu {
+namespace {
+
+constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+constexpr char kCommitMark = '_';
+constexpr char kPageDownMark = '=';
+constexpr std::size_t kShortCodeLength = 4;
+
+bool IsLineBreakByte(char c) {
+  return c == ' ' || c == kCr || c == kLf;
+}
+
+// Width of the blank (TAB or full-width space) that starts at `pos`, or 0 when there is none.
+std::size_t BlankWidthAt(std::string_view text, std::size_t pos) {
+  if (text[pos] == '\t') return 1;
+  if (text.substr(pos, 2) == kFullWidthSpace) return 2;
+  return 0;
+}
+
+// `text` without the TABs and full-width spaces at either end, walking whole characters.
+std::string_view TrimBlanks(std::string_view text) {
+  std::size_t begin = 0;
+  while (begin < text.size()) {
+    const std::size_t w = BlankWidthAt(text, begin);
+    if (w == 0) break;
+    begin += w;
+  }
+  // Walk forward so that the end is found on character boundaries.
+  std::size_t end = begin;
+  for (std::size_t pos = begin; pos < text.size();) {
+    const std::size_t blank = BlankWidthAt(text, pos);
+    const std::size_t width = blank != 0 ? blank : CharWidthAt(text, pos);
+    pos += width;
+    if (blank == 0) end = pos;
+  }
+  return text.substr(begin, end - begin);
+}
+
+std::size_t CountCommitMarks(std::string_view code) {
+  return static_cast<std::size_t>(std::count(code.begin(), code.end(), kCommitMark));
+}
+
+bool EndsInDigit(std::string_view code) {
+  return !code.empty() && code.back() >= '0' && code.back() <= '9';
+}
+
+std::string FoldAsciiCase(std::string_view code) {
+  std::string out(code);
+  for (char& c : out) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return out;
+}
+
+class EntryTableBuilder {
+ public:
+  explicit EntryTableBuilder(ConversionProgress& progress) : progress_(progress) {}
+
+  void AddLine(std::string_view line) {
+    // The character part ends at the first ASCII byte, after any leading blanks of the line.
+    std::size_t start = 0;
+    while (start < line.size()) {
+      const std::size_t w = BlankWidthAt(line, start);
+      if (w == 0) break;
+      start += w;
+    }
+    std::size_t codeStart = start;
+    while (codeStart < line.size() && IsHighByte(line[codeStart]))
+      ++codeStart;
+    if (codeStart == line.size()) return;
+    const std::string_view character = TrimBlanks(line.substr(start, codeStart - start));
+    if (character.size() != 2) return;
+    const std::string_view code = TrimBlanks(line.substr(codeStart));
+    if (code.empty()) return;
+
+    std::string full(code);
+    if (full.size() < kShortCodeLength) full += kCommitMark;
+
+    std::uint32_t& slot = index_[CharacterKey(character)];
+    if (slot == kNotInTable) {
+      slot = static_cast<std::uint32_t>(entries_.size());
+      AddNewCharacter(character, std::move(full));
+    } else {
+      UpdateCharacter(entries_[slot], std::move(full));
+    }
+  }
+
+  void RenderInto(GbkText& out) const {
+    for (const Entry& e : entries_) {
+      out += e.character;
+      out += e.code;
+      out += ' ';
+    }
+  }
+
+  std::size_t RenderedSize() const { return renderedSize_; }
+
+ private:
+  struct Entry {
+    std::string character;
+    std::string code;
+    std::size_t keysWithoutCommit;  // code length without its "_" marks
+  };
+
+  void AddNewCharacter(std::string_view character, std::string code) {
+    std::size_t& holders = codeHolders_[FoldAsciiCase(code)];
+    ++holders;
+    if (holders > 1) {
+      const std::size_t k = holders;
+      std::string selected;
+      selected.reserve(code.size() + (k - 1) / kCandidatesPerPage + 1);
+      for (char c : code) {
+        if (c != kCommitMark) selected += c;
+      }
+      selected.append((k - 1) / kCandidatesPerPage, kPageDownMark);
+      selected += static_cast<char>('1' + (k - 1) % kCandidatesPerPage);
+      code = std::move(selected);
+    }
+    const std::size_t keys = code.size() - CountCommitMarks(code);
+    entries_.push_back(Entry{std::string(character), std::move(code), keys});
+    const Entry& e = entries_.back();
+    renderedSize_ += e.character.size() + e.code.size() + 1;
+    progress_.OnCharacterAdded(e.character, e.code);
+  }
+
+  void UpdateCharacter(Entry& e, std::string code) {
+    const std::size_t keys = code.size() - CountCommitMarks(code);
+    bool replace = keys < e.keysWithoutCommit;
+    if (!replace && EndsInDigit(e.code)) {
+      replace = code.size() <= e.code.size() || !codeHolders_.contains(FoldAsciiCase(code));
+    }
+    if (!replace) return;
+    renderedSize_ = renderedSize_ - e.code.size() + code.size();
+    e.code = std::move(code);
+    e.keysWithoutCommit = keys;
+  }
+
+  // A character is two high bytes, so the index from character to entry is a flat array.
+  static constexpr std::uint32_t kNotInTable = 0xFFFFFFFF;
+  static std::size_t CharacterKey(std::string_view character) {
+    return static_cast<std::size_t>(static_cast<unsigned char>(character[0])) << 8 |
+           static_cast<unsigned char>(character[1]);
+  }
+
+  ConversionProgress& progress_;
+  std::vector<Entry> entries_;
+  std::vector<std::uint32_t> index_ = std::vector<std::uint32_t>(0x10000, kNotInTable);
+  std::unordered_map<std::string, std::size_t> codeHolders_;
+  std::size_t renderedSize_ = 0;
+};
+
+void AppendToken(GbkText& out, std::string_view mark, std::string_view code,
+                 std::string_view commit = {}) {
+  out += mark;
+  out += code;
+  out += commit;
+  out += ' ';
+}
+
+void AppendPunctuation(GbkText& out, const PunctuationCodes& punctuationCodes) {
+  const auto& rows = PunctuationRows();
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const GbkText& value = punctuationCodes[i];
+    if (value.empty()) {
+      for (const GbkText& token : rows[i].defaultTokens)
+        AppendToken(out, token, {});
+      continue;
+    }
+    const std::string_view commit =
+        value.size() < kShortCodeLength ? std::string_view("_") : std::string_view();
+    for (const GbkText& mark : rows[i].marks)
+      AppendToken(out, mark, value, commit);
+  }
+}
+
+}  // namespace
+
+GbkText BuildEntryTable(std::string_view codeTableText, const PunctuationCodes& punctuationCodes,
+                        ConversionProgress& progress) {
+  if (codeTableText.starts_with(kUtf8Bom)) codeTableText.remove_prefix(kUtf8Bom.size());
+
+  EntryTableBuilder builder(progress);
+  progress.OnLine();
+  // Spaces become line breaks; CR LF, a lone CR and a lone LF each end one line.
+  std::size_t lineStart = 0;
+  for (std::size_t pos = 0;; ++pos) {
+    if (pos < codeTableText.size() && !IsLineBreakByte(codeTableText[pos])) continue;
+    progress.OnLine();
+    builder.AddLine(codeTableText.substr(lineStart, pos - lineStart));
+    if (pos >= codeTableText.size()) break;
+    if (codeTableText[pos] == kCr && pos + 1 < codeTableText.size() &&
+        codeTableText[pos + 1] == kLf) {
+      ++pos;
+    }
+    lineStart = pos + 1;
+  }
+
+  GbkText out;
+  out.reserve(builder.RenderedSize() + 4096);
+  builder.RenderInto(out);
+  AppendPunctuation(out, punctuationCodes);
+  for (const GbkText& token : FullWidthTokens())
+    AppendToken(out, token, {});
+  for (const GbkText& symbol : SpecialSymbols())
+    AppendToken(out, symbol, kSpecialSymbolCode);
+  return out;
+}
+
+GbkText BuildEntryTable(std::string_view codeTableText, const PunctuationCodes& punctuationCodes) {
+  ConversionProgress none;
+  return BuildEntryTable(codeTableText, punctuationCodes, none);
+}
+
+}  // namespace xuanshu

@@ -1,0 +1,77 @@
+#include "registration/entry_file.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/roster.h"
+#include "test_support.h"
+
+namespace xuanshu {
+namespace {
+namespace fs = std::filesystem;
+using testing::G;
+using testing::TempRunDirectory;
+
+TEST(WriteEntryFile, SameNameTwiceKeepsOnlyTheSecondTable) {
+  TempRunDirectory dir;
+  EnsureContestFolder();
+  ASSERT_TRUE(WriteEntryFile(G("五笔"), G("为w_ 一a_ ")));
+  ASSERT_TRUE(WriteEntryFile(G("五笔"), G("为o_ ")));
+  EXPECT_EQ(ReadWholeFile(ContestFolderPath() / fs::path(u8"五笔.TXT")), G("为o_ "));
+  EXPECT_EQ(ListEntries(std::nullopt, {}), std::vector<GbkText>{G("五笔")});
+}
+
+TEST(WriteEntryFile, RefusedNamesWriteNothing) {
+  TempRunDirectory dir;
+  EnsureContestFolder();
+  const std::vector<std::string> refused = {
+      "a\\b",
+      "a/b",
+      "../x",
+      "..",
+      ".",
+      "a:b",
+      "a*",
+      "a?",
+      "a\"b",
+      "<a",
+      "a>",
+      "a|b",
+      std::string("a\0b", 3),
+      "a\tb",
+      "a\x1F",
+      "a\x7F",
+      "\xB5/\xB5",
+      "\xFF\x30",  // not GBK: cannot become a file name
+  };
+  for (const std::string& name : refused) {
+    EXPECT_FALSE(IsUsableEntryName(name)) << name;
+    EXPECT_EQ(WriteEntryFileChecked(name, "x"), EntryWriteResult::kRefusedName) << name;
+  }
+  EXPECT_TRUE(fs::is_empty(ContestFolderPath()));
+  EXPECT_TRUE(fs::is_empty(dir.path() / fs::path(u8"参赛输入法")));
+}
+
+TEST(WriteEntryFile, UsableNames) {
+  TempRunDirectory dir;
+  EnsureContestFolder();
+  // "癨" is B0 5C: a second byte that looks like "\" belongs to its character. An empty name
+  // gives the file ".TXT", which the roster lists under the empty name.
+  const std::vector<std::string> usable = {G("郑码"), "a.b", "...", "x y", "\xB0\x5C", ""};
+  for (const std::string& name : usable) {
+    EXPECT_TRUE(IsUsableEntryName(name)) << name;
+    EXPECT_TRUE(WriteEntryFile(name, "t")) << name;
+  }
+  EXPECT_EQ(ReadWholeFile(ContestFolderPath() / fs::path(".TXT")), "t");
+}
+
+TEST(WriteEntryFile, MissingFolderFailsAndKeepsNothing) {
+  TempRunDirectory dir;
+  EXPECT_EQ(WriteEntryFileChecked(G("五笔"), "x"), EntryWriteResult::kWriteFailed);
+  EXPECT_FALSE(PathExists(ContestFolderPath()));
+}
+
+}  // namespace
+}  // namespace xuanshu

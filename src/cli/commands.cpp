@@ -3,9 +3,22 @@
 namespace xuanshu::cli {
 
 // Each verb is defined in its own file.
+int RunConvert(std::vector<std::string> args);
+int RunRegister(std::vector<std::string> args);
 
 const std::vector<Command>& Commands() {
   static const std::vector<Command> commands = {
+      {"convert",
+       "convert TABLE [--punct-file FILE] [--encoding gbk|utf-8|auto] [-o OUT]\n"
+       "      converts a code table (lines of character and code, UTF-8 or GBK) into the entry\n"
+       "      table bytes (GBK) and writes them to OUT or standard output; FILE holds up to 27\n"
+       "      lines, line i the value typed in row i of the punctuation table",
+       RunConvert},
+      {"register",
+       "register NAME TABLE [--punct-file FILE] [--encoding gbk|utf-8|auto] [--folder DIR]\n"
+       "      converts TABLE and writes it as the entry NAME into the contest folder\n"
+       "      参赛输入法 next to the program, or under DIR (DIR/参赛输入法/NAME.TXT)",
+       RunRegister},
   };
   return commands;
 }

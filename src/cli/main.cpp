@@ -11,7 +11,8 @@ namespace {
 
 void PrintUsage(std::ostream& out) {
   out << "usage: xuanshu-cli VERB [ARGS]\n\nverbs:\n";
-  for (const auto& c : xuanshu::cli::Commands()) out << "  " << c.usage << '\n';
+  for (const auto& c : xuanshu::cli::Commands())
+    out << "  " << c.usage << '\n';
 }
 
 }  // namespace

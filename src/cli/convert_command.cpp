@@ -1,0 +1,23 @@
+// xuanshu-cli convert: a code table file → the bytes of the entry file it gives.
+#include "cli/commands.h"
+#include "cli/entry_input.h"
+
+namespace xuanshu::cli {
+
+int RunConvert(std::vector<std::string> argv) {
+  Args args(std::move(argv));
+  const EntryInputOptions options = TakeEntryInputOptions(args);
+  const std::optional<std::string> output = args.TakeOption("--output", "-o");
+  const std::vector<std::string> positionals = args.Positionals();
+  if (!args.error().empty()) return UsageError(args.error());
+  if (positionals.size() != 1) return UsageError("convert takes one TABLE file");
+
+  int status = 0;
+  const std::optional<GbkText> entry = BuildEntryFromFiles(positionals[0], options, status);
+  if (!entry) return status;
+  const std::string target = output.value_or("-");
+  if (!WriteOutput(target, *entry)) return Fail("cannot write " + target);
+  return 0;
+}
+
+}  // namespace xuanshu::cli

@@ -1,0 +1,42 @@
+// xuanshu-cli register: converts a code table and writes it as an entry of the contest folder.
+#include "app/roster.h"
+#include "cli/commands.h"
+#include "cli/entry_input.h"
+#include "platform/files.h"
+#include "registration/entry_file.h"
+
+namespace xuanshu::cli {
+
+int RunRegister(std::vector<std::string> argv) {
+  Args args(std::move(argv));
+  const EntryInputOptions options = TakeEntryInputOptions(args);
+  const std::optional<std::string> folder = args.TakeOption("--folder");
+  const std::vector<std::string> positionals = args.Positionals();
+  if (!args.error().empty()) return UsageError(args.error());
+  if (positionals.size() != 2) return UsageError("register takes NAME and TABLE");
+
+  const std::string& nameArg = positionals[0];
+  if (nameArg.empty()) return Fail("refused name: the input-method name is empty");
+  const std::optional<GbkText> name = ArgToGbk(nameArg);
+  if (!name || !IsUsableEntryName(*name)) {
+    return Fail("refused name \"" + nameArg + "\": it cannot be an entry file name");
+  }
+
+  int status = 0;
+  const std::optional<GbkText> entry = BuildEntryFromFiles(positionals[1], options, status);
+  if (!entry) return status;
+
+  if (folder) SetRunDirectory(*folder);
+  EnsureContestFolder();
+  switch (WriteEntryFileChecked(*name, *entry)) {
+    case EntryWriteResult::kWritten:
+      return 0;
+    case EntryWriteResult::kRefusedName:
+      return Fail("refused name \"" + nameArg + "\": it cannot be an entry file name");
+    case EntryWriteResult::kWriteFailed:
+      break;
+  }
+  return Fail("failed to write the entry " + nameArg + " into " + ContestFolderPath().string());
+}
+
+}  // namespace xuanshu::cli

@@ -7,7 +7,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-GbkText EntryNameOf(const GbkText& fileName) { return fileName.substr(0, fileName.size() - 4); }
+GbkText EntryNameOf(const GbkText& fileName) {
+  return fileName.substr(0, fileName.size() - 4);
+}
 
 // Depth-first search for the first file whose entry name is `name`, in scan order.
 std::optional<fs::path> FindInFolder(const fs::path& folder, std::string_view name) {

@@ -7,7 +7,9 @@ SessionState& Session() {
   return state;
 }
 
-void InitSessionState(SessionState& state) { state = SessionState{}; }
+void InitSessionState(SessionState& state) {
+  state = SessionState{};
+}
 
 void ReleaseSessionState(SessionState& state) {
   // Swapping with a fresh record frees every string and list buffer, not only their contents.

@@ -1,0 +1,90 @@
+#include "app/main_window.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+
+#include "app/challenger_window.h"
+#include "app/roster.h"
+#include "app/session_state.h"
+#include "platform/files.h"
+#include "ui/host.h"
+#include "ui/text_convert.h"
+
+namespace xuanshu {
+namespace {
+
+MainWindow* g_instance = nullptr;
+
+QPushButton* MakeButton(QWidget* parent, const char* objectName, const char* caption, int top) {
+  auto* button = new QPushButton(ui::Tr(caption), parent);
+  button->setObjectName(ui::Tr(objectName));
+  ui::Place(button, 11, top, 80, 24);
+  return button;
+}
+
+}  // namespace
+
+MainWindow::MainWindow(QWidget* parent) : QWidget(parent) {
+  g_instance = this;
+  setWindowTitle(ui::Tr("玄枢2.65版"));
+  setFont(ui::FormFont());
+  setFixedSize(346, 379);
+  move(50, 50);
+
+  intro_ = new QLabel(this);
+  intro_->setObjectName(ui::Tr("标签1"));
+  ui::SetTightText(intro_, ui::Tr("    "
+                                  "参赛输入法列表。选择其中某个参赛输入法并按“接受挑战”钮即可将其设"
+                                  "为擂主并进入比赛地点："));
+  intro_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  ui::Place(intro_, 8, 8, 216, 40);
+
+  roster_ = new QListWidget(this);
+  roster_->setObjectName(ui::Tr("列表框1"));
+  roster_->setSelectionMode(QAbstractItemView::SingleSelection);
+  roster_->setSortingEnabled(false);
+  ui::Place(roster_, 8, 56, 216, 288);
+
+  commands_ = new QGroupBox(ui::Tr("操作选项："), this);
+  commands_->setObjectName(ui::Tr("分组框1"));
+  ui::Place(commands_, 232, 8, 100, 336);
+  registerButton_ = MakeButton(commands_, "按钮1", "报名参赛", 40);
+  acceptButton_ = MakeButton(commands_, "按钮3", "接受挑战", 88);
+  forumButton_ = MakeButton(commands_, "按钮4", "擂台论坛", 136);
+  fontButton_ = MakeButton(commands_, "按钮6", "设置字体", 184);
+  aboutButton_ = MakeButton(commands_, "按钮2", "关于系统", 232);
+  exitButton_ = MakeButton(commands_, "按钮5", "退出赛场", 280);
+
+  connect(acceptButton_, &QPushButton::clicked, this, &MainWindow::AcceptChampion);
+  connect(roster_, &QListWidget::itemDoubleClicked, this, [this] { AcceptChampion(); });
+
+  RefreshRoster();
+}
+
+MainWindow::~MainWindow() {
+  if (g_instance == this) g_instance = nullptr;
+}
+
+MainWindow* MainWindow::Instance() {
+  return g_instance;
+}
+
+void MainWindow::RefreshRoster() {
+  roster_->clear();
+  ScanEntryFolder(
+      ContestFolderPath(), std::nullopt,
+      [this](const GbkText& name) { roster_->addItem(ui::ToQString(name)); }, ui::Yield);
+  EnsureContestFolder();
+}
+
+void MainWindow::AcceptChampion() {
+  const QList<QListWidgetItem*> selected = roster_->selectedItems();
+  if (selected.isEmpty()) return;
+  Session().championName = ui::ToGbk(selected.first()->text());
+  ChallengerWindow challenger(this);
+  challenger.exec();
+}
+
+}  // namespace xuanshu

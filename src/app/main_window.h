@@ -1,0 +1,42 @@
+// MainWindow: the roster of registered entries and the six commands of "操作选项：".
+#pragma once
+
+#include <QWidget>
+
+class QListWidget;
+class QGroupBox;
+class QLabel;
+class QPushButton;
+
+namespace xuanshu {
+
+class MainWindow : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit MainWindow(QWidget* parent = nullptr);
+  ~MainWindow() override;
+
+  // The open MainWindow, or nullptr (registration refreshes its list).
+  static MainWindow* Instance();
+
+  // Rebuilds the list from the contest folder and creates the folder when it is missing.
+  void RefreshRoster();
+
+  // Accepts the selected entry as Champion and opens ChallengerWindow (nothing when none is
+  // selected).
+  void AcceptChampion();
+
+ private:
+  QLabel* intro_;
+  QListWidget* roster_;
+  QGroupBox* commands_;
+  QPushButton* registerButton_;
+  QPushButton* acceptButton_;
+  QPushButton* forumButton_;
+  QPushButton* fontButton_;
+  QPushButton* aboutButton_;
+  QPushButton* exitButton_;
+};
+
+}  // namespace xuanshu

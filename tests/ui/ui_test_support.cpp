@@ -1,0 +1,77 @@
+#include "ui_test_support.h"
+
+#include <QDialog>
+#include <QPointer>
+#include <fstream>
+#include <memory>
+
+#include "app/session_state.h"
+#include "platform/files.h"
+#include "text/gbk.h"
+#include "ui/host.h"
+
+namespace xuanshu::testing {
+
+UiTestEnvironment::UiTestEnvironment() {
+  SetRunDirectory(std::filesystem::path(dir_.path().toStdString()));
+  InitSessionState(Session());
+  ui::Hooks().message = [this](const QString& text) { messages << text; };
+  ui::Hooks().pickFont = [this] { return fontAnswer; };
+  ui::Hooks().openUrl = [this](const QUrl& url) { openedUrls << url.toString(); };
+  ui::Hooks().exit = [this](int status) { exits << status; };
+}
+
+UiTestEnvironment::~UiTestEnvironment() {
+  ui::Hooks() = ui::HostHooks{};
+  InitSessionState(Session());
+}
+
+std::filesystem::path UiTestEnvironment::runDirectory() const {
+  return std::filesystem::path(dir_.path().toStdString());
+}
+
+std::filesystem::path UiTestEnvironment::contestFolder() const {
+  return ContestFolderPath();
+}
+
+void UiTestEnvironment::WriteEntry(const QString& name, std::string_view utf8Content,
+                                   const QString& sub) {
+  std::filesystem::path folder = contestFolder();
+  if (!sub.isEmpty()) folder /= sub.toStdString();
+  std::filesystem::create_directories(folder);
+  std::ofstream out(folder / (name.toStdString() + ".TXT"), std::ios::binary);
+  out << Utf8ToGbk(utf8Content).text;
+}
+
+QStringList Items(QListWidget* list) {
+  QStringList items;
+  for (int i = 0; i < list->count(); ++i)
+    items << list->item(i)->text();
+  return items;
+}
+
+std::shared_ptr<bool> OnNextModal(std::function<void(QWidget*)> inspect, int delayMs) {
+  auto seen = std::make_shared<bool>(false);
+  auto poll = std::make_shared<std::function<void(int)>>();
+  *poll = [seen, inspect, poll, delayMs](int triesLeft) {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal == nullptr) {
+      if (triesLeft > 0) QTimer::singleShot(10, [poll, triesLeft] { (*poll)(triesLeft - 1); });
+      return;
+    }
+    *seen = true;
+    QPointer<QWidget> guard(modal);
+    inspect(modal);
+    if (guard && guard->isVisible()) {
+      if (auto* dialog = qobject_cast<QDialog*>(guard.data())) {
+        dialog->reject();
+      } else {
+        guard->close();
+      }
+    }
+  };
+  QTimer::singleShot(delayMs, [poll] { (*poll)(50); });
+  return seen;
+}
+
+}  // namespace xuanshu::testing

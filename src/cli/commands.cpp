@@ -5,6 +5,7 @@ namespace xuanshu::cli {
 // Each verb is defined in its own file.
 int RunConvert(std::vector<std::string> args);
 int RunRegister(std::vector<std::string> args);
+int RunFrequencyTable(std::vector<std::string> args);
 
 const std::vector<Command>& Commands() {
   static const std::vector<Command> commands = {
@@ -19,6 +20,11 @@ const std::vector<Command>& Commands() {
        "      converts TABLE and writes it as the entry NAME into the contest folder\n"
        "      参赛输入法 next to the program, or under DIR (DIR/参赛输入法/NAME.TXT)",
        RunRegister},
+      {"frequency-table",
+       "frequency-table [-o OUT]\n"
+       "      writes the built-in frequency ranking of the 6763 GB2312 hanzi (GBK rows\n"
+       "      \"character rank\" separated by CR LF) to OUT or standard output",
+       RunFrequencyTable},
   };
   return commands;
 }

@@ -1,0 +1,18 @@
+# Runs `xuanshu-cli frequency-table` and checks the bytes it writes: the whole stored ranking.
+execute_process(COMMAND ${CLI} frequency-table OUTPUT_FILE ${OUT} RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "frequency-table exited with ${status}")
+endif()
+file(SIZE ${OUT} size)
+if(NOT size EQUAL 59758)
+  message(FATAL_ERROR "frequency-table wrote ${size} bytes, not 59758")
+endif()
+# "的 1\r\n一 2\r\n国 3\r\n" and, at the end, "\r\n胙 6763" in GBK.
+file(READ ${OUT} head LIMIT 18 HEX)
+if(NOT head STREQUAL "b5c420310d0ad2bb20320d0ab9fa20330d0a")
+  message(FATAL_ERROR "frequency-table starts with ${head}")
+endif()
+file(READ ${OUT} tail OFFSET 59749 HEX)
+if(NOT tail STREQUAL "0d0aebd12036373633")
+  message(FATAL_ERROR "frequency-table ends with ${tail}")
+endif()

@@ -6,6 +6,7 @@ namespace xuanshu::cli {
 int RunConvert(std::vector<std::string> args);
 int RunRegister(std::vector<std::string> args);
 int RunFrequencyTable(std::vector<std::string> args);
+int RunKeytimeIndex(std::vector<std::string> args);
 
 const std::vector<Command>& Commands() {
   static const std::vector<Command> commands = {
@@ -25,6 +26,11 @@ const std::vector<Command>& Commands() {
        "      writes the built-in frequency ranking of the 6763 GB2312 hanzi (GBK rows\n"
        "      \"character rank\" separated by CR LF) to OUT or standard output",
        RunFrequencyTable},
+      {"keytime-index",
+       "keytime-index [--folder DIR]\n"
+       "      rebuilds the index 击键时间索引.TNX of the keystroke-time table 按键时间当量表.tdb\n"
+       "      next to the program, or in DIR (run it after editing the table)",
+       RunKeytimeIndex},
   };
   return commands;
 }

@@ -29,6 +29,10 @@ std::string FormatInt(std::int64_t value);
 // 240 → "2.4", 300 → "3", -50 → "-0.5".
 std::string FormatHundredths(std::int64_t hundredths);
 
+// A value held in millionths, in the shortest exact decimal form: 3100000 → "3.1",
+// 1000000 → "1", -250 → "-0.00025".
+std::string FormatMillionths(std::int64_t millionths);
+
 // A single-precision field that holds a two-decimal value (a selection rate): printed as that
 // value, so 33.33f prints "33.33", not "33.3300018".
 std::string FormatTwoDecimalFloat(float value);

@@ -9,17 +9,28 @@ TEST(NumberFormat, HundredthsInShortestForm) {
   const struct {
     std::int64_t hundredths;
     const char* text;
-  } cases[] = {{0, "0"},       {235, "2.35"},  {240, "2.4"},   {300, "3"},   {3333, "33.33"},
-               {-50, "-0.5"},  {-9000, "-90"}, {5, "0.05"},    {-5, "-0.05"}, {1001, "10.01"},
-               {14563, "145.63"}};
-  for (const auto& c : cases) EXPECT_EQ(FormatHundredths(c.hundredths), c.text) << c.hundredths;
+  } cases[] = {{0, "0"},        {235, "2.35"},   {240, "2.4"},     {300, "3"},
+               {3333, "33.33"}, {-50, "-0.5"},   {-9000, "-90"},   {5, "0.05"},
+               {-5, "-0.05"},   {1001, "10.01"}, {14563, "145.63"}};
+  for (const auto& c : cases)
+    EXPECT_EQ(FormatHundredths(c.hundredths), c.text) << c.hundredths;
+}
+
+TEST(NumberFormat, MillionthsInShortestExactForm) {
+  const struct {
+    std::int64_t millionths;
+    const char* text;
+  } cases[] = {{0, "0"},        {3100000, "3.1"},        {1000000, "1"},   {-250, "-0.00025"},
+               {1, "0.000001"}, {12345678, "12.345678"}, {-2000000, "-2"}, {900000, "0.9"}};
+  for (const auto& c : cases)
+    EXPECT_EQ(FormatMillionths(c.millionths), c.text) << c.millionths;
 }
 
 TEST(NumberFormat, RoundsHalfAwayFromZeroFromExactCounts) {
-  EXPECT_EQ(RoundedHundredths(41, 40), 103);    // 1.025 → 1.03, not 1.02
-  EXPECT_EQ(RoundedHundredths(4, 3), 133);      // 1.333…
-  EXPECT_EQ(RoundedHundredths(1, 200), 1);      // 0.005 → 0.01
-  EXPECT_EQ(RoundedHundredths(-1, 200), -1);    // -0.005 → -0.01
+  EXPECT_EQ(RoundedHundredths(41, 40), 103);  // 1.025 → 1.03, not 1.02
+  EXPECT_EQ(RoundedHundredths(4, 3), 133);    // 1.333…
+  EXPECT_EQ(RoundedHundredths(1, 200), 1);    // 0.005 → 0.01
+  EXPECT_EQ(RoundedHundredths(-1, 200), -1);  // -0.005 → -0.01
   EXPECT_EQ(RoundedHundredths(2, 3), 67);
   EXPECT_EQ(RoundedHundredths(5, 0), 0);
   EXPECT_EQ(DivRoundHalfAway(-7, 2), -4);
@@ -30,7 +41,7 @@ TEST(NumberFormat, WholePercentRoundsThenDropsTheFraction) {
   EXPECT_EQ(WholePercent(45996, 100000), 46);  // 45.996
   EXPECT_EQ(WholePercent(45994, 100000), 45);  // 45.994
   EXPECT_EQ(WholePercent(1, 3), 33);
-  EXPECT_EQ(WholePercent(2, 3), 66);           // 66.67 → 66
+  EXPECT_EQ(WholePercent(2, 3), 66);  // 66.67 → 66
   EXPECT_EQ(WholePercent(7, 0), 0);
   EXPECT_EQ(WholePercent(-1, 3), -33);
 }

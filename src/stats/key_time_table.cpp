@@ -1,0 +1,270 @@
+#include "stats/key_time_table.h"
+
+#include <array>
+#include <charconv>
+#include <cstdio>
+
+#include "platform/files.h"
+
+namespace xuanshu {
+namespace {
+
+constexpr std::string_view kIndexMagic = "XUANSHU-KEYTIME-INDEX";
+constexpr std::string_view kIndexVersion = "1";
+constexpr std::size_t kKeySpace = 65536;
+constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+
+std::size_t KeySlot(std::string_view key) {
+  return static_cast<unsigned char>(key[0]) * 256u + static_cast<unsigned char>(key[1]);
+}
+
+// The line that starts at `offset`, without its line end.
+std::string_view LineAt(std::string_view table, std::size_t offset) {
+  std::size_t end = table.find('\n', offset);
+  if (end == std::string_view::npos) end = table.size();
+  std::string_view line = table.substr(offset, end - offset);
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  return line;
+}
+
+std::int64_t LineNumberAt(std::string_view table, std::size_t offset) {
+  std::int64_t line = 1;
+  for (std::size_t i = 0; i < offset; ++i)
+    line += table[i] == '\n';
+  return line;
+}
+
+std::optional<std::string_view> FieldOf(std::string_view line, int field) {
+  for (int i = 1;; ++i) {
+    const std::size_t tab = line.find('\t');
+    if (i == field) return line.substr(0, tab);
+    if (tab == std::string_view::npos) return std::nullopt;
+    line.remove_prefix(tab + 1);
+  }
+}
+
+std::string Fingerprint(std::string_view table) {
+  std::array<char, 17> hex{};
+  std::snprintf(hex.data(), hex.size(), "%016llx", static_cast<unsigned long long>(Fnv1a64(table)));
+  return std::to_string(table.size()) + " " + hex.data();
+}
+
+// Walks the records of the table in order: f(key, offset of the record, line number). Comments
+// (lines beginning with "#") and blank lines are passed over; a line that is not two key bytes
+// followed by a TAB ends the walk with kMalformedRecord.
+template <typename F>
+KeyTimeError ForEachRecord(std::string_view table, F&& f) {
+  std::size_t pos = table.starts_with(kUtf8Bom) ? kUtf8Bom.size() : 0;
+  for (std::int64_t lineNo = 1; pos < table.size(); ++lineNo) {
+    const std::string_view line = LineAt(table, pos);
+    const bool blank = line.find_first_not_of(" \t") == std::string_view::npos;
+    if (!blank && line[0] != '#') {
+      if (line.size() < 3 || line[2] != '\t' || line[0] == '\t' || line[1] == '\t') {
+        return {KeyTimeStatus::kMalformedRecord, lineNo, std::string(line)};
+      }
+      f(line.substr(0, 2), pos, lineNo);
+    }
+    const std::size_t end = table.find('\n', pos);
+    if (end == std::string_view::npos) break;
+    pos = end + 1;
+  }
+  return {};
+}
+
+// Fills `offsets` from an index file; false when the index does not belong to `table` or is not
+// in the expected form.
+bool LoadIndex(std::string_view index, std::string_view table, std::vector<std::int64_t>& offsets,
+               std::size_t& keyCount) {
+  const std::size_t headerEnd = index.find('\n');
+  if (headerEnd == std::string_view::npos) return false;
+  const std::string expectedHeader =
+      std::string(kIndexMagic) + " " + std::string(kIndexVersion) + " " + Fingerprint(table);
+  if (index.substr(0, headerEnd) != expectedHeader) return false;
+
+  keyCount = 0;
+  int previousSlot = -1;
+  for (std::size_t pos = headerEnd + 1; pos < index.size();) {
+    const std::size_t end = index.find('\n', pos);
+    if (end == std::string_view::npos) return false;  // every line ends with LF
+    const std::string_view line = index.substr(pos, end - pos);
+    pos = end + 1;
+    if (line.size() < 4 || line[2] != '\t') return false;
+    const std::string_view key = line.substr(0, 2);
+    std::int64_t offset = -1;
+    const std::string_view digits = line.substr(3);
+    const auto [ptr, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), offset);
+    if (ec != std::errc() || ptr != digits.data() + digits.size() || offset < 0) return false;
+    const int slot = static_cast<int>(KeySlot(key));
+    if (slot <= previousSlot) return false;  // keys in byte order, each once
+    previousSlot = slot;
+    // The record must start a line of the table and begin with its key.
+    const auto at = static_cast<std::size_t>(offset);
+    if (at + 3 > table.size() || table.substr(at, 2) != key || table[at + 2] != '\t') return false;
+    const bool lineStart =
+        at == 0 || table[at - 1] == '\n' || (at == kUtf8Bom.size() && table.starts_with(kUtf8Bom));
+    if (!lineStart) return false;
+    offsets[static_cast<std::size_t>(slot)] = offset;
+    ++keyCount;
+  }
+  return true;
+}
+
+KeyTimeError BuildIndex(std::string_view table, std::vector<std::int64_t>& offsets,
+                        std::size_t& keyCount) {
+  offsets.assign(kKeySpace, -1);
+  keyCount = 0;
+  return ForEachRecord(table, [&](std::string_view key, std::size_t offset, std::int64_t) {
+    std::int64_t& slot = offsets[KeySlot(key)];
+    if (slot < 0) {  // the first record of a key counts
+      slot = static_cast<std::int64_t>(offset);
+      ++keyCount;
+    }
+  });
+}
+
+KeyTimeError ReadTable(const std::filesystem::path& tablePath, std::string& table) {
+  if (!PathExists(tablePath)) return {KeyTimeStatus::kTableMissing, 0, {}};
+  std::optional<std::string> bytes = TryReadWholeFile(tablePath);
+  if (!bytes) return {KeyTimeStatus::kTableUnreadable, 0, {}};
+  table = std::move(*bytes);
+  return {};
+}
+
+}  // namespace
+
+std::filesystem::path KeyTimeTablePath(const std::filesystem::path& folder) {
+  return folder / "按键时间当量表.tdb";
+}
+
+std::filesystem::path KeyTimeIndexPath(const std::filesystem::path& folder) {
+  return folder / "击键时间索引.TNX";
+}
+
+std::optional<std::int64_t> ParseMillionths(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return std::nullopt;
+  text = text.substr(first, text.find_last_not_of(' ') - first + 1);
+
+  bool negative = false;
+  if (text.front() == '-' || text.front() == '+') {
+    negative = text.front() == '-';
+    text.remove_prefix(1);
+  }
+  const std::size_t point = text.find('.');
+  const std::string_view whole = text.substr(0, point);
+  const std::string_view fraction =
+      point == std::string_view::npos ? std::string_view() : text.substr(point + 1);
+  if (whole.empty() && fraction.empty()) return std::nullopt;
+  if (whole.size() > 6 || fraction.size() > 6) return std::nullopt;
+
+  std::int64_t value = 0;
+  for (const char c : whole) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
+  }
+  std::int64_t scale = 100000;
+  value *= 1000000;
+  for (const char c : fraction) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value += (c - '0') * scale;
+    scale /= 10;
+  }
+  return negative ? -value : value;
+}
+
+std::uint64_t Fnv1a64(std::string_view bytes) {
+  std::uint64_t hash = 0xcbf29ce484222325ull;
+  for (const char c : bytes) {
+    hash ^= static_cast<unsigned char>(c);
+    hash *= 0x100000001b3ull;
+  }
+  return hash;
+}
+
+KeyTimeStatus KeyTimeTable::Open(const std::filesystem::path& tablePath,
+                                 const std::filesystem::path& indexPath) {
+  Close();
+  error_ = ReadTable(tablePath, table_);
+  if (error_.status != KeyTimeStatus::kOk) return error_.status;
+
+  offsets_.assign(kKeySpace, -1);
+  const std::optional<std::string> index = TryReadWholeFile(indexPath);
+  if (index && LoadIndex(*index, table_, offsets_, keyCount_)) return KeyTimeStatus::kOk;
+
+  indexRebuilt_ = true;
+  error_ = BuildIndex(table_, offsets_, keyCount_);
+  if (error_.status != KeyTimeStatus::kOk) offsets_.clear();
+  return error_.status;
+}
+
+void KeyTimeTable::SelectIndex(const std::filesystem::path&) {
+  current_.reset();
+}
+
+bool KeyTimeTable::Find(std::string_view key) {
+  current_.reset();
+  if (key.size() != 2 || offsets_.empty()) return false;
+  const std::int64_t offset = offsets_[KeySlot(key)];
+  if (offset < 0) return false;
+  current_ = offset;
+  return true;
+}
+
+std::optional<std::int64_t> KeyTimeTable::ReadField(int field) {
+  if (!current_) return std::nullopt;
+  const auto offset = static_cast<std::size_t>(*current_);
+  const std::optional<std::string_view> text = FieldOf(LineAt(table_, offset), field);
+  if (!text) return std::nullopt;
+  std::optional<std::int64_t> value = ParseMillionths(*text);
+  if (!value) {
+    error_ = {KeyTimeStatus::kNotANumber, LineNumberAt(table_, offset), std::string(*text)};
+  }
+  return value;
+}
+
+void KeyTimeTable::Close() {
+  table_.clear();
+  offsets_.clear();
+  current_.reset();
+  keyCount_ = 0;
+  indexRebuilt_ = false;
+  error_ = {};
+}
+
+KeyTimeError WriteKeyTimeIndex(const std::filesystem::path& tablePath,
+                               const std::filesystem::path& indexPath, std::size_t* keyCount) {
+  std::string table;
+  KeyTimeError error = ReadTable(tablePath, table);
+  if (error.status != KeyTimeStatus::kOk) return error;
+
+  std::vector<std::int64_t> offsets;
+  std::size_t keys = 0;
+  error = BuildIndex(table, offsets, keys);
+  if (error.status != KeyTimeStatus::kOk) return error;
+  // Every equivalent must be a number, not only the first record's of each key.
+  KeyTimeError valueError;
+  ForEachRecord(table, [&](std::string_view, std::size_t offset, std::int64_t line) {
+    if (valueError.status != KeyTimeStatus::kOk) return;
+    const std::string_view value = FieldOf(LineAt(table, offset), 2).value_or("");
+    if (!ParseMillionths(value)) {
+      valueError = {KeyTimeStatus::kNotANumber, line, std::string(value)};
+    }
+  });
+  if (valueError.status != KeyTimeStatus::kOk) return valueError;
+
+  std::string index =
+      std::string(kIndexMagic) + " " + std::string(kIndexVersion) + " " + Fingerprint(table) + "\n";
+  for (std::size_t slot = 0; slot < kKeySpace; ++slot) {
+    if (offsets[slot] < 0) continue;
+    index += static_cast<char>(slot / 256);
+    index += static_cast<char>(slot % 256);
+    index += '\t';
+    index += std::to_string(offsets[slot]);
+    index += '\n';
+  }
+  if (!WriteFileAtomic(indexPath, index)) return {KeyTimeStatus::kIndexUnwritable, 0, {}};
+  if (keyCount) *keyCount = keys;
+  return {};
+}
+
+}  // namespace xuanshu

@@ -1,0 +1,137 @@
+#include "stats/combined_speed_report.h"
+
+#include <optional>
+#include <string>
+
+#include "stats/key_time_table.h"
+#include "stats/list_entries.h"
+#include "text/number_format.h"
+
+namespace xuanshu {
+namespace {
+
+GbkText Gbk(std::string_view utf8) {
+  return Utf8ToGbk(utf8).text;
+}
+
+// The report's fixed texts, converted to GBK once.
+struct SpeedTexts {
+  GbkText codeTitle = Gbk("总文本：");
+  GbkText sumTitle = Gbk("组合总当量：");
+  GbkText average = Gbk("：赛文中击键时间平均当量为");
+  GbkText eqKeys = Gbk("，当量总按键为");
+  GbkText codeLength = Gbk("当量键，字均当量码长为");
+  GbkText ifRate = Gbk("当量键，若每秒按");
+  GbkText speed = Gbk("个当量键，则当量打字速度为");
+  GbkText perMinute = Gbk("字/分。");
+  GbkText check = Gbk("*误差测试：原始码长：");
+  GbkText rawKeys = Gbk("，原始按键：");
+  GbkText colon = Gbk("：");
+  GbkText tooFewKeys = Gbk("：赛文中的按键不足两个，没有可以计算当量的击键组合。");
+  GbkText noCharacters = Gbk("当量键；赛文中没有汉字，无法计算字均当量码长和当量打字速度。");
+  GbkText noSpeed = Gbk("当量键；当量总按键为0，无法计算当量打字速度。");
+  GbkText tableMissing = Gbk("找不到按键时间当量表“按键时间当量表.tdb”，无法计算综合速度。");
+  GbkText tableUnreadable = Gbk("按键时间当量表“按键时间当量表.tdb”无法读取，无法计算综合速度。");
+  GbkText lineOpen = Gbk("按键时间当量表第");
+  GbkText notARecord = Gbk("行不是“两个键、TAB、当量”形式的记录，无法计算综合速度。");
+  GbkText valueOpen = Gbk("行的当量“");
+  GbkText notANumber = Gbk("”不是数字，无法计算综合速度。");
+};
+
+const SpeedTexts& Texts() {
+  static const SpeedTexts texts;
+  return texts;
+}
+
+// The one sentence that stands in the report instead of figures when the table cannot be used.
+GbkText TableErrorSentence(const KeyTimeError& error) {
+  const SpeedTexts& t = Texts();
+  switch (error.status) {
+    case KeyTimeStatus::kTableMissing:
+      return t.tableMissing;
+    case KeyTimeStatus::kMalformedRecord:
+      return t.lineOpen + FormatInt(error.line) + t.notARecord;
+    case KeyTimeStatus::kNotANumber:
+      return t.lineOpen + FormatInt(error.line) + t.valueOpen + Gbk(error.text) + t.notANumber;
+    case KeyTimeStatus::kOk:
+    case KeyTimeStatus::kTableUnreadable:
+    case KeyTimeStatus::kIndexUnwritable:
+      break;
+  }
+  return t.tableUnreadable;
+}
+
+}  // namespace
+
+GbkText BuildCombinedSpeedReport(StatsSide& side, std::int32_t raceCharTotal, int rate,
+                                 const std::filesystem::path& runDirectory,
+                                 SpeedProgress& progress) {
+  const SpeedTexts& t = Texts();
+
+  GbkText keyText;
+  for (const std::string_view entry : SplitListEntries(side.typedList)) {
+    progress.Yield();
+    const std::vector<std::string_view> pieces = SplitAtSpaces(entry);
+    if (pieces.size() < 2) continue;
+    keyText.append(pieces[1]);
+    progress.SetTitle(t.codeTitle + std::string(pieces[1]));
+  }
+  const std::int64_t rawLength = static_cast<std::int64_t>(keyText.size());
+
+  KeyTimeTable table;
+  const std::filesystem::path indexPath = KeyTimeIndexPath(runDirectory);
+  table.Open(KeyTimeTablePath(runDirectory), indexPath);
+  table.SelectIndex(indexPath);
+  std::int64_t sum = 0;  // millionths
+  if (table.error().status == KeyTimeStatus::kOk) {
+    for (std::size_t j = 0; j < keyText.size(); ++j) {
+      progress.Yield();
+      table.ResetRecordPosition();
+      if (j == 0) continue;
+      const char key[2] = {keyText[j], keyText[j - 1]};
+      if (!table.Find(std::string_view(key, 2))) continue;
+      const std::optional<std::int64_t> value = table.ReadField(2);
+      if (!value) break;  // not a number: an error of the table
+      sum += *value;
+      progress.SetTitle(t.sumTitle + FormatMillionths(sum));
+    }
+  }
+  const KeyTimeError tableError = table.error();
+  table.Close();
+
+  GbkText report(kCrLf);
+  report += side.name;
+  if (tableError.status != KeyTimeStatus::kOk) {
+    report += t.colon + TableErrorSentence(tableError);
+  } else if (rawLength < 2) {
+    report += t.tooFewKeys;
+  } else {
+    // Each figure in hundredths, rounded from the exact values before it.
+    const std::int64_t average = RoundedHundredths(sum, (rawLength - 1) * 1000000);
+    const std::int64_t eqKeys = std::int64_t{side.keyCount} * average;
+    report += t.average + FormatHundredths(average) + t.eqKeys + FormatHundredths(eqKeys);
+    if (raceCharTotal == 0) {
+      report += t.noCharacters;
+    } else {
+      const std::int64_t codeLength = RoundedHundredths(eqKeys, std::int64_t{raceCharTotal} * 100);
+      report += t.codeLength + FormatHundredths(codeLength);
+      if (eqKeys == 0) {
+        report += t.noSpeed;
+      } else {
+        const std::int64_t speed =
+            RoundedHundredths(std::int64_t{rate} * 60 * raceCharTotal * 100, eqKeys);
+        report += t.ifRate + FormatInt(rate) + t.speed + FormatHundredths(speed) + t.perMinute;
+      }
+    }
+  }
+  for (int i = 0; i < 8; ++i)
+    report += kCrLf;
+  report += t.check + FormatInt(rawLength) + t.rawKeys + FormatInt(side.keyCount);
+  return report;
+}
+
+void StoreLastSpeedReport(StatsSide& side, const GbkText& shownText) {
+  side.lastSpeedReport = shownText;
+}
+
+}  // namespace xuanshu

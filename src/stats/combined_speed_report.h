@@ -1,0 +1,45 @@
+// Combined speed ("综合速度"): every key transition of a contestant's codes weighed with its
+// keystroke-time equivalent from the key-time table.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+
+#include "stats/stats_side.h"
+#include "text/gbk.h"
+
+namespace xuanshu {
+
+// What the calculation tells its window while it runs.
+class SpeedProgress {
+ public:
+  virtual ~SpeedProgress() = default;
+  // The window title: "总文本：" + code once per entry, "组合总当量：" + sum once per found
+  // transition.
+  virtual void SetTitle(const GbkText& title) = 0;
+  // Lets pending window events run: once per entry and once per key position.
+  virtual void Yield() = 0;
+};
+
+// For callers without a window.
+class NoSpeedProgress : public SpeedProgress {
+ public:
+  void SetTitle(const GbkText&) override {}
+  void Yield() override {}
+};
+
+// The combined-speed report of one side. The keys are the codes of the side's typed list, in
+// order; the transition from key a to key b is looked up in the table in `runDirectory` under
+// "ba". `rate` is the number of equivalent keys pressed per second (the selector's index + 1,
+// "快" = 20); shares are of `raceCharTotal`. All figures are exact decimals rounded to two places.
+// When the table cannot be used, when there are fewer than two keys, or when no figure can be
+// divided by a zero total, the report says so in words instead of showing figures.
+GbkText BuildCombinedSpeedReport(StatsSide& side, std::int32_t raceCharTotal, int rate,
+                                 const std::filesystem::path& runDirectory,
+                                 SpeedProgress& progress);
+
+// Keeps the report as the side's last one; `shownText` is what the report box holds after the
+// report was put in it (the window reads it back; the command line passes the report).
+void StoreLastSpeedReport(StatsSide& side, const GbkText& shownText);
+
+}  // namespace xuanshu

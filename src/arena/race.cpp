@@ -1,0 +1,384 @@
+#include "arena/race.h"
+
+#include <algorithm>
+
+#include "text/number_format.h"
+
+namespace xuanshu {
+namespace {
+
+const GbkText& RacingStatus() {
+  static const GbkText text = Utf8ToGbk("正在比赛中，暂不能进行其他操作。").text;
+  return text;
+}
+
+const GbkText& FinishedStatus() {
+  static const GbkText text = Utf8ToGbk("比赛完毕，可以进行其他操作。").text;
+  return text;
+}
+
+// The selector gives 0 … 13; anything else is read as the nearest item.
+int ClampedRateIndex(int index) {
+  return std::clamp(index, 0, kFastRateIndex);
+}
+
+std::string_view FirstBytes(std::string_view code, std::int32_t count) {
+  return code.substr(0, static_cast<std::size_t>(std::max<std::int32_t>(count, 0)));
+}
+
+bool EndsInSelectionDigit(std::string_view code) {
+  return !code.empty() && code.back() >= '1' && code.back() <= '9';
+}
+
+// Full-width digits ０…９ and small letters ａ…ｚ become their one-byte forms.
+GbkText FoldFullWidth(std::string_view ch) {
+  if (ch.size() == 2 && static_cast<unsigned char>(ch[0]) == 0xA3) {
+    const unsigned char second = static_cast<unsigned char>(ch[1]);
+    if (second >= 0xB0 && second <= 0xB9) return GbkText(1, static_cast<char>('0' + second - 0xB0));
+    if (second >= 0xE1 && second <= 0xFA) return GbkText(1, static_cast<char>('a' + second - 0xE1));
+  }
+  return GbkText(ch);
+}
+
+void WriteSelectRate(const ContestantSide& side, RaceView& view) {
+  const std::int64_t hundredths =
+      RoundedHundredths(static_cast<std::int64_t>(side.selectCount) * 100, side.index);
+  side.selectRate = HundredthsToFloat(hundredths);
+  view.SetBoxText(side.side, ResultBox::kSelectRate, FormatHundredths(hundredths));
+}
+
+// Sets aside the characters either table lacks, fills raceChars and returns the larger tick total.
+std::int64_t ScanArticle(SessionState& s, RaceView& view, const CodeIndex& championTable,
+                         const CodeIndex& challengerTable) {
+  std::int64_t championTicks = 0;
+  std::int64_t challengerTicks = 0;
+  const std::string_view article = s.articleText;
+  for (std::size_t pos = 0; pos < article.size();) {
+    view.Yield();
+    const std::size_t width = IsHighByte(article[pos]) ? 2 : 1;
+    const GbkText ch = FoldFullWidth(article.substr(pos, width));
+    if (ch.size() == 2 && !TableContains(championTable, ch)) {
+      s.championMissingChars.push_back(ch);
+      s.championMissingText += ch;
+      view.SetMarked(MarkButton::kChampionMissing, true);
+      if (!TableContains(challengerTable, ch)) {
+        s.challengerMissingChars.push_back(ch);
+        s.challengerMissingText += ch;
+        view.SetMarked(MarkButton::kChallengerMissing, true);
+      }
+      ++championTicks;
+      ++challengerTicks;
+    } else if (ch.size() == 2 && !TableContains(challengerTable, ch)) {
+      s.challengerMissingChars.push_back(ch);
+      s.challengerMissingText += ch;
+      view.SetMarked(MarkButton::kChallengerMissing, true);
+      ++championTicks;
+      ++challengerTicks;
+    } else {
+      s.raceChars.push_back(ch);
+      s.raceText += ch;
+      s.championCode = RaceCode(championTable, ch);
+      s.challengerCode = RaceCode(challengerTable, ch);
+      championTicks += static_cast<std::int64_t>(s.championCode.size());
+      challengerTicks += static_cast<std::int64_t>(s.challengerCode.size());
+    }
+    pos += width;
+  }
+  return std::max(championTicks, challengerTicks);
+}
+
+// The stop check at the start of every tick.
+bool StopRequested(SessionState& s, RaceView& view) {
+  if (s.raceStopRequest != 1) return false;
+  view.SetBoxText(Side::kChampion, ResultBox::kTypedArticle, "");
+  view.SetBoxText(Side::kChallenger, ResultBox::kTypedArticle, "");
+  return true;
+}
+
+}  // namespace
+
+GbkConversion PrepareArticle(std::string_view bytes, SourceEncoding encoding) {
+  GbkConversion converted = DecodeToGbk(bytes, encoding, false);
+  converted.text = LfToCrLf(converted.text);
+  return converted;
+}
+
+GbkText NormaliseArticle(std::string_view article) {
+  GbkText noSpaces;
+  noSpaces.reserve(article.size());
+  for (char c : article) {
+    if (c != ' ') noSpaces += c;
+  }
+  GbkText noFullWidthSpaces;
+  noFullWidthSpaces.reserve(noSpaces.size());
+  ForEachGbkChar(noSpaces, [&](std::string_view ch) {
+    if (ch != kFullWidthSpace) noFullWidthSpaces += ch;
+  });
+  GbkText out;
+  out.reserve(noFullWidthSpaces.size());
+  for (std::size_t i = 0; i < noFullWidthSpaces.size(); ++i) {
+    if (noFullWidthSpaces[i] == kCr && i + 1 < noFullWidthSpaces.size() &&
+        noFullWidthSpaces[i + 1] == kLf) {
+      ++i;
+      continue;
+    }
+    out += noFullWidthSpaces[i];
+  }
+  return out;
+}
+
+std::shared_ptr<const CodeIndex> IndexForTable(const GbkText& table) {
+  // The two contestants' tables of the open arena; a race over the same tables reuses them.
+  static std::array<std::shared_ptr<const CodeIndex>, 2> cache;
+  static std::size_t next = 0;
+  for (const auto& index : cache) {
+    if (index && index->table() == table) return index;
+  }
+  auto made = std::make_shared<const CodeIndex>(table);
+  cache[next] = made;
+  next = (next + 1) % cache.size();
+  return made;
+}
+
+ContestantSide ChampionSide(SessionState& s, const CodeIndex& championTable) {
+  return ContestantSide{
+      Side::kChampion,
+      championTable,
+      s.championIndex,
+      s.championCode,
+      s.championKeysInChar,
+      s.championCodeLength,
+      s.championKeyCount,
+      s.championSpeed,
+      s.championSelectCount,
+      s.championSelectRate,
+      s.championAsciiCount,
+      {&s.championOneCodeCount, &s.championTwoCodeCount, &s.championThreeCodeCount,
+       &s.championFourCodeCount, &s.championFiveCodeCount},
+      {&s.championOneCodeList, &s.championTwoCodeList, &s.championThreeCodeList,
+       &s.championFourCodeList, &s.championFiveCodeList},
+      s.championTypedList,
+      s.championSelectText,
+      s.championSelectChars,
+      MarkButton::kChampionSelect,
+      s.challengerIndex};
+}
+
+ContestantSide ChallengerSide(SessionState& s, const CodeIndex& challengerTable) {
+  return ContestantSide{
+      Side::kChallenger,
+      challengerTable,
+      s.challengerIndex,
+      s.challengerCode,
+      s.challengerKeysInChar,
+      s.challengerCodeLength,
+      s.challengerKeyCount,
+      s.challengerSpeed,
+      s.challengerSelectCount,
+      s.challengerSelectRate,
+      s.challengerAsciiCount,
+      {&s.challengerOneCodeCount, &s.challengerTwoCodeCount, &s.challengerThreeCodeCount,
+       &s.challengerFourCodeCount, &s.challengerFiveCodeCount},
+      {&s.challengerOneCodeList, &s.challengerTwoCodeList, &s.challengerThreeCodeList,
+       &s.challengerFourCodeList, &s.challengerFiveCodeList},
+      s.challengerTypedList,
+      s.challengerSelectText,
+      s.challengerSelectChars,
+      MarkButton::kChallengerSelect,
+      s.championIndex};
+}
+
+void ResetRaceState(SessionState& s, RaceView& view) {
+  view.CloseStatsWindows();
+  for (GbkText* text : {&s.articleText,
+                        &s.championCode,
+                        &s.championSelectText,
+                        &s.championTypedList,
+                        &s.challengerCode,
+                        &s.challengerSelectText,
+                        &s.challengerTypedList,
+                        &s.championMissingText,
+                        &s.challengerMissingText,
+                        &s.raceText,
+                        &s.championOneCodeList,
+                        &s.championTwoCodeList,
+                        &s.championThreeCodeList,
+                        &s.championFourCodeList,
+                        &s.championFiveCodeList,
+                        &s.challengerOneCodeList,
+                        &s.challengerTwoCodeList,
+                        &s.challengerThreeCodeList,
+                        &s.challengerFourCodeList,
+                        &s.challengerFiveCodeList}) {
+    text->clear();
+  }
+  for (std::int32_t* value :
+       {&s.championIndex,           &s.championSelectCount,      &s.championOneCodeCount,
+        &s.championTwoCodeCount,    &s.championThreeCodeCount,   &s.championFourCodeCount,
+        &s.championFiveCodeCount,   &s.championKeyCount,         &s.championKeysInChar,
+        &s.championAsciiCount,      &s.championCodeLength,       &s.championSpeed,
+        &s.challengerIndex,         &s.challengerSelectCount,    &s.challengerOneCodeCount,
+        &s.challengerTwoCodeCount,  &s.challengerThreeCodeCount, &s.challengerFourCodeCount,
+        &s.challengerFiveCodeCount, &s.challengerKeyCount,       &s.challengerKeysInChar,
+        &s.challengerAsciiCount,    &s.challengerCodeLength,     &s.challengerSpeed}) {
+    *value = 0;
+  }
+  s.championSelectRate = 0;
+  s.challengerSelectRate = 0;
+  for (TextList* list : {&s.raceChars, &s.championSelectChars, &s.championMissingChars,
+                         &s.challengerMissingChars, &s.challengerSelectChars}) {
+    list->clear();
+  }
+  for (ResultBox box :
+       {ResultBox::kKeys, ResultBox::kTypedArticle, ResultBox::kKeyCount, ResultBox::kKeysPerChar,
+        ResultBox::kSpeed, ResultBox::kSelectCount, ResultBox::kAscii, ResultBox::kSelectRate,
+        ResultBox::kOneCode, ResultBox::kTwoCode, ResultBox::kThreeCode, ResultBox::kFourCode,
+        ResultBox::kFiveCode}) {
+    view.SetBoxText(Side::kChampion, box, "");
+    view.SetBoxText(Side::kChallenger, box, "");
+  }
+}
+
+void StartRace(SessionState& s, RaceView& view, std::string_view article) {
+  s.raceStopRequest = 0;
+  ResetRaceState(s, view);
+  s.raceBusy = 1;
+  view.SetPrecheckVisible(true);
+  view.SetStatusText("");
+  for (MarkButton button : {MarkButton::kChampionSelect, MarkButton::kChampionMissing,
+                            MarkButton::kChallengerMissing, MarkButton::kChallengerSelect}) {
+    view.SetMarked(button, false);
+  }
+  s.championKeyCount = 0;
+  s.articleText = NormaliseArticle(article);
+  view.SetBoxText(Side::kChampion, ResultBox::kTypedArticle, "");
+  s.raceChars.clear();
+
+  // The indexes live until the race ends, whatever happens to the cache meanwhile.
+  const std::shared_ptr<const CodeIndex> championTable = IndexForTable(s.championTable);
+  const std::shared_ptr<const CodeIndex> challengerTable = IndexForTable(s.challengerTable);
+  const std::int64_t ticks = ScanArticle(s, view, *championTable, *challengerTable);
+
+  s.championIndex = 1;
+  s.challengerIndex = 1;
+  if (!s.raceChars.empty()) {
+    const GbkText first = s.raceChars.front();
+    s.championCode = RaceCode(*championTable, first);
+    s.challengerCode = RaceCode(*challengerTable, first);
+  }
+  s.championKeysInChar = 0;
+  s.challengerKeysInChar = 0;
+  RunRaceClock(s, view, *championTable, *challengerTable, ticks);
+}
+
+void RunRaceClock(SessionState& s, RaceView& view, const CodeIndex& championTable,
+                  const CodeIndex& challengerTable, std::int64_t ticks) {
+  view.SetPrecheckVisible(false);
+  view.SetStatusText(RacingStatus());
+  const ContestantSide champion = ChampionSide(s, championTable);
+  const ContestantSide challenger = ChallengerSide(s, challengerTable);
+  if (ClampedRateIndex(view.RateIndex()) == kFastRateIndex) {
+    for (std::int64_t tick = 0; tick < ticks; ++tick) {
+      if (StopRequested(s, view)) break;
+      ScoreTick(s, champion, view);
+      ScoreTick(s, challenger, view);
+    }
+  } else {
+    for (std::int64_t tick = 0; tick < ticks; ++tick) {
+      if (StopRequested(s, view)) break;
+      view.Yield();
+      view.Wait(1000 / (ClampedRateIndex(view.RateIndex()) + 1));
+      ScoreTick(s, champion, view);
+      ScoreTick(s, challenger, view);
+    }
+  }
+  s.raceBusy = 0;
+  view.SetStatusText(FinishedStatus());
+  s.raceCharTotal = s.championOneCodeCount + s.championTwoCodeCount + s.championThreeCodeCount +
+                    s.championFourCodeCount + s.championFiveCodeCount;
+}
+
+void ScoreTick(SessionState& s, const ContestantSide& side, RaceView& view) {
+  const auto count = static_cast<std::int64_t>(s.raceChars.size());
+  side.codeLength = static_cast<std::int32_t>(side.code.size());
+  const bool typing = side.index <= count;
+  if (typing) {
+    side.keyCount += 1;
+    side.keysInChar += 1;
+    view.SetBoxText(side.side, ResultBox::kKeyCount, FormatInt(side.keyCount));
+    view.SetBoxText(side.side, ResultBox::kKeysPerChar,
+                    FormatHundredths(RoundedHundredths(side.keyCount, side.index)));
+    const std::int64_t keysPerSecond = ClampedRateIndex(view.RateIndex()) + 1;
+    side.speed =
+        static_cast<std::int32_t>(DivTruncate(keysPerSecond * 60 * side.index, side.keyCount));
+    view.SetBoxText(side.side, ResultBox::kSpeed, FormatInt(side.speed));
+    view.Yield();
+    view.SetBoxText(side.side, ResultBox::kKeys, FirstBytes(side.code, side.keysInChar));
+  }
+  if (!typing || side.keysInChar < side.codeLength) return;
+  // A yield above may have let a handler reset the race; score only what is still there.
+  if (side.index > static_cast<std::int64_t>(s.raceChars.size())) return;
+
+  const GbkText c = s.raceChars[static_cast<std::size_t>(side.index - 1)];
+  const GbkText code = side.code;
+  if (!code.empty()) {
+    view.AppendBoxText(side.side, ResultBox::kTypedArticle, c);
+    side.typedList.append(c).append(" ").append(code).append(kBar);
+  }
+  WriteSelectRate(side, view);
+  if (c.size() == 1) {
+    side.asciiCount += 1;
+    view.SetBoxText(side.side, ResultBox::kAscii, FormatInt(side.asciiCount));
+  } else {
+    ClassifyCodeLength(side, c, view);
+    view.Yield();
+  }
+  if (c.size() == 2 && EndsInSelectionDigit(code)) {
+    side.selectChars.push_back(c);
+    side.selectText += c;
+    side.selectCount += 1;
+    view.SetBoxText(side.side, ResultBox::kSelectCount, FormatInt(side.selectCount));
+    WriteSelectRate(side, view);
+    view.SetMarked(side.selectButton, true);
+    if (side.side == Side::kChampion) view.Yield();
+  }
+  GbkText keys(FirstBytes(code, side.keysInChar));
+  keys.append(" ").append(c);
+  view.SetBoxText(side.side, ResultBox::kKeys, keys);
+  side.keysInChar = 0;
+  side.index += 1;
+
+  const auto remaining = static_cast<std::int64_t>(s.raceChars.size());
+  if (side.index > remaining) {
+    if (side.otherIndex > remaining) s.raceBusy = 0;
+    return;
+  }
+  const GbkText next = s.raceChars[static_cast<std::size_t>(side.index - 1)];
+  GbkText lookedUp = LookupCode(side.table, next);
+  if (side.side == Side::kChampion) view.Yield();
+  side.code = ApplyRaceCodeRules(side.table, next, std::move(lookedUp));
+  if (next.size() == 1) side.keysInChar = 1;
+}
+
+void ClassifyCodeLength(const ContestantSide& side, std::string_view c, RaceView& view) {
+  const std::string_view code = side.code;
+  int cls;
+  if (code.empty()) return;
+  if (code.size() <= 2) {
+    cls = 0;
+  } else if (code.size() == 3) {
+    cls = 1;
+  } else if (code.size() == 4) {
+    cls = code.back() == '_' ? 2 : 3;
+  } else {
+    cls = 4;
+  }
+  *side.classCounts[cls] += 1;
+  static constexpr std::array<ResultBox, 5> kBoxes = {ResultBox::kOneCode, ResultBox::kTwoCode,
+                                                      ResultBox::kThreeCode, ResultBox::kFourCode,
+                                                      ResultBox::kFiveCode};
+  view.SetBoxText(side.side, kBoxes[cls], FormatInt(*side.classCounts[cls]));
+  side.classLists[cls]->append(c).append(" ").append(code).append(kBar);
+}
+
+}  // namespace xuanshu

@@ -1,0 +1,52 @@
+#include "arena/race_view.h"
+
+namespace xuanshu {
+namespace {
+
+int SideIndex(Side side) {
+  return side == Side::kChampion ? 0 : 1;
+}
+
+}  // namespace
+
+const char* ResultBoxName(ResultBox box, Side side) {
+  static constexpr std::array<std::array<const char*, 2>, kResultBoxCount> kNames = {{
+      {"显示框1", "显示框2"},
+      {"编辑框1", "编辑框2"},
+      {"总按键框", "总按键框2"},
+      {"平均每字", "平均每字2"},
+      {"打字速度", "打字速度2"},
+      {"选字数", "选字数2"},
+      {"选字率", "选字率2"},
+      {"英数符号", "英数符号2"},
+      {"一码字", "一码字2"},
+      {"二码字", "二码字2"},
+      {"三码字", "三码字2"},
+      {"四码字", "四码字2"},
+      {"五码字", "五码字2"},
+  }};
+  return kNames[static_cast<int>(box)][SideIndex(side)];
+}
+
+const char* MarkButtonName(MarkButton button) {
+  static constexpr std::array<const char*, 4> kNames = {"按钮6", "按钮7", "按钮8", "按钮9"};
+  return kNames[static_cast<int>(button)];
+}
+
+void HeadlessRaceView::SetBoxText(Side side, ResultBox box, std::string_view gbk) {
+  boxes_[SideIndex(side)][static_cast<int>(box)].assign(gbk);
+}
+
+void HeadlessRaceView::AppendBoxText(Side side, ResultBox box, std::string_view gbk) {
+  boxes_[SideIndex(side)][static_cast<int>(box)].append(gbk);
+}
+
+void HeadlessRaceView::SetMarked(MarkButton button, bool marked) {
+  marked_[static_cast<int>(button)] = marked;
+}
+
+const GbkText& HeadlessRaceView::BoxText(Side side, ResultBox box) const {
+  return boxes_[SideIndex(side)][static_cast<int>(box)];
+}
+
+}  // namespace xuanshu

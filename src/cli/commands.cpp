@@ -7,6 +7,7 @@ int RunConvert(std::vector<std::string> args);
 int RunRegister(std::vector<std::string> args);
 int RunFrequencyTable(std::vector<std::string> args);
 int RunKeytimeIndex(std::vector<std::string> args);
+int RunRace(std::vector<std::string> args);
 
 const std::vector<Command>& Commands() {
   static const std::vector<Command> commands = {
@@ -31,6 +32,14 @@ const std::vector<Command>& Commands() {
        "      rebuilds the index 击键时间索引.TNX of the keystroke-time table 按键时间当量表.tdb\n"
        "      next to the program, or in DIR (run it after editing the table)",
        RunKeytimeIndex},
+      {"race",
+       "race --champion E --challenger E --article FILE [--rate 1..13|fast] [--json]\n"
+       "     [--encoding gbk|utf-8|auto] [--folder DIR]\n"
+       "      races two entries over the article FILE (UTF-8 or GBK); E is an entry file or an\n"
+       "      entry name of the contest folder next to the program (or under DIR); prints the\n"
+       "      result report (UTF-8, one line end added) or, with --json, every result as JSON;\n"
+       "      --rate is the keys per second (default 8; fast: no waiting, 14 in the figures)",
+       RunRace},
   };
   return commands;
 }

@@ -12,6 +12,7 @@
 
 #include "arena/code_lookup.h"
 #include "json_reader.h"
+#include "stats/frequency_rank.h"
 #include "test_support.h"
 #include "text/number_format.h"
 
@@ -173,6 +174,48 @@ void CheckSide(const JsonValue& side, const GbkText& table, const GbkText& raceT
   EXPECT_GT(ascii, 0);
 }
 
+// The two coverage reports of a side against its code-length lists: every ranked character of
+// the one- and two-code lists (then of the three-code list) listed with its rank, and the figures.
+void CheckCoverageReports(const JsonValue& side, std::int64_t raceCharTotal) {
+  SCOPED_TRACE(side["name"].string);
+  struct Level {
+    const char* key;
+    std::vector<std::size_t> lists;
+    std::string heading;
+    std::string sharePhrase;
+  };
+  const std::vector<Level> levels = {
+      {"coverageOneTwo",
+       {0, 1},
+       "一二级简码字频覆盖率统计结果：一二级简码（含标点符号）字数为",
+       "；一二级简码出现次数占赛文（含标点符号）总字数的"},
+      {"coverageThree",
+       {2},
+       "三级简码字频覆盖率统计结果：三级简码（含标点符号）字数为",
+       "；三级简码出现次数占赛文（含标点符号）总字数的"}};
+  for (const Level& level : levels) {
+    std::int64_t count = 0;
+    std::int64_t sum = 0;
+    std::string rankList;
+    for (std::size_t k : level.lists) {
+      for (const Entry& e : SplitList(side["codeLengthLists"][k].string)) {
+        const std::optional<int> rank = LookupRank(e.ch);
+        if (!rank) continue;
+        ++count;
+        sum += *rank;
+        rankList += U(e.ch) + " " + std::to_string(*rank) + "│";
+      }
+    }
+    EXPECT_GT(count, 0) << level.key;
+    const std::string expected =
+        "\r\n    " + side["name"].string + level.heading + std::to_string(count) +
+        "个；其中的国标字总字频为" + std::to_string(sum) + "，平均频数为" +
+        std::to_string(count ? sum / count : 0) + level.sharePhrase +
+        std::to_string(WholePercent(count, raceCharTotal)) + "%。\r\n\r\n" + rankList;
+    EXPECT_EQ(side["reports"][level.key].string, expected) << level.key;
+  }
+}
+
 TEST_F(RaceEndToEnd, RealTablesOverRealProse) {
   const fs::path json = dir.path() / "race.json";
   ASSERT_EQ(RunCli("race --champion 五笔 --challenger 郑码 --article " + Quote(kArticle) +
@@ -227,8 +270,9 @@ TEST_F(RaceEndToEnd, RealTablesOverRealProse) {
   for (const JsonValue& n : result["champion"]["codeLengthCounts"].array)
     championClasses += n.number;
   EXPECT_EQ(result["raceCharTotal"].number, championClasses);
-  // No statistics report is asked for: no "reports" object.
-  EXPECT_EQ(result["champion"].object.count("reports"), 0u);
+  for (const char* side : {"champion", "challenger"}) {
+    CheckCoverageReports(result[side], result["raceCharTotal"].number);
+  }
 
   // The report names both sides and carries the key counts; without --json it is printed alone.
   const std::string report = result["resultReport"].string;

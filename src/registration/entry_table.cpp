@@ -1,6 +1,7 @@
 #include "registration/entry_table.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <string>
 #include <unordered_map>
@@ -27,6 +28,11 @@ std::size_t BlankWidthAt(std::string_view text, std::size_t pos) {
 
 // `text` without the TABs and full-width spaces at either end, walking whole characters.
 std::string_view TrimBlanks(std::string_view text) {
+  // Most parts neither start nor end with a blank: a blank ends in TAB or 0xA1.
+  if (text.empty() || (text.front() != '\t' && text.front() != kFullWidthSpace[0] &&
+                       text.back() != '\t' && text.back() != kFullWidthSpace[1])) {
+    return text;
+  }
   std::size_t begin = 0;
   while (begin < text.size()) {
     const std::size_t w = BlankWidthAt(text, begin);

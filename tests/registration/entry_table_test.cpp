@@ -178,6 +178,33 @@ TEST(BuildEntryTable, BadBytesConvertWithoutHarm) {
   }
 }
 
+TEST(BuildEntryTable, LargeInputs) {
+  // One 10 MB line: the whole tail is the code.
+  const std::string longCode(10'000'000, 'x');
+  EXPECT_EQ(BuildEntryTable(G("为") + longCode, {}), G("为") + longCode + " " + FixedSections());
+
+  // Every character of two high bytes on one code (the full-width space is trimmed away, so
+  // 16383 of them): the last is candidate 16383.
+  std::string pasted;
+  for (int lead = 0x80; lead <= 0xFF; ++lead) {
+    for (int trail = 0x80; trail <= 0xFF; ++trail) {
+      pasted += {static_cast<char>(lead), static_cast<char>(trail), 'a', '\n'};
+    }
+  }
+  const GbkText all = BuildEntryTable(pasted, {});
+  const std::string last =
+      " \xFF\xFF"
+      "a" +
+      std::string(16382 / 7, '=') + "3 ";
+  EXPECT_EQ(all.compare(all.size() - FixedSections().size() - last.size(), last.size(), last), 0);
+
+  // Many lines of one character keep one entry.
+  std::string repeated;
+  for (int i = 0; i < 1'000'000; ++i)
+    repeated += G("为a\n");
+  EXPECT_EQ(BuildEntryTable(repeated, {}), G("为a_ ") + FixedSections());
+}
+
 TEST(BuildEntryTable, ReportsProgress) {
   struct Recorder : ConversionProgress {
     void OnLine() override { ++lines; }

@@ -11,7 +11,9 @@
 #include <algorithm>
 
 #include "app/session_state.h"
+#include "platform/files.h"
 #include "stats/code_length_lists.h"
+#include "stats/combined_speed_report.h"
 #include "stats/coverage_report.h"
 #include "stats/key_balance_report.h"
 #include "ui/host.h"
@@ -70,6 +72,35 @@ class SideSnapshot {
   std::int32_t keyCount_ = 0;
   GbkText lastSpeedReport_;
   GbkText fingerTrace_;
+};
+
+// The combined speed's progress in the window title. The calculation reports a title per entry and
+// per found transition; showing each one would spend the calculation's time repainting, so the
+// title changes at most every 50 ms, and Finish shows the last one reported.
+class TitleProgress : public SpeedProgress {
+ public:
+  explicit TitleProgress(QWidget* window) : window_(window) { sinceShown_.start(); }
+
+  void SetTitle(const GbkText& title) override {
+    pending_ = title;
+    hasPending_ = true;
+    if (sinceShown_.elapsed() >= 50) Show();
+  }
+  void Yield() override { ui::Yield(); }
+  void Finish() { Show(); }
+
+ private:
+  void Show() {
+    if (!hasPending_ || !window_) return;
+    window_->setWindowTitle(ui::ToQString(pending_));
+    hasPending_ = false;
+    sinceShown_.restart();
+  }
+
+  QPointer<QWidget> window_;
+  GbkText pending_;
+  bool hasPending_ = false;
+  QElapsedTimer sinceShown_;
 };
 
 QPushButton* MakeButton(QWidget* parent, const char* objectName, const char* caption, int top) {
@@ -249,6 +280,18 @@ void StatsWindow::ShowKeyBalance() {
 
 void StatsWindow::ShowCombinedSpeed() {
   if (busy_) return;
+  StatsWindowBusyScope busy(this);
+  QPointer<StatsWindow> self(this);
+  SideSnapshot snapshot(side_);
+  StatsSide view = snapshot.View();
+  TitleProgress progress(this);
+  const GbkText report = BuildCombinedSpeedReport(
+      view, Session().raceCharTotal, rateSelector_->currentIndex() + 1, RunDirectory(), progress);
+  if (!self || detached_) return;
+  progress.Finish();
+  SetReport(report);
+  StatsSide live = StatsSideOf(Session(), side_);
+  StoreLastSpeedReport(live, ReportText());
 }
 
 void StatsWindow::ShowLastReport() {

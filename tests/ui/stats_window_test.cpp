@@ -4,10 +4,12 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QtTest>
+#include <fstream>
 #include <memory>
 
 #include "app/session_state.h"
 #include "stats/code_length_lists.h"
+#include "stats/combined_speed_report.h"
 #include "stats/coverage_report.h"
 #include "stats/key_balance_report.h"
 #include "stats/stats_window.h"
@@ -56,6 +58,20 @@ void FillSession() {
   s.challengerKeyCount = 12;
   s.challengerOneCodeList = G("的 d_│");
   s.challengerTwoCodeList = G("我 wo_│人 rt_│国 gj_│");
+}
+
+// A key-time table in the run directory: the transitions o→w, w→_ and _→a of the worked example.
+void WriteKeyTimeTable() {
+  std::ofstream out(RunDirectory() / "按键时间当量表.tdb", std::ios::binary);
+  out << "# test table, later key first\now\t1.2\n_o\t0.9\na_\t1.0\n";
+}
+
+// The speed report the core gives for `side` at `rate`, computed on a copy of the session.
+GbkText ExpectedSpeedReport(Side side, int rate) {
+  SessionState copy = Session();
+  StatsSide copySide = StatsSideOf(copy, side);
+  NoSpeedProgress none;
+  return BuildCombinedSpeedReport(copySide, copy.raceCharTotal, rate, RunDirectory(), none);
 }
 
 }  // namespace
@@ -214,6 +230,53 @@ class StatsWindowTest : public QObject {
     }
   }
 
+  void combinedSpeedShowsTheReportAndKeepsItForLastReport() {
+    UiTestEnvironment env;
+    FillSession();
+    SessionState& s = Session();
+    s.raceCharTotal = 1;
+    s.championTypedList = G("我 wo_│a a│");
+    s.championKeyCount = 4;
+    s.challengerTypedList = G("我 wo_│a a│我 wo_│");
+    s.challengerKeyCount = 7;
+    s.keysPerSecond = 10;
+    WriteKeyTimeTable();
+    Owner owner;
+    StatsWindow* champion = StatsWindow::Open(Side::kChampion, owner.widget.get());
+    StatsWindow* challenger = StatsWindow::Open(Side::kChallenger, owner.widget.get());
+
+    Click(champion, "综合速度钮");
+    const GbkText report = BoxText(champion);
+    QCOMPARE(report, ExpectedSpeedReport(Side::kChampion, 10));
+    QVERIFY2(xuanshu::testing::U(report).find("145.63") != std::string::npos,
+             xuanshu::testing::U(report).c_str());
+    QCOMPARE(champion->windowTitle(), QString::fromUtf8("组合总当量：3.1"));
+    QCOMPARE(s.championLastSpeedReport, report);
+    QVERIFY(s.challengerLastSpeedReport.empty());
+
+    // Another report in between does not touch the kept one.
+    Click(champion, "异手连击钮");
+    QVERIFY(BoxText(champion) != report);
+    Click(champion, "上次计算钮");
+    QCOMPARE(BoxText(champion), report);
+
+    // "快" computes with 20 keys per second; the other side keeps its own report.
+    Child<QComboBox>(challenger, "组合框1")->setCurrentIndex(19);
+    Click(challenger, "综合速度钮");
+    const GbkText fast = BoxText(challenger);
+    QCOMPARE(fast, ExpectedSpeedReport(Side::kChallenger, 20));
+    QVERIFY(xuanshu::testing::U(fast).find("若每秒按20个") != std::string::npos);
+    QCOMPARE(s.challengerLastSpeedReport, fast);
+    QCOMPARE(s.championLastSpeedReport, report);
+
+    // The kept report outlives the window.
+    StatsWindow::CloseAll();
+    champion = StatsWindow::Open(Side::kChampion, owner.widget.get());
+    QCOMPARE(BoxText(champion), GbkText());
+    Click(champion, "上次计算钮");
+    QCOMPARE(BoxText(champion), report);
+  }
+
   void lastReportIsEmptyBeforeAnyCalculation() {
     UiTestEnvironment env;
     FillSession();
@@ -259,6 +322,27 @@ class StatsWindowTest : public QObject {
     QVERIFY(w.isNull());
     QVERIFY(StatsWindow::Find(Side::kChallenger) == nullptr);
     QVERIFY(Session().challengerFingerTrace.empty());
+  }
+
+  void aPressDuringAnAnalysisIsIgnored() {
+    UiTestEnvironment env;
+    FillSession();
+    GbkText list;
+    for (int i = 0; i < 20000; ++i)
+      list += G("我 wo_│");
+    Session().championTypedList = list;
+    WriteKeyTimeTable();
+    Owner owner;
+    StatsWindow* w = StatsWindow::Open(Side::kChampion, owner.widget.get());
+    bool pressed = false;
+    QTimer::singleShot(0, [w, &pressed] {
+      Click(w, "综合速度钮");
+      pressed = true;
+    });
+    Click(w, "异手连击钮");
+    QVERIFY(pressed);
+    QVERIFY(Session().championLastSpeedReport.empty());
+    QVERIFY(xuanshu::testing::U(BoxText(w)).find("异手连击") != std::string::npos);
   }
 
   void windowClosedDuringAnAnalysisGoesQuietly() {

@@ -315,14 +315,15 @@ TEST_F(RaceEndToEnd, ErrorsExitNonZero) {
             0);
   // Characters GBK cannot hold are dropped and counted on standard error.
   const fs::path emoji = dir.path() / "emoji.txt";
-  std::ofstream(emoji) << "我\xF0\x9F\x98\x80们\n";
+  std::ofstream(emoji) << "我\"\\\t\x01\xF0\x9F\x98\x80们\n";
   const fs::path err = dir.path() / "err.txt";
   ASSERT_EQ(RunCli("race --champion 五笔 --challenger 郑码 --article " + Quote(emoji) +
                    " --json --folder " + Quote(site) + " > " + Quote(dir.path() / "e.json") +
                    " 2> " + Quote(err)),
             0);
   EXPECT_NE(ReadWholeFile(err).find("1 character"), std::string::npos) << ReadWholeFile(err);
-  EXPECT_EQ(testing::ParseJson(ReadWholeFile(dir.path() / "e.json"))["raceText"].string, "我们");
+  EXPECT_EQ(testing::ParseJson(ReadWholeFile(dir.path() / "e.json"))["raceText"].string,
+            "我\"\\\t\x01们");
 }
 
 }  // namespace

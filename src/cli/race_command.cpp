@@ -144,7 +144,8 @@ int RunRace(std::vector<std::string> argv) {
   const std::optional<std::string> folder = args.TakeOption("--folder");
   const bool asJson = args.TakeFlag("--json");
   RaceReportOptions reportOptions;
-  TakeRaceReportOptions(args, reportOptions);
+  const std::string reportOptionError = TakeRaceReportOptions(args, reportOptions);
+  if (!reportOptionError.empty()) return UsageError(reportOptionError);
   const std::vector<std::string> positionals = args.Positionals();
   if (!args.error().empty()) return UsageError(args.error());
   if (!positionals.empty()) return UsageError("race takes no positional arguments");

@@ -1,7 +1,8 @@
 // The statistics reports `xuanshu-cli race` adds to each side of its JSON output, under "reports".
-// Each report is one entry of the list below; the list starts empty.
 #pragma once
 
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,15 +14,25 @@
 namespace xuanshu::cli {
 
 // The settings of the reports, from the race verb's command line.
-struct RaceReportOptions {};
+struct RaceReportOptions {
+  // --equiv-rate 1..20 (or fast, 20): equivalent keys per second of the combined speed. Without
+  // it, the race's keys per second, as a statistics window preselects it.
+  std::optional<int> equivRate;
+  // --keytime-folder DIR: where the key-time table and its index are read. Without it, the
+  // folder of the program, where the build puts them.
+  std::optional<std::filesystem::path> keytimeFolder;
+};
 
-// Takes the options of the reports from the race verb's arguments.
-void TakeRaceReportOptions(Args& args, RaceReportOptions& options);
+// Takes the options of the reports from the race verb's arguments. Returns an error message for
+// a bad value, empty when all is well.
+std::string TakeRaceReportOptions(Args& args, RaceReportOptions& options);
 
 // (key, UTF-8 text) pairs, in output order.
 using RaceReports = std::vector<std::pair<std::string, std::string>>;
 
-// The reports of one side after a race.
+// The reports of one side after a race: "coverageOneTwo", "coverageThree", "keyBalance" and
+// "combinedSpeed". The combined speed is
+// also kept as the side's last report.
 RaceReports SideReports(SessionState& s, Side side, const RaceReportOptions& options);
 
 }  // namespace xuanshu::cli

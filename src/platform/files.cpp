@@ -36,15 +36,23 @@ bool EndsWithTxtIgnoringCase(std::string_view name) {
 
 fs::path RunDirectory() {
   if (RunDirectoryOverride()) return *RunDirectoryOverride();
+  return ProgramDirectory();
+}
+
+fs::path ProgramDirectory() {
   std::error_code ec;
   const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
   if (ec) return fs::current_path(ec);
   return exe.parent_path();
 }
 
-void SetRunDirectory(const fs::path& dir) { RunDirectoryOverride() = dir; }
+void SetRunDirectory(const fs::path& dir) {
+  RunDirectoryOverride() = dir;
+}
 
-fs::path ContestFolderPath() { return RunDirectory() / fs::path(u8"参赛输入法"); }
+fs::path ContestFolderPath() {
+  return RunDirectory() / fs::path(u8"参赛输入法");
+}
 
 std::optional<fs::path> GbkNameToPath(std::string_view gbkName) {
   const std::string utf8 = GbkToUtf8(gbkName);
@@ -101,7 +109,9 @@ std::optional<std::string> TryReadWholeFile(const fs::path& path) {
   return bytes;
 }
 
-std::string ReadWholeFile(const fs::path& path) { return TryReadWholeFile(path).value_or(""); }
+std::string ReadWholeFile(const fs::path& path) {
+  return TryReadWholeFile(path).value_or("");
+}
 
 bool PathExists(const fs::path& path) {
   std::error_code ec;

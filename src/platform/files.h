@@ -16,6 +16,9 @@ namespace xuanshu {
 // The folder that holds the running program, or the folder set with SetRunDirectory.
 std::filesystem::path RunDirectory();
 
+// The folder that holds the running program, whatever SetRunDirectory was given.
+std::filesystem::path ProgramDirectory();
+
 // Makes every later RunDirectory() return `dir` (the command line's --folder and the tests use
 // this; the windows never do).
 void SetRunDirectory(const std::filesystem::path& dir);

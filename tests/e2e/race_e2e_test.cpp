@@ -270,8 +270,19 @@ TEST_F(RaceEndToEnd, RealTablesOverRealProse) {
   for (const JsonValue& n : result["champion"]["codeLengthCounts"].array)
     championClasses += n.number;
   EXPECT_EQ(result["raceCharTotal"].number, championClasses);
+  // Each side carries its statistics reports; the combined speed uses the key-time table beside
+  // the program at the race's rate.
   for (const char* side : {"champion", "challenger"}) {
     CheckCoverageReports(result[side], result["raceCharTotal"].number);
+    const JsonValue& reports = result[side]["reports"];
+    const std::string balance = reports["keyBalance"].string;
+    EXPECT_NE(balance.find("占总字数" + std::to_string(result["raceCharTotal"].number) + "中的"),
+              std::string::npos)
+        << balance;
+    const std::string speed = reports["combinedSpeed"].string;
+    EXPECT_NE(speed.find("若每秒按8个当量键，则当量打字速度为"), std::string::npos) << speed;
+    EXPECT_TRUE(speed.ends_with("，原始按键：" + std::to_string(result[side]["keyCount"].number)))
+        << speed;
   }
 
   // The report names both sides and carries the key counts; without --json it is printed alone.

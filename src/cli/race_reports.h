@@ -31,8 +31,7 @@ std::string TakeRaceReportOptions(Args& args, RaceReportOptions& options);
 using RaceReports = std::vector<std::pair<std::string, std::string>>;
 
 // The reports of one side after a race: "coverageOneTwo", "coverageThree", "keyBalance" and
-// "combinedSpeed". The combined speed is
-// also kept as the side's last report.
+// "combinedSpeed". The combined speed is also kept as the side's last report.
 RaceReports SideReports(SessionState& s, Side side, const RaceReportOptions& options);
 
 }  // namespace xuanshu::cli

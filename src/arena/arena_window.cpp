@@ -20,6 +20,7 @@
 #include "arena/race.h"
 #include "arena/result_report.h"
 #include "platform/files.h"
+#include "stats/stats_window.h"
 #include "ui/host.h"
 #include "ui/text_convert.h"
 
@@ -242,9 +243,7 @@ void ArenaWindow::BuildPanel(Side side, QGroupBox* panel) {
   connect(buttons[3], &QPushButton::clicked, this, [this, side, &s, champion] {
     ShowDetail(side, champion ? s.championMissingText : s.challengerMissingText);
   });
-  connect(buttons[4], &QPushButton::clicked, this, [this, side] {
-    (void)side; /*STATSWIN*/
-  });
+  connect(buttons[4], &QPushButton::clicked, this, [this, side] { StatsWindow::Open(side, this); });
 }
 
 void ArenaWindow::LoadContestTables() {
@@ -270,6 +269,9 @@ void ArenaWindow::closeEvent(QCloseEvent* event) {
     return;
   }
   event->accept();
+  // Both sides may have finished while the clock still runs the ticks of missing characters:
+  // end those at once instead of running them behind a closed window.
+  if (racing_) Session().raceStopRequest = 1;
   if (loop_ != nullptr) loop_->quit();
 }
 
@@ -370,7 +372,8 @@ void ArenaWindow::SetPrecheckVisible(bool visible) {
   if (visible) precheckLabel_->raise();
 }
 
-void ArenaWindow::CloseStatsWindows() { /*STATSWIN*/
+void ArenaWindow::CloseStatsWindows() {
+  StatsWindow::CloseAll();
 }
 
 void ArenaWindow::Yield() {

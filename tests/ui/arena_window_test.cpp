@@ -15,6 +15,7 @@
 #include "arena/arena_window.h"
 #include "arena/race.h"
 #include "arena/result_report.h"
+#include "stats/stats_window.h"
 #include "ui/text_convert.h"
 #include "ui_test_support.h"
 
@@ -188,6 +189,26 @@ class ArenaWindowTest : public QObject {
     QCOMPARE(Session().raceBusy, 0);
     QCOMPARE(Child<QStatusBar>(arena.window.get(), "状态条1")->currentMessage(),
              U("比赛完毕，可以进行其他操作。"));
+  }
+
+  void otherOpensBothStatsWindowsAndANewRaceClosesThem() {
+    UiTestEnvironment env;
+    Arena arena(env);
+    arena.window->show();
+    arena.Click("按钮12");
+    arena.Click("按钮13");
+    QVERIFY(StatsWindow::Find(Side::kChampion));
+    QVERIFY(StatsWindow::Find(Side::kChallenger));
+    QCOMPARE(StatsWindow::Find(Side::kChampion)->windowTitle(), U("擂主：A统计"));
+    arena.SetArticle(U("我"));
+    arena.SetRate(13);
+    arena.Click("按钮2");
+    QVERIFY(!StatsWindow::Find(Side::kChampion));
+    QVERIFY(!StatsWindow::Find(Side::kChallenger));
+    arena.Click("按钮13");
+    QVERIFY(StatsWindow::Find(Side::kChallenger));
+    arena.window.reset();  // the arena closes its statistics windows with it
+    QVERIFY(!StatsWindow::Find(Side::kChallenger));
   }
 
   void editMenuHasItsItemsAndSelectAllDeleteEmptiesTheArticle() {

@@ -219,7 +219,11 @@ StatsWindow* StatsWindow::Find(Side side) {
 
 void StatsWindow::CloseAll() {
   for (Side side : {Side::kChampion, Side::kChallenger}) {
-    if (StatsWindow* window = Find(side)) window->close();
+    StatsWindow* window = Find(side);
+    if (window == nullptr) continue;
+    window->close();
+    // A window whose analysis is still on the stack deletes itself when the analysis returns.
+    if (!window->busy_) delete window;
   }
 }
 

@@ -11,8 +11,8 @@
 //   StatsWindow::Find(Side::kChallenger);       // the open window of a side, or nullptr
 //
 // A window closed by the user, by CloseAll or by the destruction of its owner empties its side's
-// finger trace and is no longer found by Find at once; the object itself is deleted later by the
-// event loop (never while one of its own analyses is still on the stack).
+// finger trace and is no longer found by Find at once. A window is never deleted while one of its
+// own analyses is on the stack: it is hidden, and deleted when the analysis returns.
 #pragma once
 
 #include <QWidget>
@@ -43,8 +43,10 @@ class StatsWindow : public QWidget {
   // The side's open window, or nullptr.
   static StatsWindow* Find(Side side);
 
-  // Closes both windows if open (each empties its finger trace); Find returns nullptr for both
-  // afterwards, and the objects are deleted when control returns to the event loop.
+  // Closes and destroys the Champion's and then the Challenger's window when open (each empties
+  // its finger trace); Find returns nullptr for both afterwards. A window whose analysis is still
+  // running (it yields to the message loop) is hidden at once and deleted when the analysis
+  // returns; its report is dropped.
   static void CloseAll();
 
   ~StatsWindow() override;

@@ -304,7 +304,7 @@ class StatsWindowTest : public QObject {
     QVERIFY(StatsWindow::Find(Side::kChallenger) == nullptr);
     QVERIFY(Session().championFingerTrace.empty());
     QVERIFY(Session().challengerFingerTrace.empty());
-    QTRY_VERIFY(champion.isNull() && challenger.isNull());
+    QVERIFY(champion.isNull() && challenger.isNull());
 
     // Reopened, the window is a new one with an empty box.
     StatsWindow* again = StatsWindow::Open(Side::kChampion, owner.widget.get());

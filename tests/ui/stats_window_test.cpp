@@ -358,6 +358,7 @@ class StatsWindowTest : public QObject {
     // A race starting meanwhile closes the window and rewrites the lists under the analysis.
     QTimer::singleShot(0, [] {
       StatsWindow::CloseAll();
+      GbkText().swap(Session().challengerTypedList);  // frees the old list's memory
       Session().challengerTypedList = G("的 d_│");
     });
     Click(w, "异手连击钮");

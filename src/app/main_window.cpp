@@ -4,11 +4,15 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QUrl>
+#include <optional>
 
+#include "app/about_window.h"
 #include "app/challenger_window.h"
 #include "app/roster.h"
 #include "app/session_state.h"
 #include "platform/files.h"
+#include "registration/registration_window.h"
 #include "ui/host.h"
 #include "ui/text_convert.h"
 
@@ -57,7 +61,12 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent) {
   aboutButton_ = MakeButton(commands_, "按钮2", "关于系统", 232);
   exitButton_ = MakeButton(commands_, "按钮5", "退出赛场", 280);
 
+  connect(registerButton_, &QPushButton::clicked, this, &MainWindow::OpenRegistration);
   connect(acceptButton_, &QPushButton::clicked, this, &MainWindow::AcceptChampion);
+  connect(forumButton_, &QPushButton::clicked, this, &MainWindow::OpenForum);
+  connect(fontButton_, &QPushButton::clicked, this, &MainWindow::PickFontSize);
+  connect(aboutButton_, &QPushButton::clicked, this, &MainWindow::OpenAbout);
+  connect(exitButton_, &QPushButton::clicked, this, [] { ui::EndProcess(0); });
   connect(roster_, &QListWidget::itemDoubleClicked, this, [this] { AcceptChampion(); });
 
   RefreshRoster();
@@ -85,6 +94,35 @@ void MainWindow::AcceptChampion() {
   Session().championName = ui::ToGbk(selected.first()->text());
   ChallengerWindow challenger(this);
   challenger.exec();
+}
+
+void MainWindow::OpenRegistration() {
+  RegistrationWindow registration(this);
+  registration.exec();
+}
+
+void MainWindow::OpenForum() {
+  QUrl url;
+  url.setScheme(QStringLiteral("http"));
+  url.setHost(QStringLiteral(XUANSHU_FORUM_HOST));
+  url.setPath(QStringLiteral("/list.asp"));
+  url.setQuery(QStringLiteral("boardid=41"));
+  ui::OpenUrl(url);
+}
+
+void MainWindow::PickFontSize() {
+  const std::optional<int> points = ui::PickFontPointSize(this);
+  if (!points) {
+    Session().fontSize = 0;
+    return;
+  }
+  Session().fontSize = *points;
+  ui::ApplyPointSize(roster_, *points);
+}
+
+void MainWindow::OpenAbout() {
+  AboutWindow about(this);
+  about.exec();
 }
 
 }  // namespace xuanshu

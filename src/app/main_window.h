@@ -27,6 +27,14 @@ class MainWindow : public QWidget {
   // selected).
   void AcceptChampion();
 
+  // The other commands of "操作选项：".
+  void OpenRegistration();
+  void OpenForum();
+  // Font dialog: its point size becomes fontSize and the list's size at once; cancel sets
+  // fontSize to 0 and leaves the list as it is.
+  void PickFontSize();
+  void OpenAbout();
+
  private:
   QLabel* intro_;
   QListWidget* roster_;

@@ -19,6 +19,10 @@ GbkText ToGbk(const QString& text);
 // bare LF (and U+2029 as paragraph separator in rich text boxes).
 GbkConversion BoxTextToGbk(const QString& text);
 
+// Like BoxTextToGbk, but a line holding a character GBK cannot hold is left out whole;
+// `unconvertible` then counts the lines left out.
+GbkConversion BoxTextToGbkSkippingLines(const QString& text);
+
 // A UTF-8 source literal as QString (for the system's own texts).
 inline QString Tr(const char* utf8) {
   return QString::fromUtf8(utf8);

@@ -1,0 +1,184 @@
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QtTest>
+#include <filesystem>
+
+#include "app/about_text.h"
+#include "app/about_window.h"
+#include "app/challenger_window.h"
+#include "app/main_window.h"
+#include "app/session_state.h"
+#include "platform/files.h"
+#include "registration/registration_window.h"
+#include "text/gbk.h"
+#include "ui/host.h"
+#include "ui/text_convert.h"
+#include "ui_test_support.h"
+
+using namespace xuanshu;
+using xuanshu::testing::Child;
+using xuanshu::testing::Items;
+using xuanshu::testing::OnNextModal;
+using xuanshu::testing::UiTestEnvironment;
+
+namespace {
+
+QString Q(const char* utf8) {
+  return QString::fromUtf8(utf8);
+}
+
+void Click(QWidget* window, const char* button) {
+  QTest::mouseClick(Child<QPushButton>(window, button), Qt::LeftButton);
+}
+
+// The point sizes of the name and table boxes of the RegistrationWindow that 按钮1 opens.
+std::pair<int, int> RegistrationBoxSizes(MainWindow* main) {
+  std::pair<int, int> sizes{-1, -1};
+  auto seen = OnNextModal([&](QWidget* modal) {
+    sizes = {Child<QLineEdit>(modal, "编辑框1")->font().pointSize(),
+             Child<QPlainTextEdit>(modal, "超级编辑框1")->font().pointSize()};
+  });
+  Click(main, "按钮1");
+  if (!*seen) return {-1, -1};
+  return sizes;
+}
+
+// The point sizes of the name box and list of the ChallengerWindow opened for entry "A".
+std::pair<int, int> ChallengerBoxSizes(MainWindow* main) {
+  auto* roster = Child<QListWidget>(main, "列表框1");
+  roster->setCurrentItem(roster->findItems("A", Qt::MatchExactly).first());
+  std::pair<int, int> sizes{-1, -1};
+  auto seen = OnNextModal([&](QWidget* modal) {
+    sizes = {Child<QLineEdit>(modal, "编辑框1")->font().pointSize(),
+             Child<QListWidget>(modal, "列表框1")->font().pointSize()};
+  });
+  Click(main, "按钮3");
+  if (!*seen) return {-1, -1};
+  return sizes;
+}
+
+}  // namespace
+
+class MainCommandsTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void registerOpensTheRegistrationWindowModally() {
+    UiTestEnvironment env;
+    MainWindow main;
+    main.show();
+    bool modal = false;
+    QString title;
+    auto seen = OnNextModal([&](QWidget* w) {
+      modal = qobject_cast<RegistrationWindow*>(w) != nullptr && w->isModal();
+      title = w->windowTitle();
+    });
+    Click(&main, "按钮1");
+    QVERIFY(*seen);
+    QVERIFY(modal);
+    QCOMPARE(title, Q("报名参赛："));
+  }
+
+  void registeringThroughTheMainWindowListsTheNewEntry() {
+    UiTestEnvironment env;
+    MainWindow main;
+    main.show();
+    auto seen = OnNextModal([&](QWidget* w) {
+      Child<QLineEdit>(w, "编辑框1")->setText(Q("郑码"));
+      Child<QPlainTextEdit>(w, "超级编辑框1")->setPlainText(Q("为w"));
+      Click(w, "按钮1");
+    });
+    Click(&main, "按钮1");
+    QVERIFY(*seen);
+    QCOMPARE(env.messages, QStringList({Q("报名成功！你可以随时参加比赛。")}));
+    QCOMPARE(Items(Child<QListWidget>(&main, "列表框1")), QStringList({Q("郑码")}));
+  }
+
+  void chosenFontSizeReachesTheListAndLaterWindows() {
+    UiTestEnvironment env;
+    env.WriteEntry("A");
+    env.WriteEntry("B");
+    MainWindow main;
+    main.show();
+    auto* roster = Child<QListWidget>(&main, "列表框1");
+    const int formSize = ui::FormFont().pointSize();
+    QCOMPARE(roster->font().pointSize(), formSize);
+
+    env.fontAnswer = 16;
+    Click(&main, "按钮6");
+    QCOMPARE(Session().fontSize, 16);
+    QCOMPARE(roster->font().pointSize(), 16);
+    QCOMPARE(ChallengerBoxSizes(&main), std::make_pair(16, 16));
+    QCOMPARE(RegistrationBoxSizes(&main), std::make_pair(16, 16));
+
+    env.fontAnswer.reset();  // cancel
+    Click(&main, "按钮6");
+    QCOMPARE(Session().fontSize, 0);
+    QCOMPARE(roster->font().pointSize(), 16);
+    QCOMPARE(ChallengerBoxSizes(&main), std::make_pair(formSize, formSize));
+    QCOMPARE(RegistrationBoxSizes(&main), std::make_pair(formSize, formSize));
+  }
+
+  void forumOpensTheBoardWithoutReporting() {
+    UiTestEnvironment env;
+    MainWindow main;
+    Click(&main, "按钮4");
+    QCOMPARE(env.openedUrls,
+             QStringList({QStringLiteral("http://" XUANSHU_FORUM_HOST "/list.asp?boardid=41")}));
+    QVERIFY(env.messages.isEmpty());
+  }
+
+  void aboutShowsTheAboutTextExactly() {
+    UiTestEnvironment env;
+    MainWindow main;
+    QString title;
+    QSize size;
+    QRect box;
+    bool readOnly = false;
+    QString text;
+    auto seen = OnNextModal([&](QWidget* w) {
+      QVERIFY(qobject_cast<AboutWindow*>(w));
+      title = w->windowTitle();
+      size = w->size();
+      auto* edit = Child<QPlainTextEdit>(w, "编辑框1");
+      box = edit->geometry();
+      readOnly = edit->isReadOnly();
+      text = edit->toPlainText();
+    });
+    Click(&main, "按钮2");
+    QVERIFY(*seen);
+    QCOMPARE(title, Q("关于窗口"));
+    QCOMPARE(size, QSize(407, 268));
+    QCOMPARE(box, QRect(8, 8, 384, 224));
+    QVERIFY(readOnly);
+    // The box holds the text with its line breaks as the box keeps them.
+    QCOMPARE(ui::BoxTextToGbk(text).text, AboutText());
+    QVERIFY(text.startsWith(Q("\n    现实中的输入法比赛")));
+    QVERIFY(text.contains(Q("请放心使用。\n\n    \n                             ")));
+    QVERIFY(!text.endsWith(QChar('\n')));
+  }
+
+  void exitEndsWithStatusZeroAndReleasesTheSession() {
+    UiTestEnvironment env;
+    env.WriteEntry("A", "为w_ ");
+    MainWindow main;
+    Session().championName = "A";
+    Session().championTable = "x";
+    Session().raceChars = {"a", "b"};
+    Session().championKeyCount = 7;
+    Click(&main, "按钮5");
+    QCOMPARE(env.exits, QList<int>({0}));
+    QVERIFY(Session().championName.empty());
+    QVERIFY(Session().championTable.empty());
+    QVERIFY(Session().raceChars.empty());
+    QCOMPARE(Session().championKeyCount, 0);
+    // Nothing is written on the way out.
+    QCOMPARE(ReadWholeFile(env.contestFolder() / "A.TXT"), Utf8ToGbk("为w_ ").text);
+    QCOMPARE(std::distance(std::filesystem::directory_iterator(env.contestFolder()), {}), 1);
+  }
+};
+
+QTEST_MAIN(MainCommandsTest)
+#include "main_commands_test.moc"

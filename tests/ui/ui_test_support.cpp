@@ -53,10 +53,14 @@ QStringList Items(QListWidget* list) {
 std::shared_ptr<bool> OnNextModal(std::function<void(QWidget*)> inspect, int delayMs) {
   auto seen = std::make_shared<bool>(false);
   auto poll = std::make_shared<std::function<void(int)>>();
-  *poll = [seen, inspect, poll, delayMs](int triesLeft) {
+  // The timers hold the poll function; it refers to itself only weakly, so it is freed once done.
+  std::weak_ptr<std::function<void(int)>> weakPoll = poll;
+  *poll = [seen, inspect, weakPoll](int triesLeft) {
     QWidget* modal = QApplication::activeModalWidget();
     if (modal == nullptr) {
-      if (triesLeft > 0) QTimer::singleShot(10, [poll, triesLeft] { (*poll)(triesLeft - 1); });
+      if (auto again = weakPoll.lock(); again && triesLeft > 0) {
+        QTimer::singleShot(10, [again, triesLeft] { (*again)(triesLeft - 1); });
+      }
       return;
     }
     *seen = true;

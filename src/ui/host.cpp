@@ -92,15 +92,15 @@ void ApplyPointSize(QWidget* widget, int points) {
 }
 
 void SetTightText(QLabel* label, const QString& text) {
-  const QFontMetrics metrics(label->font());
-  // One line per em plus a pixel: a 9-point CJK face (12 pixels) gives 13-pixel lines.
+  // One line per em plus a pixel: a 9-point CJK face (12 pixels) gives 13-pixel lines. The
+  // height is fixed rather than a share of the face's line spacing: a share still leaves the
+  // first line its full ascent, which pushed the third line of a 40-pixel label out of its box.
   const QFontInfo info(label->font());
-  const int percent = 100 * (info.pixelSize() + 1) / metrics.lineSpacing();
   label->setTextFormat(Qt::RichText);
   label->setWordWrap(true);
   label->setText(
-      QStringLiteral("<p style=\"margin:0; line-height:%1%\">%2</p>")
-          .arg(percent)
+      QStringLiteral("<p style=\"margin:0; line-height:%1px; -qt-line-height-type:fixed\">%2</p>")
+          .arg(info.pixelSize() + 1)
           .arg(text.toHtmlEscaped().replace(QStringLiteral(" "), QStringLiteral("&nbsp;"))));
 }
 

@@ -1,3 +1,4 @@
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -65,6 +66,14 @@ class MainCommandsTest : public QObject {
   Q_OBJECT
 
  private slots:
+  void introLabelFitsItsBox() {
+    UiTestEnvironment env;
+    MainWindow main;
+    auto* intro = Child<QLabel>(&main, "标签1");
+    QCOMPARE(intro->size(), QSize(216, 40));
+    QVERIFY2(intro->heightForWidth(216) <= 40, "the intro's three lines fit its box");
+  }
+
   void registerOpensTheRegistrationWindowModally() {
     UiTestEnvironment env;
     MainWindow main;

@@ -97,7 +97,9 @@ class RegistrationWindowTest : public QObject {
     QCOMPARE(Child<QGroupBox>(&w, "分组框3")->title(), QString());
     QCOMPARE(Child<QLabel>(&w, "标签1")->text(), Q("输入法名称："));
     QCOMPARE(Child<QLabel>(&w, "标签2")->text(), Q("参赛码表(会自动转为单字码表）："));
-    QVERIFY(Child<QLabel>(&w, "标签4")->text().contains(Q("半形字符才能准确统计：")));
+    auto* notice = Child<QLabel>(&w, "标签4");
+    QVERIFY(notice->text().contains(Q("半形字符才能准确统计：")));
+    QVERIFY2(notice->heightForWidth(322) <= 40, "the notice's three lines fit its box");
     QCOMPARE(Child<QPushButton>(&w, "按钮1")->text(), Q("报名"));
     QCOMPARE(Child<QPushButton>(&w, "按钮2")->text(), Q("取消"));
     QCOMPARE(Child<QLabel>(&w, "标签3")->text(), Q("正在处理你的报名资料，请稍候......"));

@@ -270,6 +270,7 @@ void RegistrationWindow::SubmitRegistration() {
   }
 
   SetConverting(true);
+  repaint();  // the notice and the disabled buttons show before the text is read and converted
   const GbkConversion table = ui::BoxTextToGbkSkippingLines(tableText);
   QPointer<RegistrationWindow> self(this);
   TitleProgress progress(this);

@@ -18,6 +18,7 @@
 #include "app/session_state.h"
 #include "arena/code_lookup.h"
 #include "arena/race.h"
+#include "cin_table.h"
 #include "platform/files.h"
 #include "registration/entry_table.h"
 #include "text/number_format.h"
@@ -41,19 +42,7 @@ class DiscardingView : public RaceView {
 };
 
 GbkText TableFromCin(const char* file) {
-  std::ifstream in(std::string("/usr/share/openvanilla/OVIMGeneric/") + file);
-  std::string lines, line;
-  bool inDefs = false;
-  while (std::getline(in, line)) {
-    if (line.rfind("%chardef", 0) == 0) {
-      inDefs = line.find("begin") != std::string::npos;
-      continue;
-    }
-    if (!inDefs) continue;
-    std::istringstream fields(line);
-    std::string code, value;
-    if (fields >> code >> value) lines += value + code + "\n";
-  }
+  const std::string lines = testing::CinAsLines(testing::kOpenVanillaTables / file);
   return BuildEntryTable(Utf8ToGbkSkippingLines(lines).text, PunctuationCodes{});
 }
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "cin_table.h"
 #include "test_support.h"
 
 namespace xuanshu {
@@ -21,7 +22,7 @@ using testing::G;
 using testing::TempRunDirectory;
 using testing::U;
 
-const fs::path kTableFolder = "/usr/share/openvanilla/OVIMGeneric";
+using testing::kOpenVanillaTables;
 
 struct CinTable {
   std::string lines;                               // "字code" lines, UTF-8
@@ -38,28 +39,17 @@ std::string Lower(std::string s) {
 
 // Reads the %chardef section of a .cin file ("code value" lines).
 CinTable ReadCin(const fs::path& path) {
-  std::ifstream in(path);
   CinTable table;
-  bool inDefs = false;
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.rfind("%chardef", 0) == 0) {
-      inDefs = line.find("begin") != std::string::npos;
-      continue;
-    }
-    if (!inDefs) continue;
-    std::istringstream fields(line);
-    std::string code, value;
-    if (!(fields >> code >> value)) continue;
+  testing::ForEachCinDefinition(path, [&](const std::string& code, const std::string& value) {
     table.lines += value + code + "\n";
     const GbkConversion gbk = Utf8ToGbk(value);
     // The conversion takes characters of two high bytes only; GBK characters whose second byte is
     // below 0x80 read as a one-byte character part.
-    if (gbk.unconvertible != 0 || gbk.text.size() != 2 || !IsHighByte(gbk.text[1])) continue;
+    if (gbk.unconvertible != 0 || gbk.text.size() != 2 || !IsHighByte(gbk.text[1])) return;
     auto [it, isNew] = table.codes.try_emplace(gbk.text);
     if (isNew) table.firstAppearance.push_back(gbk.text);
     it->second.insert(Lower(code));
-  }
+  });
   return table;
 }
 
@@ -97,7 +87,7 @@ class ConversionEndToEnd : public ::testing::TestWithParam<const char*> {
 };
 
 TEST_P(ConversionEndToEnd, ConvertAndRegisterARealTable) {
-  const fs::path cin = kTableFolder / GetParam();
+  const fs::path cin = kOpenVanillaTables / GetParam();
   ASSERT_TRUE(fs::exists(cin)) << cin << " is missing: install openvanilla-imgeneric-data-zh-cn";
   const CinTable cinTable = ReadCin(cin);
   ASSERT_GT(cinTable.firstAppearance.size(), 3000u);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "arena/code_lookup.h"
+#include "cin_table.h"
 #include "json_reader.h"
 #include "stats/frequency_rank.h"
 #include "test_support.h"
@@ -25,27 +26,9 @@ using testing::JsonValue;
 using testing::TempRunDirectory;
 using testing::U;
 
-const fs::path kTableFolder = "/usr/share/openvanilla/OVIMGeneric";
+using testing::CinAsLines;
+using testing::kOpenVanillaTables;
 const fs::path kArticle = fs::path(XUANSHU_TEST_DATA_DIR) / "race_article.txt";
-
-// The %chardef section of a .cin file as "字code" lines (UTF-8).
-std::string CinAsLines(const fs::path& path) {
-  std::ifstream in(path);
-  std::string lines;
-  bool inDefs = false;
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.rfind("%chardef", 0) == 0) {
-      inDefs = line.find("begin") != std::string::npos;
-      continue;
-    }
-    if (!inDefs) continue;
-    std::istringstream fields(line);
-    std::string code, value;
-    if (fields >> code >> value) lines += value + code + "\n";
-  }
-  return lines;
-}
 
 std::string Quote(const fs::path& p) {
   return "'" + p.string() + "'";
@@ -91,13 +74,13 @@ class RaceEndToEnd : public ::testing::Test {
  protected:
   void SetUp() override {
     for (const char* name : {"wubizixing.cin", "zhengma.cin"}) {
-      ASSERT_TRUE(fs::exists(kTableFolder / name))
+      ASSERT_TRUE(fs::exists(kOpenVanillaTables / name))
           << name << " is missing: install openvanilla-imgeneric-data-zh-cn";
     }
     site = dir.path() / "site";
     fs::create_directory(site);
-    std::ofstream(dir.path() / "wubi.txt") << CinAsLines(kTableFolder / "wubizixing.cin");
-    std::ofstream(dir.path() / "zhengma.txt") << CinAsLines(kTableFolder / "zhengma.cin");
+    std::ofstream(dir.path() / "wubi.txt") << CinAsLines(kOpenVanillaTables / "wubizixing.cin");
+    std::ofstream(dir.path() / "zhengma.txt") << CinAsLines(kOpenVanillaTables / "zhengma.cin");
     ASSERT_EQ(RunCli("register 五笔 " + Quote(dir.path() / "wubi.txt") + " --folder " +
                      Quote(site) + " 2>/dev/null"),
               0);

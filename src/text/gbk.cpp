@@ -80,11 +80,13 @@ void Utf8ToGbkInto(Iconv& cv, std::string_view utf8, std::string& out, OnBad&& o
   std::size_t pos = 0;
   while (pos < utf8.size()) {
     std::size_t end = pos;
-    while (end < utf8.size() && static_cast<unsigned char>(utf8[end]) < 0x80) ++end;
+    while (end < utf8.size() && static_cast<unsigned char>(utf8[end]) < 0x80)
+      ++end;
     out.append(utf8.substr(pos, end - pos));
     pos = end;
     if (pos >= utf8.size()) break;
-    while (end < utf8.size() && static_cast<unsigned char>(utf8[end]) >= 0x80) ++end;
+    while (end < utf8.size() && static_cast<unsigned char>(utf8[end]) >= 0x80)
+      ++end;
     const std::string_view run = utf8.substr(pos, end - pos);
     if (!cv.ConvertWhole(run, out)) {
       for (std::size_t i = 0; i < run.size();) {
@@ -134,7 +136,8 @@ GbkConversion Utf8ToGbkSkippingLines(std::string_view utf8) {
   std::size_t pos = 0;
   while (pos < utf8.size()) {
     std::size_t end = pos;
-    while (end < utf8.size() && utf8[end] != kCr && utf8[end] != kLf) ++end;
+    while (end < utf8.size() && utf8[end] != kCr && utf8[end] != kLf)
+      ++end;
     if (end < utf8.size()) {
       end += (utf8[end] == kCr && end + 1 < utf8.size() && utf8[end + 1] == kLf) ? 2 : 1;
     }
@@ -159,12 +162,14 @@ std::string GbkToUtf8(std::string_view gbk) {
   std::size_t pos = 0;
   while (pos < gbk.size()) {
     std::size_t end = pos;
-    while (end < gbk.size() && !IsHighByte(gbk[end])) ++end;
+    while (end < gbk.size() && !IsHighByte(gbk[end]))
+      ++end;
     out.append(gbk.substr(pos, end - pos));
     pos = end;
     if (pos >= gbk.size()) break;
     // A run of two-byte characters: convert it in one piece when possible.
-    while (end < gbk.size() && IsHighByte(gbk[end])) end += (end + 1 < gbk.size()) ? 2 : 1;
+    while (end < gbk.size() && IsHighByte(gbk[end]))
+      end += (end + 1 < gbk.size()) ? 2 : 1;
     if (end > gbk.size()) end = gbk.size();
     const std::string_view run = gbk.substr(pos, end - pos);
     if (!cv.ConvertWhole(run, out)) {

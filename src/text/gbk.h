@@ -20,7 +20,9 @@ inline constexpr std::string_view kBar = "\xA9\xA6";
 // The full-width space "　".
 inline constexpr std::string_view kFullWidthSpace = "\xA1\xA1";
 
-inline bool IsHighByte(char c) { return static_cast<unsigned char>(c) >= 0x80; }
+inline bool IsHighByte(char c) {
+  return static_cast<unsigned char>(c) >= 0x80;
+}
 
 // Width of the character that starts at `pos`: 2 when its byte is high and a second byte exists,
 // otherwise 1 (a lead byte at the very end is a one-byte character).

@@ -42,8 +42,8 @@ TEST(Files, ListingMatchesTxtIgnoringCaseAndSeparatesFolders) {
 
 TEST(Files, NamesThatCannotBeFoundAgainAreNotListed) {
   TempRunDirectory dir;
-  Touch(dir.path() / "bad\xFF.TXT");         // not UTF-8
-  Touch(dir.path() / u8"한국.TXT");          // UTF-8, but GBK cannot hold it
+  Touch(dir.path() / "bad\xFF.TXT");  // not UTF-8
+  Touch(dir.path() / u8"한국.TXT");   // UTF-8, but GBK cannot hold it
   EXPECT_TRUE(ListFolder(dir.path()).textFiles.empty());
 }
 

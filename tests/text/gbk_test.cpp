@@ -8,7 +8,9 @@ namespace xuanshu {
 namespace {
 
 TEST(GbkWidth, HighByteOpensTwoByteCharacterButNotAtTheEnd) {
-  const std::string text = "a\xCE\xD2" "b\xCE";  // a 我 b and a lone lead byte
+  const std::string text =
+      "a\xCE\xD2"
+      "b\xCE";  // a 我 b and a lone lead byte
   std::vector<std::string> chars;
   ForEachGbkChar(text, [&](std::string_view ch) { chars.emplace_back(ch); });
   EXPECT_EQ(chars, (std::vector<std::string>{"a", "\xCE\xD2", "b", "\xCE"}));

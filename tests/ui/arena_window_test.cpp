@@ -25,10 +25,6 @@ using xuanshu::testing::UiTestEnvironment;
 
 namespace {
 
-QString U(const char* utf8) {
-  return QString::fromUtf8(utf8);
-}
-
 // Champion codes 我 wo_, 们 men_ (four keys: a three-code class), 的 d_; the challenger has 我 w2
 // (a selection character) and 的 d_, and lacks 们.
 constexpr const char* kChampionTable = "我wo_ 们men_ 的d_ ，,_ ";
@@ -66,18 +62,18 @@ class ArenaWindowTest : public QObject {
   void creationSelectsEightAndLoadsBothTables() {
     UiTestEnvironment env;
     Arena arena(env);
-    QCOMPARE(arena.window->windowTitle(), U("擂台窗口——万“马”奔腾，谁与争锋！"));
+    QCOMPARE(arena.window->windowTitle(), ui::Tr("擂台窗口——万“马”奔腾，谁与争锋！"));
     QVERIFY(arena.window->windowState() & Qt::WindowMaximized);
     auto* selector = Child<QComboBox>(arena.window.get(), "组合框1");
     QCOMPARE(selector->count(), 14);
     QCOMPARE(selector->currentText(), QString("8"));
-    QCOMPARE(selector->itemText(13), U("快"));
+    QCOMPARE(selector->itemText(13), ui::Tr("快"));
     QCOMPARE(Session().keysPerSecond, 8);
-    QCOMPARE(Child<QGroupBox>(arena.window.get(), "分组框2")->title(), U("擂主：A"));
-    QCOMPARE(Child<QGroupBox>(arena.window.get(), "分组框3")->title(), U("擂客：B"));
-    QCOMPARE(ui::ToQString(Session().championTable), U(kChampionTable));
+    QCOMPARE(Child<QGroupBox>(arena.window.get(), "分组框2")->title(), ui::Tr("擂主：A"));
+    QCOMPARE(Child<QGroupBox>(arena.window.get(), "分组框3")->title(), ui::Tr("擂客：B"));
+    QCOMPARE(ui::ToQString(Session().championTable), ui::Tr(kChampionTable));
     QCOMPARE(Child<QStatusBar>(arena.window.get(), "状态条1")->currentMessage(),
-             U("选字钮有阴影边框表示有选字，缺字钮有阴影边框表示有缺字。"));
+             ui::Tr("选字钮有阴影边框表示有选字，缺字钮有阴影边框表示有缺字。"));
     QVERIFY(!Child<QLabel>(arena.window.get(), "标签46")->isVisible());
     selector->setCurrentIndex(11);
     emit selector->activated(11);
@@ -98,10 +94,10 @@ class ArenaWindowTest : public QObject {
 
   void raceFillsThePanelsWithTheEngineFigures() {
     UiTestEnvironment env;
-    const QString article = U("我们的a，\n我");
+    const QString article = ui::Tr("我们的a，\n我");
     // What the engine gives for the same input without a window.
-    Session().championTable = ui::ToGbk(U(kChampionTable));
-    Session().challengerTable = ui::ToGbk(U(kChallengerTable));
+    Session().championTable = ui::ToGbk(ui::Tr(kChampionTable));
+    Session().challengerTable = ui::ToGbk(ui::Tr(kChallengerTable));
     HeadlessRaceView headless(13);
     StartRace(Session(), headless, PrepareArticle(article.toStdString()).text);
 
@@ -123,12 +119,12 @@ class ArenaWindowTest : public QObject {
     QVERIFY(Child<QPushButton>(arena.window.get(), "按钮8")->isDefault());   // challenger 缺字
     QVERIFY(!Child<QPushButton>(arena.window.get(), "按钮7")->isDefault());  // champion 缺字
     QCOMPARE(Child<QStatusBar>(arena.window.get(), "状态条1")->currentMessage(),
-             U("比赛完毕，可以进行其他操作。"));
+             ui::Tr("比赛完毕，可以进行其他操作。"));
 
     // Detail buttons after the race: only that side's box changes.
     arena.Click("按钮8");
-    QCOMPARE(arena.Text("显示框2"), U("们"));
-    QCOMPARE(arena.Text("显示框1"), U("我的a，我"));
+    QCOMPARE(arena.Text("显示框2"), ui::Tr("们"));
+    QCOMPARE(arena.Text("显示框1"), ui::Tr("我的a，我"));
     arena.Click("按钮7");
     QCOMPARE(arena.Text("显示框1"), QString());
     arena.Click("按钮11");
@@ -137,16 +133,16 @@ class ArenaWindowTest : public QObject {
     // The clipboard gets the core's report of the boxes.
     arena.Click("按钮3");
     const QString report = QGuiApplication::clipboard()->text();
-    QVERIFY(report.startsWith(U("擂主：A——总按键：11  平均每字按键：")));
-    QVERIFY(report.contains(U("  \r\n\r\n擂客：B——总按键：")));
-    QVERIFY(report.endsWith(U("  ")));
+    QVERIFY(report.startsWith(ui::Tr("擂主：A——总按键：11  平均每字按键：")));
+    QVERIFY(report.contains(ui::Tr("  \r\n\r\n擂客：B——总按键：")));
+    QVERIFY(report.endsWith(ui::Tr("  ")));
   }
 
   void closingDuringARaceIsRefusedAndTheRaceGoesOn() {
     UiTestEnvironment env;
     Arena arena(env);
     arena.window->show();
-    arena.SetArticle(U("我我我的的"));
+    arena.SetArticle(ui::Tr("我我我的的"));
     arena.SetRate(12);  // 76 ms a tick
     bool closedDuringRace = true;
     QString codeBoxDuringRace;
@@ -159,9 +155,9 @@ class ArenaWindowTest : public QObject {
     });
     arena.Click("按钮2");
     QVERIFY(!closedDuringRace);
-    QCOMPARE(env.messages, QStringList({U("正在比赛中，不能关闭！")}));
+    QCOMPARE(env.messages, QStringList({ui::Tr("正在比赛中，不能关闭！")}));
     QCOMPARE(Session().championKeyCount, 3 * 3 + 2 * 2);
-    QCOMPARE(arena.Text("显示框1"), U("我我我的的"));
+    QCOMPARE(arena.Text("显示框1"), ui::Tr("我我我的的"));
 
     QVERIFY(arena.window->close());
     arena.window.reset();
@@ -176,7 +172,7 @@ class ArenaWindowTest : public QObject {
     UiTestEnvironment env;
     Arena arena(env);
     arena.window->show();
-    arena.SetArticle(U("我我我我我我我我"));
+    arena.SetArticle(ui::Tr("我我我我我我我我"));
     arena.SetRate(12);
     QTimer::singleShot(150, [&] {
       QTest::keyClicks(Child<QComboBox>(arena.window.get(), "组合框1")->lineEdit(), "x");
@@ -188,7 +184,7 @@ class ArenaWindowTest : public QObject {
     QVERIFY(Session().championKeyCount < 8 * 3);
     QCOMPARE(Session().raceBusy, 0);
     QCOMPARE(Child<QStatusBar>(arena.window.get(), "状态条1")->currentMessage(),
-             U("比赛完毕，可以进行其他操作。"));
+             ui::Tr("比赛完毕，可以进行其他操作。"));
   }
 
   void otherOpensBothStatsWindowsAndANewRaceClosesThem() {
@@ -199,8 +195,8 @@ class ArenaWindowTest : public QObject {
     arena.Click("按钮13");
     QVERIFY(StatsWindow::Find(Side::kChampion));
     QVERIFY(StatsWindow::Find(Side::kChallenger));
-    QCOMPARE(StatsWindow::Find(Side::kChampion)->windowTitle(), U("擂主：A统计"));
-    arena.SetArticle(U("我"));
+    QCOMPARE(StatsWindow::Find(Side::kChampion)->windowTitle(), ui::Tr("擂主：A统计"));
+    arena.SetArticle(ui::Tr("我"));
     arena.SetRate(13);
     arena.Click("按钮2");
     QVERIFY(!StatsWindow::Find(Side::kChampion));
@@ -214,17 +210,17 @@ class ArenaWindowTest : public QObject {
   void editMenuHasItsItemsAndSelectAllDeleteEmptiesTheArticle() {
     UiTestEnvironment env;
     Arena arena(env);
-    arena.SetArticle(U("我们的"));
+    arena.SetArticle(ui::Tr("我们的"));
     QStringList items;
     for (QAction* action : arena.window->editMenu()->actions()) {
       items << (action->isSeparator() ? QString("-") : action->text());
     }
-    QCOMPARE(items, QStringList({U("撤消"), "-", U("剪切"), U("复制"), U("粘贴"), U("删除"), "-",
-                                 U("全选")}));
+    QCOMPARE(items, QStringList({ui::Tr("撤消"), "-", ui::Tr("剪切"), ui::Tr("复制"),
+                                 ui::Tr("粘贴"), ui::Tr("删除"), "-", ui::Tr("全选")}));
     arena.window->editMenu()->actions().at(7)->trigger();
     arena.window->editMenu()->actions().at(5)->trigger();
     QCOMPARE(Child<QTextEdit>(arena.window.get(), "超级编辑框1")->toPlainText(), QString());
-    arena.SetArticle(U("我"));
+    arena.SetArticle(ui::Tr("我"));
     arena.Click("按钮1");
     QCOMPARE(Child<QTextEdit>(arena.window.get(), "超级编辑框1")->toPlainText(), QString());
   }

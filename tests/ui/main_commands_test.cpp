@@ -26,10 +26,6 @@ using xuanshu::testing::UiTestEnvironment;
 
 namespace {
 
-QString Q(const char* utf8) {
-  return QString::fromUtf8(utf8);
-}
-
 void Click(QWidget* window, const char* button) {
   QTest::mouseClick(Child<QPushButton>(window, button), Qt::LeftButton);
 }
@@ -87,7 +83,7 @@ class MainCommandsTest : public QObject {
     Click(&main, "按钮1");
     QVERIFY(*seen);
     QVERIFY(modal);
-    QCOMPARE(title, Q("报名参赛："));
+    QCOMPARE(title, ui::Tr("报名参赛："));
   }
 
   void registeringThroughTheMainWindowListsTheNewEntry() {
@@ -95,14 +91,14 @@ class MainCommandsTest : public QObject {
     MainWindow main;
     main.show();
     auto seen = OnNextModal([&](QWidget* w) {
-      Child<QLineEdit>(w, "编辑框1")->setText(Q("郑码"));
-      Child<QPlainTextEdit>(w, "超级编辑框1")->setPlainText(Q("为w"));
+      Child<QLineEdit>(w, "编辑框1")->setText(ui::Tr("郑码"));
+      Child<QPlainTextEdit>(w, "超级编辑框1")->setPlainText(ui::Tr("为w"));
       Click(w, "按钮1");
     });
     Click(&main, "按钮1");
     QVERIFY(*seen);
-    QCOMPARE(env.messages, QStringList({Q("报名成功！你可以随时参加比赛。")}));
-    QCOMPARE(Items(Child<QListWidget>(&main, "列表框1")), QStringList({Q("郑码")}));
+    QCOMPARE(env.messages, QStringList({ui::Tr("报名成功！你可以随时参加比赛。")}));
+    QCOMPARE(Items(Child<QListWidget>(&main, "列表框1")), QStringList({ui::Tr("郑码")}));
   }
 
   void chosenFontSizeReachesTheListAndLaterWindows() {
@@ -158,14 +154,14 @@ class MainCommandsTest : public QObject {
     });
     Click(&main, "按钮2");
     QVERIFY(*seen);
-    QCOMPARE(title, Q("关于窗口"));
+    QCOMPARE(title, ui::Tr("关于窗口"));
     QCOMPARE(size, QSize(407, 268));
     QCOMPARE(box, QRect(8, 8, 384, 224));
     QVERIFY(readOnly);
     // The box holds the text with its line breaks as the box keeps them.
     QCOMPARE(ui::BoxTextToGbk(text).text, AboutText());
-    QVERIFY(text.startsWith(Q("\n    现实中的输入法比赛")));
-    QVERIFY(text.contains(Q("请放心使用。\n\n    \n                             ")));
+    QVERIFY(text.startsWith(ui::Tr("\n    现实中的输入法比赛")));
+    QVERIFY(text.contains(ui::Tr("请放心使用。\n\n    \n                             ")));
     QVERIFY(!text.endsWith(QChar('\n')));
   }
 

@@ -15,6 +15,7 @@
 #include "registration/registration_window.h"
 #include "text/gbk.h"
 #include "ui/host.h"
+#include "ui/text_convert.h"
 #include "ui_test_support.h"
 
 using namespace xuanshu;
@@ -24,10 +25,6 @@ using xuanshu::testing::OnNextModal;
 using xuanshu::testing::UiTestEnvironment;
 
 namespace {
-
-QString Q(const char* utf8) {
-  return QString::fromUtf8(utf8);
-}
 
 GbkText Gbk(std::string_view utf8) {
   return Utf8ToGbk(utf8).text;
@@ -48,7 +45,7 @@ std::string EntryBytes(const char* utf8Name) {
 }
 
 void Fill(RegistrationWindow* w, const char* name, const QString& table) {
-  Child<QLineEdit>(w, "编辑框1")->setText(Q(name));
+  Child<QLineEdit>(w, "编辑框1")->setText(ui::Tr(name));
   Child<QPlainTextEdit>(w, "超级编辑框1")->setPlainText(table);
 }
 
@@ -65,7 +62,7 @@ class RegistrationWindowTest : public QObject {
   void hasItsLayout() {
     UiTestEnvironment env;
     RegistrationWindow w;
-    QCOMPARE(w.windowTitle(), Q("报名参赛："));
+    QCOMPARE(w.windowTitle(), ui::Tr("报名参赛："));
     QCOMPARE(w.size(), QSize(579, 489));
     struct Placed {
       const char* name;
@@ -90,19 +87,19 @@ class RegistrationWindowTest : public QObject {
       QWidget* widget = Child<QWidget>(&w, p.name);
       QVERIFY2(widget, p.name);
       QCOMPARE(widget->geometry(), p.rect);
-      QCOMPARE(widget->parentWidget()->objectName(), Q(p.parent));
+      QCOMPARE(widget->parentWidget()->objectName(), ui::Tr(p.parent));
     }
-    QCOMPARE(Child<QGroupBox>(&w, "分组框1")->title(), Q("参赛必填："));
-    QCOMPARE(Child<QGroupBox>(&w, "分组框2")->title(), Q("码表格式示例："));
+    QCOMPARE(Child<QGroupBox>(&w, "分组框1")->title(), ui::Tr("参赛必填："));
+    QCOMPARE(Child<QGroupBox>(&w, "分组框2")->title(), ui::Tr("码表格式示例："));
     QCOMPARE(Child<QGroupBox>(&w, "分组框3")->title(), QString());
-    QCOMPARE(Child<QLabel>(&w, "标签1")->text(), Q("输入法名称："));
-    QCOMPARE(Child<QLabel>(&w, "标签2")->text(), Q("参赛码表(会自动转为单字码表）："));
+    QCOMPARE(Child<QLabel>(&w, "标签1")->text(), ui::Tr("输入法名称："));
+    QCOMPARE(Child<QLabel>(&w, "标签2")->text(), ui::Tr("参赛码表(会自动转为单字码表）："));
     auto* notice = Child<QLabel>(&w, "标签4");
-    QVERIFY(notice->text().contains(Q("半形字符才能准确统计：")));
+    QVERIFY(notice->text().contains(ui::Tr("半形字符才能准确统计：")));
     QVERIFY2(notice->heightForWidth(322) <= 40, "the notice's three lines fit its box");
-    QCOMPARE(Child<QPushButton>(&w, "按钮1")->text(), Q("报名"));
-    QCOMPARE(Child<QPushButton>(&w, "按钮2")->text(), Q("取消"));
-    QCOMPARE(Child<QLabel>(&w, "标签3")->text(), Q("正在处理你的报名资料，请稍候......"));
+    QCOMPARE(Child<QPushButton>(&w, "按钮1")->text(), ui::Tr("报名"));
+    QCOMPARE(Child<QPushButton>(&w, "按钮2")->text(), ui::Tr("取消"));
+    QCOMPARE(Child<QLabel>(&w, "标签3")->text(), ui::Tr("正在处理你的报名资料，请稍候......"));
     w.show();
     QVERIFY(!Child<QLabel>(&w, "标签3")->isVisible());
     QVERIFY(Child<QLineEdit>(&w, "编辑框1")->text().isEmpty());
@@ -149,10 +146,10 @@ class RegistrationWindowTest : public QObject {
         auto* label = Child<QLabel>(&w, grid[row][column][0]);
         auto* box = Child<QLineEdit>(&w, grid[row][column][2]);
         QVERIFY2(label && box, grid[row][column][2]);
-        QCOMPARE(label->text(), Q(grid[row][column][1]));
+        QCOMPARE(label->text(), ui::Tr(grid[row][column][1]));
         QCOMPARE(label->geometry(), QRect(lefts[column], top, 16, 24));
         QCOMPARE(box->geometry(), QRect(lefts[column] + 16, top, 60, 24));
-        QCOMPARE(box->parentWidget()->objectName(), Q("分组框2"));
+        QCOMPARE(box->parentWidget()->objectName(), ui::Tr("分组框2"));
         QVERIFY(box->text().isEmpty());
       }
     }
@@ -164,11 +161,11 @@ class RegistrationWindowTest : public QObject {
     const QString sample = Child<QPlainTextEdit>(&w, "超级编辑框2")->toPlainText();
     const QStringList lines = sample.split(QChar('\n'));
     QCOMPARE(lines.size(), 161);
-    QCOMPARE(lines.first(), Q("为w"));
-    QCOMPARE(lines[6], Q("内容liru"));
-    QCOMPARE(lines[80], Q("式tege"));
-    QCOMPARE(lines[99], Q("税the"));
-    QCOMPARE(lines.last(), Q("良好luhl"));
+    QCOMPARE(lines.first(), ui::Tr("为w"));
+    QCOMPARE(lines[6], ui::Tr("内容liru"));
+    QCOMPARE(lines[80], ui::Tr("式tege"));
+    QCOMPARE(lines[99], ui::Tr("税the"));
+    QCOMPARE(lines.last(), ui::Tr("良好luhl"));
     QVERIFY(!sample.contains(QChar(' ')));
     for (const QString& line : lines)
       QVERIFY2(!line.isEmpty(), qPrintable(sample));
@@ -190,14 +187,14 @@ class RegistrationWindowTest : public QObject {
       UiTestEnvironment env;
       RegistrationWindow w;
       w.show();
-      Fill(&w, c.name, Q(c.table));
+      Fill(&w, c.name, ui::Tr(c.table));
       Submit(&w);
-      QCOMPARE(env.messages, QStringList({Q(c.message)}));
+      QCOMPARE(env.messages, QStringList({ui::Tr(c.message)}));
       QVERIFY(w.isVisible());
       QVERIFY(!Child<QLabel>(&w, "标签3")->isVisible());
       QCOMPARE(FilesUnder(env.contestFolder()), QStringList());
-      QCOMPARE(Child<QLineEdit>(&w, "编辑框1")->text(), Q(c.name));
-      QCOMPARE(Child<QPlainTextEdit>(&w, "超级编辑框1")->toPlainText(), Q(c.table));
+      QCOMPARE(Child<QLineEdit>(&w, "编辑框1")->text(), ui::Tr(c.name));
+      QCOMPARE(Child<QPlainTextEdit>(&w, "超级编辑框1")->toPlainText(), ui::Tr(c.table));
     }
   }
 
@@ -207,13 +204,13 @@ class RegistrationWindowTest : public QObject {
     MainWindow main;
     RegistrationWindow w(&main);
     w.show();
-    Fill(&w, "五笔", Q("为w 发f\n要yxn\n的d\n地d\n得d\n地dd\n要yx\n内容liru\n"));
+    Fill(&w, "五笔", ui::Tr("为w 发f\n要yxn\n的d\n地d\n得d\n地dd\n要yx\n内容liru\n"));
     Child<QLineEdit>(&w, "逗号框")->setText(",");
     Child<QLineEdit>(&w, "顿号框")->setText("\\");
     Child<QLineEdit>(&w, "小点框")->setText("abcd");
     Submit(&w);
 
-    QCOMPARE(env.messages, QStringList({Q("报名成功！你可以随时参加比赛。")}));
+    QCOMPARE(env.messages, QStringList({ui::Tr("报名成功！你可以随时参加比赛。")}));
     PunctuationCodes codes{};
     codes[0] = ",";
     codes[7] = "\\";
@@ -224,7 +221,7 @@ class RegistrationWindowTest : public QObject {
     QVERIFY(expected.starts_with(Gbk("为w_ 发f_ 要yx_ 的d_ 地dd_ 得d3 ，,_ ")));
     QStringList listed = Items(Child<QListWidget>(&main, "列表框1"));
     listed.sort();
-    QCOMPARE(listed, QStringList({"Old", Q("五笔")}));
+    QCOMPARE(listed, QStringList({"Old", ui::Tr("五笔")}));
     QVERIFY(!w.isVisible());
     QCOMPARE(w.result(), int(QDialog::Accepted));
   }
@@ -235,7 +232,7 @@ class RegistrationWindowTest : public QObject {
     for (const char* name : {"A", "B"}) {
       RegistrationWindow w;
       w.show();
-      Fill(&w, name, Q("为w\n发f"));
+      Fill(&w, name, ui::Tr("为w\n发f"));
       Child<QLineEdit>(&w, "破折号框")->setText("-");
       if (name[0] == 'B') Child<QLineEdit>(&w, "破折号框2")->setText("zz");
       Submit(&w);
@@ -252,7 +249,7 @@ class RegistrationWindowTest : public QObject {
     for (const char* table : {"为w", "发f"}) {
       RegistrationWindow w(&main);
       w.show();
-      Fill(&w, "A", Q(table));
+      Fill(&w, "A", ui::Tr(table));
       Submit(&w);
     }
     QCOMPARE(Items(Child<QListWidget>(&main, "列表框1")), QStringList({"A"}));
@@ -275,20 +272,20 @@ class RegistrationWindowTest : public QObject {
       std::filesystem::create_directories(env.contestFolder() / "X.TXT");
       RegistrationWindow w;
       w.show();
-      Fill(&w, c.name, Q("为w"));
+      Fill(&w, c.name, ui::Tr("为w"));
       Child<QLineEdit>(&w, "句号框")->setText(".");
       Submit(&w);
-      QCOMPARE(env.messages, QStringList({Q(c.message)}));
+      QCOMPARE(env.messages, QStringList({ui::Tr(c.message)}));
       QCOMPARE(FilesUnder(env.contestFolder()), QStringList());
       QVERIFY(w.isVisible());
       QVERIFY(!w.converting());
-      QCOMPARE(w.windowTitle(), Q("报名参赛："));
+      QCOMPARE(w.windowTitle(), ui::Tr("报名参赛："));
       QVERIFY(!Child<QLabel>(&w, "标签3")->isVisible());
       QVERIFY(Child<QPushButton>(&w, "按钮1")->isEnabled());
       QVERIFY(Child<QPushButton>(&w, "按钮2")->isEnabled());
-      QCOMPARE(Child<QLineEdit>(&w, "编辑框1")->text(), Q(c.name));
-      QCOMPARE(Child<QPlainTextEdit>(&w, "超级编辑框1")->toPlainText(), Q("为w"));
-      QCOMPARE(Child<QLineEdit>(&w, "句号框")->text(), Q("."));
+      QCOMPARE(Child<QLineEdit>(&w, "编辑框1")->text(), ui::Tr(c.name));
+      QCOMPARE(Child<QPlainTextEdit>(&w, "超级编辑框1")->toPlainText(), ui::Tr("为w"));
+      QCOMPARE(Child<QLineEdit>(&w, "句号框")->text(), ui::Tr("."));
     }
   }
 
@@ -297,10 +294,10 @@ class RegistrationWindowTest : public QObject {
     std::filesystem::create_directories(env.contestFolder());
     RegistrationWindow w;
     w.show();
-    Fill(&w, "A", Q("为w\n𠀀x\n发f 𠀁y\n要yx"));
+    Fill(&w, "A", ui::Tr("为w\n𠀀x\n发f 𠀁y\n要yx"));
     Submit(&w);
-    QCOMPARE(env.messages, QStringList({Q("报名成功！你可以随时参加比赛。\n"
-                                          "有2行含GBK无法表示的字符，已略过。")}));
+    QCOMPARE(env.messages, QStringList({ui::Tr("报名成功！你可以随时参加比赛。\n"
+                                               "有2行含GBK无法表示的字符，已略过。")}));
     QCOMPARE(EntryBytes("A"), BuildEntryTable(Gbk("为w\r\n要yx"), PunctuationCodes{}));
   }
 
@@ -308,7 +305,7 @@ class RegistrationWindowTest : public QObject {
     UiTestEnvironment env;
     RegistrationWindow w;
     w.show();
-    Fill(&w, "A", Q("为w"));
+    Fill(&w, "A", ui::Tr("为w"));
     QTest::mouseClick(Child<QPushButton>(&w, "按钮2"), Qt::LeftButton);
     QVERIFY(!w.isVisible());
     QCOMPARE(w.result(), int(QDialog::Rejected));
@@ -323,7 +320,7 @@ class RegistrationWindowTest : public QObject {
     // Long enough that the conversion yields to the event loop many times.
     QStringList lines;
     for (int i = 0; i < 60000; ++i)
-      lines << Q("为w") << Q("发f");
+      lines << ui::Tr("为w") << ui::Tr("发f");
     Fill(&w, "A", lines.join(QChar('\n')));
 
     bool sawConverting = false;
@@ -345,7 +342,7 @@ class RegistrationWindowTest : public QObject {
     QVERIFY(!submitEnabled);
     QVERIFY(!cancelEnabled);
     QVERIFY(visibleAfterClose);
-    QCOMPARE(env.messages, QStringList({Q("报名成功！你可以随时参加比赛。")}));
+    QCOMPARE(env.messages, QStringList({ui::Tr("报名成功！你可以随时参加比赛。")}));
     QCOMPARE(EntryBytes("A"), BuildEntryTable(Gbk("为w\r\n发f"), PunctuationCodes{}));
     QCOMPARE(w.result(), int(QDialog::Accepted));
     QCOMPARE(Items(Child<QListWidget>(&main, "列表框1")), QStringList({"A"}));

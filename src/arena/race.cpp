@@ -30,16 +30,6 @@ bool EndsInSelectionDigit(std::string_view code) {
   return !code.empty() && code.back() >= '1' && code.back() <= '9';
 }
 
-// Full-width digits ０…９ and small letters ａ…ｚ become their one-byte forms.
-GbkText FoldFullWidth(std::string_view ch) {
-  if (ch.size() == 2 && static_cast<unsigned char>(ch[0]) == 0xA3) {
-    const unsigned char second = static_cast<unsigned char>(ch[1]);
-    if (second >= 0xB0 && second <= 0xB9) return GbkText(1, static_cast<char>('0' + second - 0xB0));
-    if (second >= 0xE1 && second <= 0xFA) return GbkText(1, static_cast<char>('a' + second - 0xE1));
-  }
-  return GbkText(ch);
-}
-
 void WriteSelectRate(const ContestantSide& side, RaceView& view) {
   const std::int64_t hundredths =
       RoundedHundredths(static_cast<std::int64_t>(side.selectCount) * 100, side.index);
@@ -103,7 +93,20 @@ GbkConversion PrepareArticle(std::string_view bytes, SourceEncoding encoding) {
   return converted;
 }
 
+GbkText FoldFullWidth(std::string_view ch) {
+  if (ch.size() == 2 && static_cast<unsigned char>(ch[0]) == 0xA3) {
+    const unsigned char second = static_cast<unsigned char>(ch[1]);
+    if (second >= 0xB0 && second <= 0xB9) return GbkText(1, static_cast<char>('0' + second - 0xB0));
+    if (second >= 0xE1 && second <= 0xFA) return GbkText(1, static_cast<char>('a' + second - 0xE1));
+  }
+  return GbkText(ch);
+}
+
 GbkText NormaliseArticle(std::string_view article) {
+  return NormaliseArticle(article, nullptr);
+}
+
+GbkText NormaliseArticle(std::string_view article, std::vector<std::size_t>* removedBreaks) {
   GbkText noSpaces;
   noSpaces.reserve(article.size());
   for (char c : article) {
@@ -119,6 +122,7 @@ GbkText NormaliseArticle(std::string_view article) {
   for (std::size_t i = 0; i < noFullWidthSpaces.size(); ++i) {
     if (noFullWidthSpaces[i] == kCr && i + 1 < noFullWidthSpaces.size() &&
         noFullWidthSpaces[i + 1] == kLf) {
+      if (removedBreaks != nullptr) removedBreaks->push_back(out.size());
       ++i;
       continue;
     }

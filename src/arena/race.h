@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "app/session_state.h"
 #include "arena/code_lookup.h"
@@ -29,6 +30,14 @@ GbkConversion PrepareArticle(std::string_view bytes,
 // The article as the scan reads it: every ASCII space and every full-width space (A1 A1) removed,
 // then every CR LF pair. A lone CR or LF stays.
 GbkText NormaliseArticle(std::string_view article);
+
+// The same, also appending to `removedBreaks` (when given) the byte position in the result at
+// which each removed CR LF pair stood, in increasing order.
+GbkText NormaliseArticle(std::string_view article, std::vector<std::size_t>* removedBreaks);
+
+// The scan's full-width folding of one article character: the full-width digits ０…９ and small
+// letters ａ…ｚ become their one-byte forms; every other character is returned unchanged.
+GbkText FoldFullWidth(std::string_view ch);
 
 // The index of a table text, built once and kept for the next races over the same table.
 std::shared_ptr<const CodeIndex> IndexForTable(const GbkText& table);

@@ -66,9 +66,13 @@ std::string FoldAsciiCase(std::string_view code) {
   return out;
 }
 
+// The table being built from the pasted lines. With `kept` = kCharacters a text must be one
+// two-byte character (the entry table); with kWords it may be one or more, and characters and
+// words take their codes through the same steps and one CodeHolders, in the order of the lines.
 class EntryTableBuilder {
  public:
-  explicit EntryTableBuilder(ConversionProgress& progress) : progress_(progress) {}
+  EntryTableBuilder(ConvertedTexts kept, ConversionProgress& progress)
+      : kept_(kept), progress_(progress) {}
 
   void AddLine(std::string_view line) {
     // The character part ends at the first ASCII byte, after any leading blanks of the line.
@@ -83,14 +87,21 @@ class EntryTableBuilder {
       ++codeStart;
     if (codeStart == line.size()) return;
     const std::string_view character = TrimBlanks(line.substr(start, codeStart - start));
-    if (character.size() != 2) return;
+    // The part holds high bytes only, so an even length is whole two-byte characters.
+    if (kept_ == ConvertedTexts::kCharacters ? character.size() != 2
+                                             : character.empty() || character.size() % 2 != 0) {
+      return;
+    }
     const std::string_view code = TrimBlanks(line.substr(codeStart));
     if (code.empty()) return;
 
     std::string full(code);
     if (full.size() < kShortCodeLength) full += kCommitMark;
 
-    std::uint32_t& slot = index_[CharacterKey(character)];
+    std::uint32_t& slot =
+        character.size() == 2
+            ? index_[CharacterKey(character)]
+            : wordIndex_.try_emplace(std::string(character), kNotInTable).first->second;
     if (slot == kNotInTable) {
       slot = static_cast<std::uint32_t>(entries_.size());
       AddNewCharacter(character, std::move(full));
@@ -99,8 +110,10 @@ class EntryTableBuilder {
     }
   }
 
+  // The kept entries as tokens: the characters for the entry table, the words for the word table.
   void RenderInto(GbkText& out) const {
     for (const Entry& e : entries_) {
+      if (kept_ == ConvertedTexts::kWords && e.character.size() == 2) continue;
       out += e.character;
       out += e.code;
       out += ' ';
@@ -134,7 +147,7 @@ class EntryTableBuilder {
     entries_.push_back(Entry{std::string(character), std::move(code), keys});
     const Entry& e = entries_.back();
     renderedSize_ += e.character.size() + e.code.size() + 1;
-    progress_.OnCharacterAdded(e.character, e.code);
+    if (kept_ == ConvertedTexts::kCharacters) progress_.OnCharacterAdded(e.character, e.code);
   }
 
   void UpdateCharacter(Entry& e, std::string code) {
@@ -156,9 +169,11 @@ class EntryTableBuilder {
            static_cast<unsigned char>(character[1]);
   }
 
+  ConvertedTexts kept_;
   ConversionProgress& progress_;
   std::vector<Entry> entries_;
   std::vector<std::uint32_t> index_ = std::vector<std::uint32_t>(0x10000, kNotInTable);
+  std::unordered_map<std::string, std::uint32_t> wordIndex_;
   std::unordered_map<std::string, std::size_t> codeHolders_;
   std::size_t renderedSize_ = 0;
 };
@@ -187,13 +202,10 @@ void AppendPunctuation(GbkText& out, const PunctuationCodes& punctuationCodes) {
   }
 }
 
-}  // namespace
-
-GbkText BuildEntryTable(std::string_view codeTableText, const PunctuationCodes& punctuationCodes,
-                        ConversionProgress& progress) {
+// Steps 1 and 2 of the conversion: the text cut into lines, each line read into the builder.
+void ReadLines(std::string_view codeTableText, EntryTableBuilder& builder,
+               ConversionProgress& progress) {
   if (codeTableText.starts_with(kUtf8Bom)) codeTableText.remove_prefix(kUtf8Bom.size());
-
-  EntryTableBuilder builder(progress);
   progress.OnLine();
   // Spaces become line breaks; CR LF, a lone CR and a lone LF each end one line.
   std::size_t lineStart = 0;
@@ -208,10 +220,23 @@ GbkText BuildEntryTable(std::string_view codeTableText, const PunctuationCodes& 
     }
     lineStart = pos + 1;
   }
+}
 
+}  // namespace
+
+GbkText ConvertCodeTableLines(std::string_view codeTableText, ConvertedTexts kept,
+                              ConversionProgress& progress) {
+  EntryTableBuilder builder(kept, progress);
+  ReadLines(codeTableText, builder, progress);
   GbkText out;
-  out.reserve(builder.RenderedSize() + 4096);
+  out.reserve(builder.RenderedSize() + (kept == ConvertedTexts::kCharacters ? 4096 : 0));
   builder.RenderInto(out);
+  return out;
+}
+
+GbkText BuildEntryTable(std::string_view codeTableText, const PunctuationCodes& punctuationCodes,
+                        ConversionProgress& progress) {
+  GbkText out = ConvertCodeTableLines(codeTableText, ConvertedTexts::kCharacters, progress);
   AppendPunctuation(out, punctuationCodes);
   for (const GbkText& token : FullWidthTokens())
     AppendToken(out, token, {});

@@ -29,6 +29,21 @@ class ConversionProgress {
   }
 };
 
+// Which texts of the pasted table the conversion keeps.
+enum class ConvertedTexts {
+  kCharacters,  // one two-byte character per text: the entry table's first section
+  kWords,       // one or more characters per text, rendered: only the words (two or more)
+};
+
+// The conversion's line steps over the pasted code table, rendered as tokens (text, code, one
+// space). With kWords a line's text part may be any number of whole two-byte characters (a part
+// that is not is skipped); characters and words take their codes together, in the order of the
+// lines, with one set of code holders, so a word that shares a code with earlier characters or
+// words gets its selection digit and page-down keys exactly as a character would. Progress gets
+// OnLine calls; OnCharacterAdded only with kCharacters.
+GbkText ConvertCodeTableLines(std::string_view codeTableText, ConvertedTexts kept,
+                              ConversionProgress& progress);
+
 // Builds the entry table text from the pasted code table (GBK; lines end with CR LF, LF or CR).
 //
 // Every space, CR LF, lone LF and lone CR ends a line; a UTF-8 byte-order mark at the very start

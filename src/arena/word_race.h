@@ -1,0 +1,63 @@
+// The word-aware race: both contestants type the race characters of an article along their
+// cheapest path, where a step is one race character (typed with its race code) or a word of the
+// side's word table whose characters are the next race characters (typed with the word's code).
+//
+// The article is scanned exactly as the single-character race scans it: the same normalisation,
+// the same characters set aside, the same race characters and race codes. A word never spans a
+// place where a character was set aside or a line break was removed. The path has the fewest
+// keys; among equal totals the fewest steps; among those, at each position the longest step first.
+//
+// WordRace is a pure function of its arguments: it reads no session state and no cache, so a
+// caller may run several at once (one per pair of a tournament).
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "arena/code_lookup.h"
+#include "arena/word_table.h"
+#include "text/gbk.h"
+
+namespace xuanshu {
+
+// One side's figures, computed as the single-character race computes its own, with the keys of
+// the path in place of the keys of the characters.
+struct WordRaceFigures {
+  bool wordTable = false;        // whether the side raced with a word table
+  std::int64_t raceChars = 0;    // race characters of the article
+  std::int64_t keyCount = 0;     // keys of the path
+  std::int64_t keysPerChar = 0;  // keyCount ÷ raceChars in hundredths (rounded half away)
+  std::int64_t speed = 0;        // trunc(keys per second × 60 × raceChars ÷ keyCount)
+  std::int64_t selectCount = 0;  // steps whose code ends in a selection digit
+  std::int64_t wordCount = 0;    // word steps
+  std::int64_t wordChars = 0;    // race characters typed within words
+  std::int64_t stepCount = 0;    // steps of the path
+  // The steps as the typed list writes them: text, one space, code, "│".
+  GbkText typedList;
+};
+
+struct WordRaceResult {
+  GbkText raceText;  // the race characters, as the single-character race's raceText
+  WordRaceFigures champion;
+  WordRaceFigures challenger;
+};
+
+// Races both sides over `article` (GBK, line breaks as CR LF, as PrepareArticle gives it).
+// `championWords` / `challengerWords` may be null: that side then types characters only and its
+// figures equal the single-character race's. `keysPerSecond` is the rate (1 … 14).
+//
+// A character step costs the keys the single-character race counts for that character: the bytes
+// of its race code, except that an empty code costs one key and, after the first race character,
+// a one-byte character's bracket code ("/----") costs four (the race presets one key for a
+// one-byte character). A word step costs one key per byte of the word's code.
+//
+// Time and memory are linear in the article times the longest word that matches.
+WordRaceResult WordRace(const CodeIndex& championTable, const CodeIndex& challengerTable,
+                        const WordIndex* championWords, const WordIndex* challengerWords,
+                        std::string_view article, int keysPerSecond);
+
+// The figures as the boxes would show them: "" when there was no race character.
+GbkText WordKeysPerCharText(const WordRaceFigures& figures);
+GbkText WordSpeedText(const WordRaceFigures& figures);
+
+}  // namespace xuanshu

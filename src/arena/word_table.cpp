@@ -1,0 +1,147 @@
+#include "arena/word_table.h"
+
+#include <system_error>
+
+#include "platform/files.h"
+
+namespace xuanshu {
+namespace {
+
+constexpr std::string_view kWordExtension = ".WORDS";
+
+// The length of the text part of a token: its leading high bytes.
+std::size_t TextLength(std::string_view token) {
+  std::size_t n = 0;
+  while (n < token.size() && IsHighByte(token[n]))
+    ++n;
+  return n;
+}
+
+// A token (without its space) is a text of two or more two-byte characters followed by a code
+// that holds no line break.
+bool IsWordToken(std::string_view token) {
+  const std::size_t textLength = TextLength(token);
+  if (textLength < 4 || textLength % 2 != 0 || textLength == token.size()) return false;
+  return token.find_first_of("\r\n", textLength) == std::string_view::npos;
+}
+
+// Calls f(token) for every token followed by its space; returns what follows the last space.
+template <typename F>
+std::string_view ForEachToken(std::string_view text, F&& f) {
+  std::size_t start = 0;
+  for (std::size_t space = text.find(' '); space != std::string_view::npos;
+       space = text.find(' ', start)) {
+    if (!f(text.substr(start, space - start))) return {};
+    start = space + 1;
+  }
+  return text.substr(start);
+}
+
+}  // namespace
+
+GbkText BuildWordTable(std::string_view codeTableText) {
+  ConversionProgress none;
+  return BuildWordTable(codeTableText, none);
+}
+
+GbkText BuildWordTable(std::string_view codeTableText, ConversionProgress& progress) {
+  return ConvertCodeTableLines(codeTableText, ConvertedTexts::kWords, progress);
+}
+
+std::filesystem::path WordFilePathFor(const std::filesystem::path& entryFile) {
+  std::filesystem::path path = entryFile;
+  path.replace_extension(std::string(kWordExtension));
+  return path;
+}
+
+bool StoreWordTable(std::string_view gbkName, std::string_view wordTable) {
+  const auto fileName = GbkNameToPath(GbkText(gbkName) + GbkText(kWordExtension));
+  if (!fileName) return wordTable.empty();
+  const std::filesystem::path path = ContestFolderPath() / *fileName;
+  if (!wordTable.empty() && WriteFileAtomic(path, wordTable)) return true;
+  std::error_code ec;
+  std::filesystem::remove(path, ec);
+  return wordTable.empty() && !ec;
+}
+
+WordFileState CheckWordTable(std::string_view text) {
+  if (text.empty()) return WordFileState::kEmpty;
+  bool wellFormed = true;
+  const std::string_view rest = ForEachToken(text, [&](std::string_view token) {
+    wellFormed = IsWordToken(token);
+    return wellFormed;
+  });
+  if (!wellFormed) return WordFileState::kMalformed;
+  if (rest.empty()) return WordFileState::kUsable;
+  // What follows the last space must be the start of a token to count as cut short.
+  const std::size_t textLength = TextLength(rest);
+  const bool tokenStart = textLength == rest.size() || IsWordToken(rest);
+  return tokenStart ? WordFileState::kTruncated : WordFileState::kMalformed;
+}
+
+std::string_view WordFileStateText(WordFileState state) {
+  switch (state) {
+    case WordFileState::kUsable:
+      return "usable";
+    case WordFileState::kMissing:
+      return "missing";
+    case WordFileState::kUnreadable:
+      return "unreadable";
+    case WordFileState::kEmpty:
+      return "empty";
+    case WordFileState::kMalformed:
+      return "not in the token format";
+    case WordFileState::kTruncated:
+      return "truncated";
+  }
+  return "unknown";
+}
+
+WordFile ReadWordFile(const std::filesystem::path& path) {
+  std::error_code ec;
+  if (!std::filesystem::exists(path, ec)) return {WordFileState::kMissing, {}};
+  std::optional<std::string> bytes = TryReadWholeFile(path);
+  if (!bytes) return {WordFileState::kUnreadable, {}};
+  const WordFileState state = CheckWordTable(*bytes);
+  if (state != WordFileState::kUsable) return {state, {}};
+  return {state, std::move(*bytes)};
+}
+
+WordIndex::WordIndex(GbkText table) : table_(std::move(table)), first_(0x10000, kNoNode) {
+  nodes_.emplace_back();  // the root
+  const std::string_view text = table_;
+  ForEachToken(text, [&](std::string_view token) {
+    if (!IsWordToken(token)) return true;
+    const std::size_t textLength = TextLength(token);
+    std::uint32_t node = 0;
+    for (std::size_t i = 0; i < textLength; i += 2) {
+      const std::uint16_t ch = CharKey(token.substr(i, 2));
+      std::uint32_t* slot = nullptr;
+      if (node == 0) {
+        slot = &first_[ch];
+      } else {
+        slot = &edges_.try_emplace(EdgeKey(node, ch), kNoNode).first->second;
+      }
+      if (*slot == kNoNode) {
+        *slot = static_cast<std::uint32_t>(nodes_.size());
+        nodes_.emplace_back();
+      }
+      node = *slot;
+    }
+    Node& end = nodes_[node];
+    if (end.codeLength == 0) {
+      end.codeStart = static_cast<std::size_t>(token.data() - text.data()) + textLength;
+      end.codeLength = static_cast<std::uint32_t>(token.size() - textLength);
+      ++wordCount_;
+    }
+    return true;
+  });
+}
+
+std::uint32_t WordIndex::Next(std::uint32_t node, std::uint16_t ch) const {
+  if (node == 0) return first_[ch];
+  const auto it = edges_.find(EdgeKey(node, ch));
+  return it == edges_.end() ? kNoNode : it->second;
+}
+
+}  // namespace xuanshu

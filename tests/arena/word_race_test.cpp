@@ -1,0 +1,238 @@
+#include "arena/word_race.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <utility>
+
+#include "app/session_state.h"
+#include "arena/race.h"
+#include "recording_race_view.h"
+#include "registration/entry_table.h"
+#include "test_support.h"
+#include "text/number_format.h"
+
+namespace xuanshu {
+namespace {
+
+using testing::G;
+using testing::U;
+
+// 甲 乙 丙 丁 cost two keys each; 戊 is held by the champion only, so the scan sets it aside.
+const char* const kChampionTable = "甲a_ 乙b_ 丙c_ 丁d_ 戊e_ ";
+const char* const kChallengerTable = "甲a_ 乙b_ 丙c_ 丁d_ ";
+
+struct PathCase {
+  const char* name;
+  const char* article;  // UTF-8; "\n" stands for the CR LF of the article box
+  const char* words;    // the champion's word table (UTF-8)
+  std::int64_t keys;
+  std::int64_t steps;
+  std::int64_t selections;
+  std::int64_t wordCount;
+  std::int64_t wordChars;
+  const char* typed;
+};
+
+GbkText ArticleOf(std::string_view utf8) {
+  return PrepareArticle(utf8).text;
+}
+
+TEST(WordRace, TakesTheCheapestPathNotTheGreedyOne) {
+  const std::vector<PathCase> cases = {
+      {"a long word costs more than two short ones", "甲乙丙丁", "甲乙丙丁abcdefgh 甲乙x_ 丙丁y_ ",
+       4, 2, 0, 2, 4, "甲乙 x_│丙丁 y_│"},
+      {"the word at the first character is not the cheapest start", "甲乙丙", "甲乙ab 乙丙q ", 3, 2,
+       0, 1, 2, "甲 a_│乙丙 q│"},
+      {"a word never crosses a character set aside", "甲戊乙", "甲乙z ", 4, 2, 0, 0, 0,
+       "甲 a_│乙 b_│"},
+      {"a word never crosses a removed line break", "甲\n乙", "甲乙z ", 4, 2, 0, 0, 0,
+       "甲 a_│乙 b_│"},
+      {"spaces are not line breaks", "甲 乙　丙", "甲乙丙z ", 1, 1, 0, 1, 3, "甲乙丙 z│"},
+      {"a word with a selection digit", "甲乙丙1", "甲乙ab2 ", 6, 3, 1, 1, 2,
+       "甲乙 ab2│丙 c_│1 1│"},
+      {"equal keys: the fewer steps", "甲乙", "甲乙abcd ", 4, 1, 0, 1, 2, "甲乙 abcd│"},
+      {"equal keys and steps: the longer step first", "甲乙丙", "乙丙zw 甲乙xy ", 4, 2, 0, 1, 2,
+       "甲乙 xy│丙 c_│"},
+      {"a word that costs more than its characters is not taken", "甲乙", "甲乙abcde ", 4, 2, 0, 0,
+       0, "甲 a_│乙 b_│"},
+      {"a word cut short by the end of the article", "甲乙丙", "甲乙丙丁x_ ", 6, 3, 0, 0, 0,
+       "甲 a_│乙 b_│丙 c_│"},
+  };
+  const CodeIndex champion(G(kChampionTable));
+  const CodeIndex challenger(G(kChallengerTable));
+  for (const PathCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const WordIndex words(G(c.words));
+    const WordRaceResult result =
+        WordRace(champion, challenger, &words, nullptr, ArticleOf(c.article), 8);
+    const WordRaceFigures& f = result.champion;
+    EXPECT_TRUE(f.wordTable);
+    EXPECT_EQ(f.keyCount, c.keys);
+    EXPECT_EQ(f.stepCount, c.steps);
+    EXPECT_EQ(f.selectCount, c.selections);
+    EXPECT_EQ(f.wordCount, c.wordCount);
+    EXPECT_EQ(f.wordChars, c.wordChars);
+    EXPECT_EQ(U(f.typedList), c.typed);
+    EXPECT_EQ(f.keysPerChar, RoundedHundredths(c.keys, f.raceChars));
+    EXPECT_EQ(f.speed, DivTruncate(8 * 60 * f.raceChars, c.keys));
+    // The challenger has no word table: characters only.
+    EXPECT_FALSE(result.challenger.wordTable);
+    EXPECT_EQ(result.challenger.wordCount, 0);
+    EXPECT_EQ(result.challenger.stepCount, result.challenger.raceChars);
+  }
+}
+
+TEST(WordRace, WithoutWordsEqualsTheSingleCharacterRace) {
+  // The slash box was filled at registration, so the table lacks "//" and "/" is typed "/----":
+  // five keys as the first race character, four later. 地 and 得 need selection digits; 们 is
+  // missing for the challenger; ０ and ａ fold to one byte; a lone LF stays.
+  PunctuationCodes punctuation{};
+  punctuation[2] = "?";
+  const GbkText championTable = BuildEntryTable(G("我wo\n的d\n地d\n得d\n们m\n"), punctuation);
+  const GbkText challengerTable = BuildEntryTable(G("我w\n的dd\n地d\n得d\n"), punctuation);
+  const GbkText article = G("/我的地们得，\r\n我a／/０ａx\n[]得");
+
+  SessionState s;
+  s.championTable = championTable;
+  s.challengerTable = challengerTable;
+  testing::RecordingRaceView view(kFastRateIndex);
+  StartRace(s, view, article);
+
+  const CodeIndex champion(championTable);
+  const CodeIndex challenger(challengerTable);
+  const WordRaceResult words = WordRace(champion, challenger, nullptr, nullptr, article, 14);
+  EXPECT_EQ(words.raceText, s.raceText);
+  for (const auto& [side, f, keyCount, selectCount, typedList] :
+       {std::tuple{Side::kChampion, &words.champion, s.championKeyCount, s.championSelectCount,
+                   &s.championTypedList},
+        std::tuple{Side::kChallenger, &words.challenger, s.challengerKeyCount,
+                   s.challengerSelectCount, &s.challengerTypedList}}) {
+    SCOPED_TRACE(side == Side::kChampion ? "champion" : "challenger");
+    EXPECT_EQ(f->keyCount, keyCount);
+    EXPECT_EQ(WordKeysPerCharText(*f), view.Box(side, ResultBox::kKeysPerChar));
+    EXPECT_EQ(WordSpeedText(*f), view.Box(side, ResultBox::kSpeed));
+    EXPECT_EQ(f->selectCount, selectCount);
+    EXPECT_EQ(U(f->typedList), U(*typedList));
+    EXPECT_EQ(f->wordCount, 0);
+  }
+  EXPECT_GT(s.championSelectCount, 0);
+  EXPECT_NE(s.championTypedList.find("/----"), GbkText::npos);
+}
+
+TEST(WordRace, EmptyArticleGivesEmptyFigures) {
+  const CodeIndex table(G(kChampionTable));
+  const WordIndex words(G("甲乙x_ "));
+  for (const char* article : {"", " \r\n", "戊"}) {
+    const WordRaceResult r =
+        WordRace(table, CodeIndex(G(kChallengerTable)), &words, &words, ArticleOf(article), 8);
+    EXPECT_EQ(r.champion.raceChars, 0);
+    EXPECT_EQ(r.champion.keyCount, 0);
+    EXPECT_EQ(WordKeysPerCharText(r.champion), "");
+    EXPECT_EQ(WordSpeedText(r.challenger), "");
+    EXPECT_EQ(r.champion.typedList, "");
+  }
+}
+
+// The naive reference: every way to cut the race characters into steps, tried one by one. Only
+// for articles of two-byte characters, CR LF pairs and characters set aside, without spaces.
+std::pair<std::int64_t, std::int64_t> NaiveCheapest(
+    const std::vector<GbkText>& chars, const std::vector<bool>& joins, std::size_t i,
+    const CodeIndex& table, const std::vector<std::pair<GbkText, GbkText>>& words) {
+  if (i == chars.size()) return {0, 0};
+  auto [k, s] = NaiveCheapest(chars, joins, i + 1, table, words);
+  std::pair<std::int64_t, std::int64_t> best{
+      k + static_cast<std::int64_t>(LookupCode(table, chars[i]).size()), s + 1};
+  for (std::size_t w = 0; w < words.size(); ++w) {
+    const GbkText& text = words[w].first;
+    bool earlier = false;  // a word counts at its first occurrence only
+    for (std::size_t v = 0; v < w; ++v)
+      earlier = earlier || words[v].first == text;
+    if (earlier) continue;
+    const std::size_t len = text.size() / 2;
+    if (i + len > chars.size()) continue;
+    bool matches = true;
+    for (std::size_t j = 0; j < len && matches; ++j) {
+      matches = chars[i + j] == text.substr(2 * j, 2) && (j == 0 || joins[i + j]);
+    }
+    if (!matches) continue;
+    auto [wk, ws] = NaiveCheapest(chars, joins, i + len, table, words);
+    best = std::min(best, {wk + static_cast<std::int64_t>(words[w].second.size()), ws + 1});
+  }
+  return best;
+}
+
+TEST(WordRace, AgreesWithEveryWayOfCuttingTheArticle) {
+  const std::vector<GbkText> alphabet = {G("甲"), G("乙"), G("丙"), G("丁")};
+  std::mt19937 random(20261213);
+  auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  auto code = [&](int maxLength) {
+    GbkText c;
+    const int length = 1 + pick(maxLength);
+    for (int i = 0; i < length; ++i)
+      c += static_cast<char>('a' + pick(26));
+    if (pick(3) == 0) c.back() = static_cast<char>('1' + pick(7));
+    return c;
+  };
+  for (int round = 0; round < 300; ++round) {
+    GbkText entry;
+    for (const GbkText& ch : alphabet)
+      entry += ch + code(4) + " ";
+    const CodeIndex table(entry);
+    std::vector<std::pair<GbkText, GbkText>> wordList;
+    GbkText wordTable;
+    for (int w = 0, count = pick(8); w < count; ++w) {
+      GbkText text;
+      for (int j = 0, len = 2 + pick(3); j < len; ++j)
+        text += alphabet[static_cast<std::size_t>(pick(4))];
+      wordList.emplace_back(text, code(6));
+      wordTable += text + wordList.back().second + " ";
+    }
+    // The article: race characters, with a CR LF or a character set aside now and then.
+    GbkText article;
+    std::vector<GbkText> chars;
+    std::vector<bool> joins;
+    bool barrier = false;
+    for (int j = 0, len = pick(11); j < len; ++j) {
+      const int r = pick(10);
+      if (r == 0) {
+        article += "\r\n";
+        barrier = true;
+        continue;
+      }
+      if (r == 1) {
+        article += G("戊");  // in neither table
+        barrier = true;
+        continue;
+      }
+      chars.push_back(alphabet[static_cast<std::size_t>(pick(4))]);
+      joins.push_back(!barrier);
+      barrier = false;
+      article += chars.back();
+    }
+    const WordIndex words(wordTable);
+    const WordRaceResult result = WordRace(table, table, &words, nullptr, article, 8);
+    const auto [keys, steps] = NaiveCheapest(chars, joins, 0, table, wordList);
+    SCOPED_TRACE(U(article) + " / " + U(entry) + " / " + U(wordTable));
+    ASSERT_EQ(result.champion.keyCount, keys);
+    ASSERT_EQ(result.champion.stepCount, steps);
+    ASSERT_LE(result.champion.keyCount, result.challenger.keyCount);
+    // The typed list holds the steps: their codes add up to the keys, their texts to the article.
+    std::int64_t listed = 0;
+    GbkText typedText;
+    const std::string_view list = result.champion.typedList;
+    for (std::size_t pos = 0; pos < list.size();) {
+      const std::size_t bar = list.find(kBar, pos);
+      const std::size_t space = list.find(' ', pos);
+      ASSERT_LT(space, bar);
+      typedText += list.substr(pos, space - pos);
+      listed += static_cast<std::int64_t>(bar - space - 1);
+      pos = bar + kBar.size();
+    }
+    EXPECT_EQ(listed, keys);
+    EXPECT_EQ(typedText, result.raceText);
+  }
+}
+
+}  // namespace
+}  // namespace xuanshu

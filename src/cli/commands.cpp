@@ -35,14 +35,16 @@ const std::vector<Command>& Commands() {
       {"race",
        "race --champion E --challenger E --article FILE [--rate 1..13|fast] [--json]\n"
        "     [--encoding gbk|utf-8|auto] [--folder DIR] [--equiv-rate 1..20|fast]\n"
-       "     [--keytime-folder DIR]\n"
+       "     [--keytime-folder DIR] [--words]\n"
        "      races two entries over the article FILE (UTF-8 or GBK); E is an entry file or an\n"
        "      entry name of the contest folder next to the program (or under DIR); prints the\n"
        "      result report (UTF-8, one line end added) or, with --json, every result as JSON;\n"
        "      --rate is the keys per second (default 8; fast: no waiting, 14 in the figures);\n"
        "      the JSON holds each side's key-balance and combined-speed reports, the latter at\n"
        "      --equiv-rate 1..20|fast equivalent keys per second (default: the --rate number)\n"
-       "      with the key-time table of the program's folder or of --keytime-folder DIR",
+       "      with the key-time table of the program's folder or of --keytime-folder DIR;\n"
+       "      --words adds each side's word-aware figures (its words from NAME.WORDS beside\n"
+       "      the entry file; characters only when that file is missing or unusable)",
        RunRace},
   };
   return commands;

@@ -28,7 +28,8 @@ std::optional<PunctuationCodes> ParsePunctuationLines(std::string_view gbk) {
 }
 
 std::optional<GbkText> BuildEntryFromFiles(const std::string& tablePath,
-                                           const EntryInputOptions& options, int& status) {
+                                           const EntryInputOptions& options, int& status,
+                                           GbkText* codeTableText) {
   SourceEncoding encoding = SourceEncoding::kAuto;
   if (options.encoding) {
     const auto parsed = ParseEncoding(*options.encoding);
@@ -72,6 +73,7 @@ std::optional<GbkText> BuildEntryFromFiles(const std::string& tablePath,
               << " hold characters that GBK cannot hold and were skipped\n";
   }
   status = 0;
+  if (codeTableText != nullptr) *codeTableText = table.text;
   return BuildEntryTable(table.text, punctuation);
 }
 

@@ -21,9 +21,11 @@ EntryInputOptions TakeEntryInputOptions(Args& args);
 
 // Reads TABLE and the punctuation file and converts them into the entry table text. Lines of
 // TABLE holding characters GBK cannot hold are skipped and counted in one warning line. On an
-// error prints one line on standard error, sets `status` and returns nothing.
+// error prints one line on standard error, sets `status` and returns nothing. When
+// `codeTableText` is given it receives the code table as converted (GBK).
 std::optional<GbkText> BuildEntryFromFiles(const std::string& tablePath,
-                                           const EntryInputOptions& options, int& status);
+                                           const EntryInputOptions& options, int& status,
+                                           GbkText* codeTableText = nullptr);
 
 // The lines of a punctuation file (already GBK) as the 27 values; nothing when it holds more
 // than 27 lines. LF, CR LF and CR end a line; a line end after the last line adds no line.

@@ -86,4 +86,9 @@ void JsonWriter::Int(std::int64_t value) {
   text_ += std::to_string(value);
 }
 
+void JsonWriter::Bool(bool value) {
+  BeforeValue();
+  text_ += value ? "true" : "false";
+}
+
 }  // namespace xuanshu::cli

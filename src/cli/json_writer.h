@@ -21,6 +21,7 @@ class JsonWriter {
   void Key(std::string_view key);
   void String(std::string_view utf8);
   void Int(std::int64_t value);
+  void Bool(bool value);
 
   const std::string& text() const { return text_; }
 

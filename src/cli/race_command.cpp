@@ -11,6 +11,7 @@
 #include "cli/commands.h"
 #include "cli/json_writer.h"
 #include "cli/race_reports.h"
+#include "cli/race_words.h"
 #include "platform/files.h"
 
 namespace xuanshu::cli {
@@ -72,7 +73,7 @@ PanelFigures Figures(const HeadlessRaceView& view, Side side) {
 }
 
 void WriteSide(JsonWriter& json, SessionState& s, const HeadlessRaceView& view, Side side,
-               const RaceReportOptions& reportOptions) {
+               const RaceReportOptions& reportOptions, const WordRaceResult* words) {
   const bool champion = side == Side::kChampion;
   static constexpr const char* kDisplayKeys[] = {
       "keyCount", "keysPerChar", "speed",     "selectCount", "selectRate", "asciiCount",
@@ -129,6 +130,7 @@ void WriteSide(JsonWriter& json, SessionState& s, const HeadlessRaceView& view, 
     }
     json.EndObject();
   }
+  if (words) WriteWordFigures(json, *words, side);
   json.EndObject();
 }
 
@@ -143,6 +145,7 @@ int RunRace(std::vector<std::string> argv) {
   const std::optional<std::string> encodingArg = args.TakeOption("--encoding");
   const std::optional<std::string> folder = args.TakeOption("--folder");
   const bool asJson = args.TakeFlag("--json");
+  const bool withWords = args.TakeFlag("--words");
   RaceReportOptions reportOptions;
   const std::string reportOptionError = TakeRaceReportOptions(args, reportOptions);
   if (!reportOptionError.empty()) return UsageError(reportOptionError);
@@ -183,11 +186,17 @@ int RunRace(std::vector<std::string> argv) {
   s.keysPerSecond = *rateIndex + 1;
   HeadlessRaceView view(*rateIndex);
   StartRace(s, view, article.text);
+  const std::optional<WordRaceResult> words =
+      withWords ? std::optional(
+                      RunWordRace(*championArg, *challengerArg, s, article.text, s.keysPerSecond))
+                : std::nullopt;
 
   const GbkText report = BuildResultReport(s.championName, Figures(view, Side::kChampion),
                                            s.challengerName, Figures(view, Side::kChallenger));
   if (!asJson) {
-    if (!WriteOutput("-", GbkToUtf8(report) + "\n")) return Fail("cannot write the output");
+    const std::string wordLines = words ? WordReportLines(s, *words) : std::string();
+    if (!WriteOutput("-", GbkToUtf8(report) + "\n" + wordLines))
+      return Fail("cannot write the output");
     return 0;
   }
   JsonWriter json;
@@ -201,9 +210,9 @@ int RunRace(std::vector<std::string> argv) {
   json.Key("resultReport");
   json.String(GbkToUtf8(report));
   json.Key("champion");
-  WriteSide(json, s, view, Side::kChampion, reportOptions);
+  WriteSide(json, s, view, Side::kChampion, reportOptions, words ? &*words : nullptr);
   json.Key("challenger");
-  WriteSide(json, s, view, Side::kChallenger, reportOptions);
+  WriteSide(json, s, view, Side::kChallenger, reportOptions, words ? &*words : nullptr);
   json.EndObject();
   if (!WriteOutput("-", json.text() + "\n")) return Fail("cannot write the output");
   return 0;

@@ -1,5 +1,6 @@
 // xuanshu-cli register: converts a code table and writes it as an entry of the contest folder.
 #include "app/roster.h"
+#include "arena/word_table.h"
 #include "cli/commands.h"
 #include "cli/entry_input.h"
 #include "platform/files.h"
@@ -23,14 +24,18 @@ int RunRegister(std::vector<std::string> argv) {
   }
 
   int status = 0;
-  const std::optional<GbkText> entry = BuildEntryFromFiles(positionals[1], options, status);
+  GbkText tableText;
+  const std::optional<GbkText> entry =
+      BuildEntryFromFiles(positionals[1], options, status, &tableText);
   if (!entry) return status;
 
   if (folder) SetRunDirectory(*folder);
   EnsureContestFolder();
   switch (WriteEntryFileChecked(*name, *entry)) {
     case EntryWriteResult::kWritten:
-      return 0;
+      if (StoreWordTable(*name, BuildWordTable(tableText))) return 0;
+      return Fail("wrote the entry " + nameArg + " but not its word table into " +
+                  ContestFolderPath().string());
     case EntryWriteResult::kRefusedName:
       return Fail("refused name \"" + nameArg + "\": it cannot be an entry file name");
     case EntryWriteResult::kWriteFailed:

@@ -14,6 +14,7 @@
 
 #include "app/main_window.h"
 #include "app/session_state.h"
+#include "arena/word_table.h"
 #include "registration/entry_file.h"
 #include "registration/entry_table.h"
 #include "ui/host.h"
@@ -276,8 +277,12 @@ void RegistrationWindow::SubmitRegistration() {
   TitleProgress progress(this);
   const GbkText entry = BuildEntryTable(table.text, codes, progress);
   if (!self) return;  // the window went away meanwhile; nothing is written
+  const GbkText words = BuildWordTable(table.text, progress);
+  if (!self) return;
   progress.Show();
   const EntryWriteResult written = WriteEntryFileChecked(name.text, entry);
+  const bool wordsStored =
+      written != EntryWriteResult::kWritten || StoreWordTable(name.text, words);
   SetConverting(false);
   setWindowTitle(ui::Tr(kTitle));
 
@@ -295,6 +300,7 @@ void RegistrationWindow::SubmitRegistration() {
     message += QChar('\n');
     message += ui::Tr("有%1行含GBK无法表示的字符，已略过。").arg(table.unconvertible);
   }
+  if (!wordsStored) message += QChar('\n') + ui::Tr("词组表未能写入，按词组比赛时只按单字计。");
   ui::ShowMessage(this, message);
   if (!self) return;
   if (MainWindow* main = MainWindow::Instance()) main->RefreshRoster();

@@ -1,0 +1,92 @@
+#include "cli/race_words.h"
+
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <tuple>
+
+#include "app/roster.h"
+#include "arena/word_table.h"
+#include "cli/cli_common.h"
+
+namespace xuanshu::cli {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The entry file the race verb reads for E: the file itself, or the entry of that name.
+std::optional<fs::path> EntryFileOf(const std::string& arg) {
+  std::error_code ec;
+  if (fs::is_regular_file(fs::path(arg), ec)) return fs::path(arg);
+  const std::optional<GbkText> name = ArgToGbk(arg);
+  if (!name) return std::nullopt;
+  return EntryFilePath(*name);
+}
+
+std::unique_ptr<WordIndex> LoadWords(const std::string& arg, std::string_view gbkName) {
+  const std::optional<fs::path> entryFile = EntryFileOf(arg);
+  WordFile file;
+  if (entryFile) file = ReadWordFile(WordFilePathFor(*entryFile));
+  if (file.state == WordFileState::kUsable)
+    return std::make_unique<WordIndex>(std::move(file.text));
+  std::cerr << "xuanshu-cli: " << GbkToUtf8(gbkName) << ": word table "
+            << WordFileStateText(file.state) << "; its word-aware figures type characters only\n";
+  return nullptr;
+}
+
+}  // namespace
+
+WordRaceResult RunWordRace(const std::string& championArg, const std::string& challengerArg,
+                           const SessionState& s, std::string_view article, int keysPerSecond) {
+  const std::unique_ptr<WordIndex> championWords = LoadWords(championArg, s.championName);
+  const std::unique_ptr<WordIndex> challengerWords = LoadWords(challengerArg, s.challengerName);
+  const CodeIndex championTable(s.championTable);
+  const CodeIndex challengerTable(s.challengerTable);
+  return WordRace(championTable, challengerTable, championWords.get(), challengerWords.get(),
+                  article, keysPerSecond);
+}
+
+void WriteWordFigures(JsonWriter& json, const WordRaceResult& words, Side side) {
+  const WordRaceFigures& f = side == Side::kChampion ? words.champion : words.challenger;
+  json.Key("wordTable");
+  json.Bool(f.wordTable);
+  json.Key("words");
+  json.BeginObject();
+  json.Key("keyCount");
+  json.Int(f.keyCount);
+  json.Key("keysPerChar");
+  json.String(WordKeysPerCharText(f));
+  json.Key("speed");
+  json.String(WordSpeedText(f));
+  json.Key("selectCount");
+  json.Int(f.selectCount);
+  json.Key("wordCount");
+  json.Int(f.wordCount);
+  json.Key("wordChars");
+  json.Int(f.wordChars);
+  json.Key("typedList");
+  json.String(GbkToUtf8(f.typedList));
+  json.EndObject();
+}
+
+std::string WordReportLines(const SessionState& s, const WordRaceResult& words) {
+  std::string out;
+  for (const auto& [lead, name, f] : {std::tuple{"擂主", &s.championName, &words.champion},
+                                      std::tuple{"擂客", &s.challengerName, &words.challenger}}) {
+    out += lead;
+    out += GbkToUtf8(*name);
+    out += "（按词组";
+    if (!f->wordTable) out += "，无词组表";
+    out += "）——总按键：" + std::to_string(f->keyCount);
+    out += "  平均每字按键：" + GbkToUtf8(WordKeysPerCharText(*f));
+    out += "  每分钟打字速度：" + GbkToUtf8(WordSpeedText(*f));
+    out += "  选字数：" + std::to_string(f->selectCount);
+    out += "  词组数：" + std::to_string(f->wordCount);
+    out += "  词组字数：" + std::to_string(f->wordChars);
+    out += "\n";
+  }
+  return out;
+}
+
+}  // namespace xuanshu::cli

@@ -1,0 +1,26 @@
+// What `xuanshu-cli race --words` adds: the word-aware race of both entries, its JSON figures and
+// its lines of the text report.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "app/session_state.h"
+#include "arena/word_race.h"
+#include "cli/json_writer.h"
+
+namespace xuanshu::cli {
+
+// Reads the word tables beside both entries' files (E as the race verb takes it: an entry file or
+// an entry name) and races the article the single-character race of `s` ran over. A side whose
+// word table is missing or unusable races characters only; one line on standard error says so.
+WordRaceResult RunWordRace(const std::string& championArg, const std::string& challengerArg,
+                           const SessionState& s, std::string_view article, int keysPerSecond);
+
+// The side's "wordTable" and "words" members.
+void WriteWordFigures(JsonWriter& json, const WordRaceResult& words, Side side);
+
+// One line per side for the text report (UTF-8, each ended by a line end).
+std::string WordReportLines(const SessionState& s, const WordRaceResult& words);
+
+}  // namespace xuanshu::cli

@@ -12,6 +12,7 @@ XUANSHU_PACKAGES=(
   fonts-noto-cjk
   xvfb xauth
   openvanilla-imgeneric-data-zh-cn rime-data-pinyin-simp
+  debian-faq-zh-cn
 )
 
 xuanshu_install_packages() {

@@ -1,0 +1,249 @@
+// End to end: real code tables with words from a Debian package registered with xuanshu-cli
+// (which writes NAME.WORDS beside NAME.TXT) and raced with `race --words` over real prose; the
+// word-aware path must agree with the files and never cost more than the characters alone.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "arena/code_lookup.h"
+#include "arena/word_table.h"
+#include "cin_table.h"
+#include "json_reader.h"
+#include "test_support.h"
+#include "text/number_format.h"
+
+namespace xuanshu {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::G;
+using testing::JsonValue;
+using testing::TempRunDirectory;
+using testing::U;
+
+const fs::path kArticle = fs::path(XUANSHU_TEST_DATA_DIR) / "race_article.txt";
+// Debian's FAQ in Simplified Chinese (package debian-faq-zh-cn), plain text.
+const fs::path kFaq = "/usr/share/doc/debian/FAQ/debian-faq.zh-cn.txt.gz";
+
+std::string Quote(const fs::path& p) {
+  return "'" + p.string() + "'";
+}
+
+int RunShell(const std::string& command) {
+  const int status = std::system(command.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+int RunCli(const std::string& arguments) {
+  return RunShell(std::string("'") + XUANSHU_CLI + "' " + arguments);
+}
+
+struct Step {
+  GbkText text;
+  GbkText code;
+};
+
+std::vector<Step> SplitSteps(const std::string& utf8) {
+  const GbkText gbk = G(utf8);
+  std::vector<Step> steps;
+  for (std::size_t pos = 0; pos < gbk.size();) {
+    const std::size_t bar = gbk.find(kBar, pos);
+    const std::size_t space = gbk.find(' ', pos);
+    EXPECT_LT(space, bar);
+    if (bar == GbkText::npos || space > bar) break;
+    steps.push_back({gbk.substr(pos, space - pos), gbk.substr(space + 1, bar - space - 1)});
+    pos = bar + kBar.size();
+  }
+  return steps;
+}
+
+// The words of a word file, first occurrence first.
+std::map<GbkText, GbkText> WordsOf(const GbkText& table) {
+  std::map<GbkText, GbkText> words;
+  for (std::size_t pos = 0; pos < table.size();) {
+    const std::size_t space = table.find(' ', pos);
+    std::size_t text = pos;
+    while (text < space && IsHighByte(table[text]))
+      ++text;
+    words.try_emplace(table.substr(pos, text - pos), table.substr(text, space - text));
+    pos = space + 1;
+  }
+  return words;
+}
+
+class WordRaceEndToEnd : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    site = dir.path() / "site";
+    fs::create_directory(site);
+    folder = site / fs::path(u8"参赛输入法");
+    for (const auto& [name, file] : kTables) {
+      ASSERT_TRUE(fs::exists(testing::kOpenVanillaTables / file))
+          << file << " is missing: install openvanilla-imgeneric-data-zh-cn";
+      const fs::path lines = dir.path() / (name + ".txt");
+      std::ofstream(lines) << testing::CinAsLines(testing::kOpenVanillaTables / file);
+      ASSERT_EQ(RunCli("register " + name + " " + Quote(lines) + " --folder " + Quote(site) +
+                       " 2>/dev/null"),
+                0);
+    }
+  }
+
+  // Races the two tables over `article` with --words; the JSON, and standard error in `errors`.
+  JsonValue Race(const fs::path& article, std::string* errors = nullptr) {
+    const fs::path json = dir.path() / "race.json";
+    const fs::path err = dir.path() / "race.err";
+    EXPECT_EQ(RunCli("race --champion " + kTables[0].first + " --challenger " + kTables[1].first +
+                     " --article " + Quote(article) + " --words --json" + " --rate fast --folder " +
+                     Quote(site) + " > " + Quote(json) + " 2> " + Quote(err)),
+              0);
+    if (errors) *errors = ReadWholeFile(err);
+    return testing::ParseJson(ReadWholeFile(json));
+  }
+
+  void CheckSide(const JsonValue& side, const std::string& raceText, const std::string& name) {
+    SCOPED_TRACE(name);
+    const GbkText table = ReadWholeFile(folder / fs::path(name + ".TXT"));
+    const std::map<GbkText, GbkText> words =
+        WordsOf(ReadWholeFile(folder / fs::path(name + ".WORDS")));
+    const CodeIndex index(table);
+    const JsonValue& w = side["words"];
+    EXPECT_TRUE(side["wordTable"].boolean);
+    std::int64_t keys = 0, wordCount = 0, wordChars = 0, selections = 0;
+    GbkText typed;
+    for (const Step& step : SplitSteps(w["typedList"].string)) {
+      typed += step.text;
+      keys += static_cast<std::int64_t>(step.code.size());
+      if (step.text.size() > 2) {
+        ++wordCount;
+        wordChars += static_cast<std::int64_t>(step.text.size() / 2);
+        ASSERT_TRUE(words.contains(step.text)) << U(step.text);
+        EXPECT_EQ(step.code, words.at(step.text)) << U(step.text);
+      } else {
+        EXPECT_EQ(step.code, RaceCode(index, step.text)) << U(step.text);
+      }
+      if (step.text.size() != 1 && step.code.back() >= '1' && step.code.back() <= '9') ++selections;
+    }
+    EXPECT_EQ(GbkToUtf8(typed), raceText);
+    EXPECT_EQ(w["keyCount"].number, keys);
+    EXPECT_EQ(w["wordCount"].number, wordCount);
+    EXPECT_EQ(w["wordChars"].number, wordChars);
+    EXPECT_EQ(w["selectCount"].number, selections);
+    // Words make typing cheaper, and by a good margin on real prose.
+    EXPECT_LE(keys, side["keyCount"].number);
+    EXPECT_LT(keys * 10, side["keyCount"].number * 9);
+    std::cout << "  " << name << ": keys per character " << side["display"]["keysPerChar"].string
+              << " by characters, " << w["keysPerChar"].string << " with words (" << keys
+              << " keys against " << side["keyCount"].number << ")\n";
+  }
+
+  const std::vector<std::pair<std::string, std::string>> kTables = {{"wubi", "wubizixing2.cin"},
+                                                                    {"erbi", "fcitx-erbi.cin"}};
+  TempRunDirectory dir;
+  fs::path site;
+  fs::path folder;
+};
+
+TEST_F(WordRaceEndToEnd, RealTablesWithWordsOverRealProse) {
+  std::vector<fs::path> articles = {kArticle};
+  if (fs::exists(kFaq)) {
+    const fs::path faq = dir.path() / "faq.txt";
+    ASSERT_EQ(RunShell("gzip -dc " + Quote(kFaq) + " > " + Quote(faq)), 0);
+    articles.push_back(faq);
+  } else {
+    ADD_FAILURE() << kFaq << " is missing: install debian-faq-zh-cn";
+  }
+  for (const fs::path& article : articles) {
+    SCOPED_TRACE(article.string());
+    std::cout << article.filename().string() << "\n";
+    const JsonValue result = Race(article);
+    CheckSide(result["champion"], result["raceText"].string, kTables[0].first);
+    CheckSide(result["challenger"], result["raceText"].string, kTables[1].first);
+  }
+}
+
+TEST_F(WordRaceEndToEnd, BadWordFilesRaceCharactersOnlyAndSaySo) {
+  const fs::path words = folder / "wubi.WORDS";
+  const GbkText good = ReadWholeFile(words);
+  ASSERT_FALSE(good.empty());
+  for (const auto& [state, content] : std::vector<std::pair<std::string, std::string>>{
+           {"truncated", good.substr(0, good.size() - 1)},
+           {"empty", ""},
+           {"not in the token format", "\n" + good},
+           {"missing", std::string()}}) {
+    SCOPED_TRACE(state);
+    if (state == "missing") {
+      fs::remove(words);
+    } else {
+      std::ofstream(words, std::ios::binary | std::ios::trunc) << content;
+    }
+    std::string errors;
+    const JsonValue result = Race(kArticle, &errors);
+    const JsonValue& wubi = result["champion"];
+    EXPECT_FALSE(wubi["wordTable"].boolean);
+    EXPECT_EQ(wubi["words"]["keyCount"].number, wubi["keyCount"].number);
+    EXPECT_EQ(wubi["words"]["keysPerChar"].string, wubi["display"]["keysPerChar"].string);
+    EXPECT_EQ(wubi["words"]["speed"].string, wubi["display"]["speed"].string);
+    EXPECT_EQ(wubi["words"]["typedList"].string, wubi["typedList"].string);
+    EXPECT_EQ(wubi["words"]["wordCount"].number, 0);
+    EXPECT_NE(errors.find("wubi: word table " + state), std::string::npos) << errors;
+    EXPECT_TRUE(result["challenger"]["wordTable"].boolean);
+  }
+}
+
+TEST_F(WordRaceEndToEnd, RegisterWritesWordsAndARegistrationWithoutWordsRemovesThem) {
+  const fs::path lines = dir.path() / "small.txt";
+  std::ofstream(lines) << "我w\n们m\n我们wm\n";
+  ASSERT_EQ(RunCli("register 小 " + Quote(lines) + " --folder " + Quote(site)), 0);
+  const fs::path words = folder / fs::path(u8"小.WORDS");
+  EXPECT_EQ(U(ReadWholeFile(words)), "我们wm_ ");
+  std::ofstream(lines, std::ios::trunc) << "我w\n们m\n";
+  ASSERT_EQ(RunCli("register 小 " + Quote(lines) + " --folder " + Quote(site)), 0);
+  EXPECT_FALSE(fs::exists(words));
+  EXPECT_TRUE(fs::exists(folder / fs::path(u8"小.TXT")));
+  // A text race report gains one line per side.
+  const fs::path out = dir.path() / "race.txt";
+  ASSERT_EQ(RunCli("race --champion wubi --challenger 小 --article " + Quote(kArticle) +
+                   " --words --folder " + Quote(site) + " > " + Quote(out) + " 2>/dev/null"),
+            0);
+  const std::string text = ReadWholeFile(out);
+  EXPECT_NE(text.find("擂主wubi（按词组）——总按键："), std::string::npos) << text;
+  EXPECT_NE(text.find("擂客小（按词组，无词组表）——总按键："), std::string::npos) << text;
+}
+
+TEST(WordTableOfARealTable, LeavesTheEntryTableAsWithoutTheWords) {
+  // The word lines of a real table take no part in its entry table.
+  const std::string all = testing::CinAsLines(testing::kOpenVanillaTables / "wubizixing2.cin");
+  std::string characters;
+  std::size_t wordLines = 0;
+  for (std::size_t pos = 0; pos < all.size();) {
+    const std::size_t end = all.find('\n', pos);
+    const std::string line = all.substr(pos, end - pos + 1);
+    const GbkText gbk = G(line);
+    std::size_t text = 0;
+    while (text < gbk.size() && IsHighByte(gbk[text]))
+      ++text;
+    if (text > 2) {
+      ++wordLines;
+    } else {
+      characters += line;
+    }
+    pos = end + 1;
+  }
+  ASSERT_GT(wordLines, 10000u);
+  const GbkText paste = Utf8ToGbkSkippingLines(all).text;
+  const GbkText withoutWords = Utf8ToGbkSkippingLines(characters).text;
+  EXPECT_EQ(BuildEntryTable(paste, PunctuationCodes{}),
+            BuildEntryTable(withoutWords, PunctuationCodes{}));
+  const GbkText words = BuildWordTable(paste);
+  EXPECT_EQ(CheckWordTable(words), WordFileState::kUsable);
+  EXPECT_GT(WordIndex(words).wordCount(), 10000u);
+}
+
+}  // namespace
+}  // namespace xuanshu

@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <QtTest>
 #include <filesystem>
+#include <fstream>
 
 #include "app/main_window.h"
 #include "app/session_state.h"
@@ -254,6 +255,45 @@ class RegistrationWindowTest : public QObject {
     }
     QCOMPARE(Items(Child<QListWidget>(&main, "列表框1")), QStringList({"A"}));
     QCOMPARE(EntryBytes("A"), BuildEntryTable(Gbk("发f"), PunctuationCodes{}));
+  }
+
+  void wordsStandBesideTheEntryUntilARegistrationWithoutWords() {
+    UiTestEnvironment env;
+    MainWindow main;
+    const std::filesystem::path words = ContestFolderPath() / "A.WORDS";
+    {
+      RegistrationWindow w(&main);
+      w.show();
+      Fill(&w, "A", ui::Tr("的d\n的确d\n我们wm"));
+      Submit(&w);
+      QVERIFY(!w.isVisible());
+    }
+    QCOMPARE(ReadWholeFile(words), Gbk("的确d2 我们wm_ "));
+    QCOMPARE(EntryBytes("A"), BuildEntryTable(Gbk("的d\r\n的确d\r\n我们wm"), {}));
+    {
+      RegistrationWindow w(&main);
+      w.show();
+      Fill(&w, "A", ui::Tr("为w"));
+      Submit(&w);
+      QVERIFY(!w.isVisible());
+    }
+    QVERIFY(!std::filesystem::exists(words));
+    QCOMPARE(Items(Child<QListWidget>(&main, "列表框1")), QStringList({"A"}));
+    QCOMPARE(env.messages.size(), 2);
+  }
+
+  void aWordTableThatCannotBeWrittenIsToldAfterTheSuccess() {
+    UiTestEnvironment env;
+    // B.WORDS is a folder that holds a file: neither written nor removed.
+    std::filesystem::create_directories(env.contestFolder() / "B.WORDS");
+    std::ofstream(env.contestFolder() / "B.WORDS" / "x") << "x";
+    RegistrationWindow w;
+    w.show();
+    Fill(&w, "B", ui::Tr("我w\n我们wm"));
+    Submit(&w);
+    QCOMPARE(env.messages, QStringList({ui::Tr("报名成功！你可以随时参加比赛。\n"
+                                               "词组表未能写入，按词组比赛时只按单字计。")}));
+    QCOMPARE(EntryBytes("B"), BuildEntryTable(Gbk("我w"), {}));
   }
 
   void refusedNameOrFailedWriteSaysWhichAndKeepsEverything() {

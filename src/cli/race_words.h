@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "app/session_state.h"
+#include "arena/race_view.h"
 #include "arena/word_race.h"
 #include "cli/json_writer.h"
 

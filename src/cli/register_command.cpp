@@ -29,11 +29,12 @@ int RunRegister(std::vector<std::string> argv) {
       BuildEntryFromFiles(positionals[1], options, status, &tableText);
   if (!entry) return status;
 
+  const GbkText words = BuildWordTable(tableText);
   if (folder) SetRunDirectory(*folder);
   EnsureContestFolder();
   switch (WriteEntryFileChecked(*name, *entry)) {
     case EntryWriteResult::kWritten:
-      if (StoreWordTable(*name, BuildWordTable(tableText))) return 0;
+      if (StoreWordTable(*name, words)) return 0;
       return Fail("wrote the entry " + nameArg + " but not its word table into " +
                   ContestFolderPath().string());
     case EntryWriteResult::kRefusedName:

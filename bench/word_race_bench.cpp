@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <string>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "app/session_state.h"
@@ -173,6 +174,49 @@ void BM_WordRace(benchmark::State& state) {
   state.counters["champion_keys_per_char"] = static_cast<double>(result.champion.keysPerChar) / 100;
 }
 BENCHMARK(BM_WordRace)->Unit(benchmark::kMillisecond);
+
+// The worst tables the rules allow, over an article of one repeated character: 10,000 words on
+// one code (the last with 1,428 page-down keys) and words of 2 to 50 characters of that one
+// character, so that 49 words start at almost every position. Time per character must stay flat
+// as the article grows (the fit is printed as BigO).
+void BM_WordRaceWorstTables(benchmark::State& state) {
+  static const auto tables = [] {
+    const GbkText de = Utf8ToGbk("的").text;
+    GbkText paste = de + "d\r\n";
+    for (int i = 0; i < 10000; ++i) {
+      const int lead = 0x81 + i / 94;
+      paste += de + static_cast<char>(lead < 0xA1 ? lead : lead + 1) +
+               static_cast<char>(0xA1 + i % 94) + "ab\r\n";
+    }
+    GbkText word = de;
+    for (int length = 2; length <= 50; ++length) {
+      word += de;
+      paste += word + "w" + std::to_string(length) + "\r\n";
+    }
+    return std::pair(BuildEntryTable(paste, PunctuationCodes{}), BuildWordTable(paste));
+  }();
+  const CodeIndex table(tables.first);
+  const WordIndex words(tables.second);
+  // Lines of 100 characters: a removed line break ends every run of words.
+  GbkText line;
+  for (int i = 0; i < 100; ++i)
+    line += Utf8ToGbk("的").text;
+  line += "\r\n";
+  GbkText article;
+  while (article.size() < static_cast<std::size_t>(state.range(0)))
+    article += line;
+  for (auto _ : state) {
+    const WordRaceResult result = WordRace(table, table, &words, &words, article, 14);
+    benchmark::DoNotOptimize(result.champion.keyCount);
+  }
+  state.SetComplexityN(static_cast<std::int64_t>(article.size()));
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(article.size()));
+}
+BENCHMARK(BM_WordRaceWorstTables)
+    ->RangeMultiplier(4)
+    ->Range(1 << 16, 1 << 20)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
 
 }  // namespace
 

@@ -12,7 +12,7 @@ XUANSHU_PACKAGES=(
   fonts-noto-cjk
   xvfb xauth
   openvanilla-imgeneric-data-zh-cn rime-data-pinyin-simp
-  debian-faq-zh-cn
+  debian-faq-zh-cn maint-guide-zh-cn
 )
 
 xuanshu_install_packages() {

@@ -1,6 +1,7 @@
 // End to end: real code tables with words from a Debian package registered with xuanshu-cli
-// (which writes NAME.WORDS beside NAME.TXT) and raced with `race --words` over real prose; the
-// word-aware path must agree with the files and never cost more than the characters alone.
+// (which writes NAME.WORDS beside NAME.TXT) and raced with `race --words` over real prose (the
+// race's own article and two Chinese documents of Debian); the word-aware path must agree with
+// the files and never cost more than the characters alone.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -30,6 +31,24 @@ using testing::U;
 const fs::path kArticle = fs::path(XUANSHU_TEST_DATA_DIR) / "race_article.txt";
 // Debian's FAQ in Simplified Chinese (package debian-faq-zh-cn), plain text.
 const fs::path kFaq = "/usr/share/doc/debian/FAQ/debian-faq.zh-cn.txt.gz";
+// Debian's New Maintainers' Guide in Simplified Chinese (package maint-guide-zh-cn), HTML.
+const fs::path kGuide = "/usr/share/doc/maint-guide-zh-cn/html";
+
+// The text of the guide's pages, tags left out.
+std::string GuideText() {
+  std::string text;
+  for (const char* page : {"start", "first", "modify", "dreq", "dother", "build", "checkit",
+                           "upload", "update", "advanced"}) {
+    const std::string html = ReadWholeFile(kGuide / (std::string(page) + ".zh-cn.html"));
+    bool inTag = false;
+    for (char c : html) {
+      if (c == '<') inTag = true;
+      if (!inTag) text += c;
+      if (c == '>') inTag = false;
+    }
+  }
+  return text;
+}
 
 std::string Quote(const fs::path& p) {
   return "'" + p.string() + "'";
@@ -157,6 +176,13 @@ TEST_F(WordRaceEndToEnd, RealTablesWithWordsOverRealProse) {
     articles.push_back(faq);
   } else {
     ADD_FAILURE() << kFaq << " is missing: install debian-faq-zh-cn";
+  }
+  const std::string guide = GuideText();
+  if (guide.size() > 100000) {
+    articles.push_back(dir.path() / "guide.txt");
+    std::ofstream(articles.back()) << guide;
+  } else {
+    ADD_FAILURE() << kGuide << " is missing: install maint-guide-zh-cn";
   }
   for (const fs::path& article : articles) {
     SCOPED_TRACE(article.string());

@@ -86,12 +86,13 @@ TEST(WordRace, TakesTheCheapestPathNotTheGreedyOne) {
 TEST(WordRace, WithoutWordsEqualsTheSingleCharacterRace) {
   // The slash box was filled at registration, so the table lacks "//" and "/" is typed "/----":
   // five keys as the first race character, four later. 地 and 得 need selection digits; 们 is
-  // missing for the challenger; ０ and ａ fold to one byte; a lone LF stays.
+  // missing for the challenger; ０ and ａ fold to one byte; a lone LF stays; a lead byte at the
+  // very end is a one-byte race character.
   PunctuationCodes punctuation{};
   punctuation[2] = "?";
   const GbkText championTable = BuildEntryTable(G("我wo\n的d\n地d\n得d\n们m\n"), punctuation);
   const GbkText challengerTable = BuildEntryTable(G("我w\n的dd\n地d\n得d\n"), punctuation);
-  const GbkText article = G("/我的地们得，\r\n我a／/０ａx\n[]得");
+  const GbkText article = G("/我的地们得，\r\n我a／/０ａx\n[]得") + "\xB0";
 
   SessionState s;
   s.championTable = championTable;

@@ -240,6 +240,17 @@ TEST_F(WordRaceEndToEnd, RegisterWritesWordsAndARegistrationWithoutWordsRemovesT
   const std::string text = ReadWholeFile(out);
   EXPECT_NE(text.find("擂主wubi（按词组）——总按键："), std::string::npos) << text;
   EXPECT_NE(text.find("擂客小（按词组，无词组表）——总按键："), std::string::npos) << text;
+  // An entry given as a file finds its words beside it.
+  const fs::path json = dir.path() / "race.json";
+  ASSERT_EQ(RunCli("race --champion " + Quote(folder / "wubi.TXT") + " --challenger " +
+                   Quote(folder / "erbi.TXT") + " --article " + Quote(kArticle) +
+                   " --words --json > " + Quote(json)),
+            0);
+  const JsonValue result = testing::ParseJson(ReadWholeFile(json));
+  for (const char* side : {"champion", "challenger"}) {
+    EXPECT_TRUE(result[side]["wordTable"].boolean);
+    EXPECT_GT(result[side]["words"]["wordCount"].number, 100);
+  }
 }
 
 TEST(WordTableOfARealTable, LeavesTheEntryTableAsWithoutTheWords) {

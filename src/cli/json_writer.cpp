@@ -1,10 +1,16 @@
 #include "cli/json_writer.h"
 
-namespace xuanshu::cli {
+#include "text/gbk.h"
 
-std::string JsonString(std::string_view utf8) {
+namespace xuanshu::cli {
+namespace {
+
+constexpr std::size_t kFlushSize = 1 << 16;
+// GBK text is converted in pieces of about this many bytes, cut between characters.
+constexpr std::size_t kGbkPiece = 1 << 16;
+
+void Escape(std::string& out, std::string_view utf8) {
   static constexpr char kHex[] = "0123456789abcdef";
-  std::string out = "\"";
   for (const char c : utf8) {
     switch (c) {
       case '"':
@@ -32,8 +38,35 @@ std::string JsonString(std::string_view utf8) {
         }
     }
   }
+}
+
+}  // namespace
+
+std::string JsonString(std::string_view utf8) {
+  std::string out = "\"";
+  Escape(out, utf8);
   out += '"';
   return out;
+}
+
+JsonWriter::~JsonWriter() {
+  if (out_ != nullptr && !text_.empty()) Finish();
+}
+
+void JsonWriter::MaybeFlush() {
+  if (out_ == nullptr || text_.size() < kFlushSize) return;
+  if (std::fwrite(text_.data(), 1, text_.size(), out_) != text_.size()) failed_ = true;
+  text_.clear();
+}
+
+bool JsonWriter::Finish() {
+  if (out_ == nullptr) return true;
+  if (!text_.empty() && std::fwrite(text_.data(), 1, text_.size(), out_) != text_.size()) {
+    failed_ = true;
+  }
+  text_.clear();
+  if (std::fflush(out_) != 0 || std::ferror(out_)) failed_ = true;
+  return !failed_;
 }
 
 void JsonWriter::BeforeValue() {
@@ -56,6 +89,7 @@ void JsonWriter::BeginObject() {
 void JsonWriter::EndObject() {
   text_ += '}';
   empty_.pop_back();
+  MaybeFlush();
 }
 
 void JsonWriter::BeginArray() {
@@ -67,23 +101,63 @@ void JsonWriter::BeginArray() {
 void JsonWriter::EndArray() {
   text_ += ']';
   empty_.pop_back();
+  MaybeFlush();
 }
 
 void JsonWriter::Key(std::string_view key) {
   BeforeValue();
-  text_ += JsonString(key);
-  text_ += ": ";
+  text_ += '"';
+  Escape(text_, key);
+  text_ += "\": ";
   afterKey_ = true;
+}
+
+void JsonWriter::AppendEscaped(std::string_view utf8) {
+  if (out_ == nullptr) {
+    Escape(text_, utf8);
+    return;
+  }
+  for (std::size_t pos = 0; pos < utf8.size(); pos += kFlushSize) {
+    Escape(text_, utf8.substr(pos, kFlushSize));
+    MaybeFlush();
+  }
 }
 
 void JsonWriter::String(std::string_view utf8) {
   BeforeValue();
-  text_ += JsonString(utf8);
+  text_ += '"';
+  AppendEscaped(utf8);
+  text_ += '"';
+  MaybeFlush();
+}
+
+void JsonWriter::GbkString(std::string_view gbk) {
+  BeforeValue();
+  text_ += '"';
+  for (std::size_t pos = 0; pos < gbk.size();) {
+    std::size_t end = std::min(gbk.size(), pos + kGbkPiece);
+    // Cut between characters: walk whole characters up to the cut.
+    if (end < gbk.size()) {
+      std::size_t walk = pos;
+      while (walk < end)
+        walk += CharWidthAt(gbk, walk);
+      end = std::min(walk, gbk.size());
+    }
+    AppendEscaped(GbkToUtf8(gbk.substr(pos, end - pos)));
+    pos = end;
+  }
+  text_ += '"';
+  MaybeFlush();
 }
 
 void JsonWriter::Int(std::int64_t value) {
   BeforeValue();
   text_ += std::to_string(value);
+}
+
+void JsonWriter::Number(std::string_view literal) {
+  BeforeValue();
+  text_ += literal;
 }
 
 }  // namespace xuanshu::cli

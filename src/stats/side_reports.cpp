@@ -1,0 +1,39 @@
+#include "stats/side_reports.h"
+
+#include "stats/combined_speed_report.h"
+#include "stats/coverage_report.h"
+#include "stats/key_balance_report.h"
+
+namespace xuanshu {
+namespace {
+
+class YieldingSpeedProgress : public SpeedProgress {
+ public:
+  explicit YieldingSpeedProgress(const YieldFn& yield) : yield_(yield) {}
+  void SetTitle(const GbkText&) override {}
+  void Yield() override {
+    if (yield_) yield_();
+  }
+
+ private:
+  const YieldFn& yield_;
+};
+
+}  // namespace
+
+SideReportTexts BuildSideReports(SessionState& s, Side side, int equivRate,
+                                 const std::filesystem::path& keytimeFolder, const YieldFn& yield) {
+  SideReportTexts reports;
+  StatsSide stats = StatsSideOf(s, side);
+  reports.coverageOneTwo =
+      BuildCoverageReport(stats, CoverageLevel::kOneTwo, s.raceCharTotal, yield);
+  reports.coverageThree = BuildCoverageReport(stats, CoverageLevel::kThree, s.raceCharTotal, yield);
+  reports.keyBalance = BuildKeyBalanceReport(stats, s.raceCharTotal, yield);
+  YieldingSpeedProgress progress(yield);
+  reports.combinedSpeed =
+      BuildCombinedSpeedReport(stats, s.raceCharTotal, equivRate, keytimeFolder, progress);
+  StoreLastSpeedReport(stats, reports.combinedSpeed);
+  return reports;
+}
+
+}  // namespace xuanshu

@@ -9,9 +9,18 @@ constexpr std::size_t kFlushSize = 1 << 16;
 // GBK text is converted in pieces of about this many bytes, cut between characters.
 constexpr std::size_t kGbkPiece = 1 << 16;
 
+bool NeedsEscape(char c) {
+  return c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20;
+}
+
 void Escape(std::string& out, std::string_view utf8) {
   static constexpr char kHex[] = "0123456789abcdef";
-  for (const char c : utf8) {
+  std::size_t run = 0;  // start of the bytes not yet copied
+  for (std::size_t i = 0; i < utf8.size(); ++i) {
+    const char c = utf8[i];
+    if (!NeedsEscape(c)) continue;
+    out.append(utf8.substr(run, i - run));
+    run = i + 1;
     switch (c) {
       case '"':
         out += "\\\"";
@@ -29,15 +38,12 @@ void Escape(std::string& out, std::string_view utf8) {
         out += "\\t";
         break;
       default:
-        if (static_cast<unsigned char>(c) < 0x20) {
-          out += "\\u00";
-          out += kHex[(c >> 4) & 0xF];
-          out += kHex[c & 0xF];
-        } else {
-          out += c;
-        }
+        out += "\\u00";
+        out += kHex[(c >> 4) & 0xF];
+        out += kHex[c & 0xF];
     }
   }
+  out.append(utf8.substr(run));
 }
 
 }  // namespace

@@ -68,13 +68,14 @@ GbkText BuildCombinedSpeedReport(StatsSide& side, std::int32_t raceCharTotal, in
                                  SpeedProgress& progress) {
   const SpeedTexts& t = Texts();
 
+  const bool titles = progress.ShowsTitles();
   GbkText keyText;
   for (const std::string_view entry : SplitListEntries(side.typedList)) {
     progress.Yield();
     const std::vector<std::string_view> pieces = SplitAtSpaces(entry);
     if (pieces.size() < 2) continue;
     keyText.append(pieces[1]);
-    progress.SetTitle(t.codeTitle + std::string(pieces[1]));
+    if (titles) progress.SetTitle(t.codeTitle + std::string(pieces[1]));
   }
   const std::int64_t rawLength = static_cast<std::int64_t>(keyText.size());
 
@@ -93,7 +94,7 @@ GbkText BuildCombinedSpeedReport(StatsSide& side, std::int32_t raceCharTotal, in
       const std::optional<std::int64_t> value = table.ReadField(2);
       if (!value) break;  // not a number: an error of the table
       sum += *value;
-      progress.SetTitle(t.sumTitle + FormatMillionths(sum));
+      if (titles) progress.SetTitle(t.sumTitle + FormatMillionths(sum));
     }
   }
   const KeyTimeError tableError = table.error();

@@ -19,6 +19,8 @@ class SpeedProgress {
   virtual void SetTitle(const GbkText& title) = 0;
   // Lets pending window events run: once per entry and once per key position.
   virtual void Yield() = 0;
+  // Whether SetTitle shows anything; a caller without a window saves building the titles.
+  virtual bool ShowsTitles() const { return true; }
 };
 
 // For callers without a window.
@@ -26,6 +28,7 @@ class NoSpeedProgress : public SpeedProgress {
  public:
   void SetTitle(const GbkText&) override {}
   void Yield() override {}
+  bool ShowsTitles() const override { return false; }
 };
 
 // The combined-speed report of one side. The keys are the codes of the side's typed list, in

@@ -11,6 +11,7 @@ class YieldingSpeedProgress : public SpeedProgress {
  public:
   explicit YieldingSpeedProgress(const YieldFn& yield) : yield_(yield) {}
   void SetTitle(const GbkText&) override {}
+  bool ShowsTitles() const override { return false; }
   void Yield() override {
     if (yield_) yield_();
   }

@@ -64,9 +64,10 @@ GbkText TableErrorSentence(const KeyTimeError& error) {
 }  // namespace
 
 GbkText BuildCombinedSpeedReport(StatsSide& side, std::int32_t raceCharTotal, int rate,
-                                 const std::filesystem::path& runDirectory,
-                                 SpeedProgress& progress) {
+                                 const std::filesystem::path& runDirectory, SpeedProgress& progress,
+                                 std::int64_t* speedHundredths) {
   const SpeedTexts& t = Texts();
+  if (speedHundredths != nullptr) *speedHundredths = -1;
 
   const bool titles = progress.ShowsTitles();
   GbkText keyText;
@@ -122,6 +123,7 @@ GbkText BuildCombinedSpeedReport(StatsSide& side, std::int32_t raceCharTotal, in
         const std::int64_t speed =
             RoundedHundredths(std::int64_t{rate} * 60 * raceCharTotal * 100, eqKeys);
         report += t.ifRate + FormatInt(rate) + t.speed + FormatHundredths(speed) + t.perMinute;
+        if (speedHundredths != nullptr) *speedHundredths = speed;
       }
     }
   }

@@ -107,7 +107,8 @@ KeyPairClass ClassifyCode(std::string_view code, GbkText& trace) {
   return KeyPairClass::kAlternateHands;
 }
 
-GbkText BuildKeyBalanceReport(StatsSide& side, std::int32_t raceCharTotal, const YieldFn& yield) {
+GbkText BuildKeyBalanceReport(StatsSide& side, std::int32_t raceCharTotal, const YieldFn& yield,
+                              KeyBalanceCounts* counts) {
   std::int64_t a = 0;
   std::int64_t b = 0;
   std::int64_t c = 0;
@@ -142,6 +143,7 @@ GbkText BuildKeyBalanceReport(StatsSide& side, std::int32_t raceCharTotal, const
     list->append(kBar);
   }
 
+  if (counts != nullptr) *counts = KeyBalanceCounts{a, b, c};
   const std::int64_t n = raceCharTotal;
   const std::string pA = FormatInt(WholePercent(a, n));
   const std::string pB = FormatInt(WholePercent(b, n));

@@ -29,10 +29,11 @@ SideReportTexts BuildSideReports(SessionState& s, Side side, int equivRate,
   reports.coverageOneTwo =
       BuildCoverageReport(stats, CoverageLevel::kOneTwo, s.raceCharTotal, yield);
   reports.coverageThree = BuildCoverageReport(stats, CoverageLevel::kThree, s.raceCharTotal, yield);
-  reports.keyBalance = BuildKeyBalanceReport(stats, s.raceCharTotal, yield);
+  reports.keyBalance =
+      BuildKeyBalanceReport(stats, s.raceCharTotal, yield, &reports.keyBalanceCounts);
   YieldingSpeedProgress progress(yield);
-  reports.combinedSpeed =
-      BuildCombinedSpeedReport(stats, s.raceCharTotal, equivRate, keytimeFolder, progress);
+  reports.combinedSpeed = BuildCombinedSpeedReport(stats, s.raceCharTotal, equivRate, keytimeFolder,
+                                                   progress, &reports.combinedSpeedHundredths);
   StoreLastSpeedReport(stats, reports.combinedSpeed);
   return reports;
 }

@@ -8,6 +8,7 @@
 
 #include "app/roster.h"
 #include "app/session_state.h"
+#include "stats/key_balance_report.h"
 #include "stats/stats_side.h"
 #include "text/gbk.h"
 
@@ -18,6 +19,10 @@ struct SideReportTexts {
   GbkText coverageThree;   // "三码频数"
   GbkText keyBalance;      // "按键均衡"
   GbkText combinedSpeed;   // "综合速度"
+  // The figures behind the texts, for charts.
+  KeyBalanceCounts keyBalanceCounts;
+  // Hundredths of a character per minute; -1 when the report shows no speed.
+  std::int64_t combinedSpeedHundredths = -1;
 };
 
 // Builds the reports of `side` from the session's lists. The combined speed uses `equivRate`

@@ -97,6 +97,11 @@ struct TournamentResult {
   bool cancelled = false;
 };
 
+// Whether `table` can be an entry table: GBK text (no control byte but TAB, CR and LF, every
+// two-byte character well formed) holding at least one two-byte character. A binary file or a
+// text in another encoding is not.
+bool LooksLikeEntryTable(std::string_view table);
+
 // Runs the tournament over `article` (GBK, line breaks as CR LF, as PrepareArticle gives it).
 // Entries must have distinct names; with fewer than two the result holds no races.
 TournamentResult RunTournament(const std::vector<TournamentEntry>& entries,

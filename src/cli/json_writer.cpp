@@ -1,5 +1,7 @@
 #include "cli/json_writer.h"
 
+#include <algorithm>
+
 #include "text/gbk.h"
 
 namespace xuanshu::cli {
@@ -48,12 +50,78 @@ void Escape(std::string& out, std::string_view utf8) {
 
 }  // namespace
 
+// GBK → UTF-8 as GbkToUtf8 converts it, escaped for JSON, with the answer for every two-byte
+// character kept after it was first asked: a long list of short runs costs a table look-up per
+// character instead of a converter call per run. Only runs whose every character converts on its
+// own take the quick path; any other run goes to GbkToUtf8 itself.
+class Utf8Memo {
+ public:
+  void AppendEscaped(std::string_view gbk, std::string& out) {
+    std::size_t pos = 0;
+    while (pos < gbk.size()) {
+      std::size_t end = pos;
+      while (end < gbk.size() && !IsHighByte(gbk[end]))
+        ++end;
+      Escape(out, gbk.substr(pos, end - pos));
+      pos = end;
+      if (pos >= gbk.size()) break;
+      // The run of two-byte characters GbkToUtf8 would convert in one piece.
+      while (end < gbk.size() && IsHighByte(gbk[end]))
+        end += (end + 1 < gbk.size()) ? 2 : 1;
+      if (end > gbk.size()) end = gbk.size();
+      const std::string_view run = gbk.substr(pos, end - pos);
+      pos = end;
+      const std::size_t mark = out.size();
+      bool known = run.size() % 2 == 0;
+      for (std::size_t i = 0; known && i < run.size(); i += 2) {
+        const Slot& slot = Lookup(run[i], run[i + 1]);
+        known = slot.state == 1;
+        out.append(slot.bytes, slot.length);
+      }
+      if (!known) {
+        out.resize(mark);
+        Escape(out, GbkToUtf8(run));
+      }
+    }
+  }
+
+ private:
+  struct Slot {
+    char bytes[4];
+    std::uint8_t length;
+    std::uint8_t state;  // 0 not asked yet, 1 converts, 2 does not
+  };
+  const Slot& Lookup(char lead, char trail) {
+    Slot& slot = slots_[(static_cast<unsigned char>(lead) - 0x80u) * 256u +
+                        static_cast<unsigned char>(trail)];
+    if (slot.state != 0) return slot;
+    const char pair[2] = {lead, trail};
+    const std::string utf8 = GbkToUtf8(std::string_view(pair, 2));
+    // Kept only when the pair became one character without ASCII bytes (which would need
+    // escaping) and without the replacement mark.
+    const bool converts =
+        utf8.size() >= 2 && utf8.size() <= 4 && utf8.find("\xEF\xBF\xBD") == std::string::npos &&
+        std::all_of(utf8.begin(), utf8.end(), [](char c) { return IsHighByte(c); });
+    slot.state = converts ? 1 : 2;
+    if (converts) {
+      std::copy(utf8.begin(), utf8.end(), slot.bytes);
+      slot.length = static_cast<std::uint8_t>(utf8.size());
+    }
+    return slot;
+  }
+  std::vector<Slot> slots_ = std::vector<Slot>(128 * 256, Slot{{}, 0, 0});
+};
+
 std::string JsonString(std::string_view utf8) {
   std::string out = "\"";
   Escape(out, utf8);
   out += '"';
   return out;
 }
+
+JsonWriter::JsonWriter() = default;
+
+JsonWriter::JsonWriter(std::FILE* out) : out_(out) {}
 
 JsonWriter::~JsonWriter() {
   if (out_ != nullptr && !text_.empty()) Finish();
@@ -140,6 +208,7 @@ void JsonWriter::String(std::string_view utf8) {
 void JsonWriter::GbkString(std::string_view gbk) {
   BeforeValue();
   text_ += '"';
+  if (!memo_) memo_ = std::make_unique<Utf8Memo>();
   for (std::size_t pos = 0; pos < gbk.size();) {
     std::size_t end = std::min(gbk.size(), pos + kGbkPiece);
     // Cut between characters: walk whole characters up to the cut.
@@ -149,7 +218,8 @@ void JsonWriter::GbkString(std::string_view gbk) {
         walk += CharWidthAt(gbk, walk);
       end = std::min(walk, gbk.size());
     }
-    AppendEscaped(GbkToUtf8(gbk.substr(pos, end - pos)));
+    memo_->AppendEscaped(gbk.substr(pos, end - pos), text_);
+    MaybeFlush();
     pos = end;
   }
   text_ += '"';

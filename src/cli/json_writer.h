@@ -3,11 +3,14 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace xuanshu::cli {
+
+class Utf8Memo;
 
 // The JSON string literal for `utf8`, quotes included: '"', '\' and control characters escaped.
 std::string JsonString(std::string_view utf8);
@@ -18,8 +21,8 @@ std::string JsonString(std::string_view utf8);
 // goes, holding only a small buffer: a long report never exists twice in memory.
 class JsonWriter {
  public:
-  JsonWriter() = default;
-  explicit JsonWriter(std::FILE* out) : out_(out) {}
+  JsonWriter();
+  explicit JsonWriter(std::FILE* out);
   ~JsonWriter();
   JsonWriter(const JsonWriter&) = delete;
   JsonWriter& operator=(const JsonWriter&) = delete;
@@ -54,6 +57,7 @@ class JsonWriter {
   // One entry per open object or array: whether it has no member yet.
   std::vector<bool> empty_;
   bool afterKey_ = false;
+  std::unique_ptr<Utf8Memo> memo_;
 };
 
 }  // namespace xuanshu::cli

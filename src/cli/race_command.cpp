@@ -80,7 +80,7 @@ void WriteSide(JsonWriter& json, SessionState& s, const HeadlessRaceView& view, 
     json.BeginObject();
     for (const auto& [key, text] : reports) {
       json.Key(key);
-      json.String(text);
+      json.GbkString(text);
     }
     json.EndObject();
   }

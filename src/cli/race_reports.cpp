@@ -37,10 +37,10 @@ RaceReports SideReports(SessionState& s, Side side, const RaceReportOptions& opt
   SideReportTexts texts = BuildSideReports(s, side, options.equivRate.value_or(s.keysPerSecond),
                                            options.keytimeFolder.value_or(ProgramDirectory()));
   RaceReports reports;
-  reports.emplace_back("coverageOneTwo", GbkToUtf8(texts.coverageOneTwo));
-  reports.emplace_back("coverageThree", GbkToUtf8(texts.coverageThree));
-  reports.emplace_back("keyBalance", GbkToUtf8(texts.keyBalance));
-  reports.emplace_back("combinedSpeed", GbkToUtf8(texts.combinedSpeed));
+  reports.emplace_back("coverageOneTwo", std::move(texts.coverageOneTwo));
+  reports.emplace_back("coverageThree", std::move(texts.coverageThree));
+  reports.emplace_back("keyBalance", std::move(texts.keyBalance));
+  reports.emplace_back("combinedSpeed", std::move(texts.combinedSpeed));
   return reports;
 }
 

@@ -30,7 +30,7 @@ std::optional<int> ParseRaceRate(const std::string& text);
 // a bad value, empty when all is well.
 std::string TakeRaceReportOptions(Args& args, RaceReportOptions& options);
 
-// (key, UTF-8 text) pairs, in output order.
+// (key, GBK text) pairs, in output order.
 using RaceReports = std::vector<std::pair<std::string, std::string>>;
 
 // The reports of one side after a race: "coverageOneTwo", "coverageThree", "keyBalance" and

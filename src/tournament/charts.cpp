@@ -24,7 +24,8 @@ std::string SvgOpen(int height, const std::string& title) {
   return "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + std::to_string(kWidth) +
          "\" height=\"" + std::to_string(height) + "\" viewBox=\"0 0 " + std::to_string(kWidth) +
          " " + std::to_string(height) + "\" " + kFont + " font-size=\"13\">" +
-         "<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>" +
+         "<rect x=\"0\" y=\"0\" width=\"" + std::to_string(kWidth) + "\" height=\"" +
+         std::to_string(height) + "\" fill=\"#ffffff\"/>" +
          "<text x=\"10\" y=\"20\" font-size=\"15\" font-weight=\"bold\">" + XmlEscape(title) +
          "</text>";
 }

@@ -2,6 +2,7 @@
 // result report or every result as JSON.
 #include <cstdio>
 #include <filesystem>
+#include <future>
 #include <iostream>
 
 #include "app/roster.h"
@@ -27,7 +28,7 @@ PanelFigures Figures(const HeadlessRaceView& view, Side side) {
 }
 
 void WriteSide(JsonWriter& json, SessionState& s, const HeadlessRaceView& view, Side side,
-               const RaceReportOptions& reportOptions) {
+               const RaceReports& reports) {
   const bool champion = side == Side::kChampion;
   static constexpr const char* kDisplayKeys[] = {
       "keyCount", "keysPerChar", "speed",     "selectCount", "selectRate", "asciiCount",
@@ -74,7 +75,6 @@ void WriteSide(JsonWriter& json, SessionState& s, const HeadlessRaceView& view, 
   for (const GbkText* list : stats.codeLengthLists)
     json.GbkString(*list);
   json.EndArray();
-  const RaceReports reports = SideReports(s, side, reportOptions);
   if (!reports.empty()) {
     json.Key("reports");
     json.BeginObject();
@@ -145,6 +145,12 @@ int RunRace(std::vector<std::string> argv) {
     if (!WriteOutput("-", GbkToUtf8(report) + "\n")) return Fail("cannot write the output");
     return 0;
   }
+  // The two sides' reports are worked out beside the writing: each reads its own side's lists and
+  // writes only its own side's fields.
+  std::future<RaceReports> championReports = std::async(
+      std::launch::async, [&] { return SideReports(s, Side::kChampion, reportOptions); });
+  std::future<RaceReports> challengerReports = std::async(
+      std::launch::async, [&] { return SideReports(s, Side::kChallenger, reportOptions); });
   // Written as it goes: the lists of a long article are never held twice.
   JsonWriter json(stdout);
   json.BeginObject();
@@ -157,9 +163,9 @@ int RunRace(std::vector<std::string> argv) {
   json.Key("resultReport");
   json.GbkString(report);
   json.Key("champion");
-  WriteSide(json, s, view, Side::kChampion, reportOptions);
+  WriteSide(json, s, view, Side::kChampion, championReports.get());
   json.Key("challenger");
-  WriteSide(json, s, view, Side::kChallenger, reportOptions);
+  WriteSide(json, s, view, Side::kChallenger, challengerReports.get());
   json.EndObject();
   if (!json.Finish() || std::fputs("\n", stdout) == EOF || std::fflush(stdout) != 0) {
     return Fail("cannot write the output");

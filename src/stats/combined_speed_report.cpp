@@ -71,13 +71,13 @@ GbkText BuildCombinedSpeedReport(StatsSide& side, std::int32_t raceCharTotal, in
 
   const bool titles = progress.ShowsTitles();
   GbkText keyText;
-  for (const std::string_view entry : SplitListEntries(side.typedList)) {
+  ForEachListEntry(side.typedList, [&](const std::string_view entry) {
     progress.Yield();
-    const std::vector<std::string_view> pieces = SplitAtSpaces(entry);
-    if (pieces.size() < 2) continue;
-    keyText.append(pieces[1]);
-    if (titles) progress.SetTitle(t.codeTitle + std::string(pieces[1]));
-  }
+    const std::optional<std::string_view> code = SecondPiece(entry);
+    if (!code) return;
+    keyText.append(*code);
+    if (titles) progress.SetTitle(t.codeTitle + std::string(*code));
+  });
   const std::int64_t rawLength = static_cast<std::int64_t>(keyText.size());
 
   KeyTimeTable table;

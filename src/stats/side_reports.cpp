@@ -25,8 +25,7 @@ class YieldingSpeedProgress : public SpeedProgress {
 }  // namespace
 
 SideReportTexts BuildSideReports(SessionState& s, Side side, int equivRate,
-                                 const std::filesystem::path& keytimeFolder,
-                                 const YieldFn& yield) {
+                                 const std::filesystem::path& keytimeFolder, const YieldFn& yield) {
   SideReportTexts reports;
   StatsSide stats = StatsSideOf(s, side);
   // The combined speed, the longest of the four, runs beside the other three: they read the same

@@ -117,10 +117,6 @@ void WriteJson(JsonWriter& json, const TournamentResult& r) {
   json.EndObject();
 }
 
-bool IsBlank(std::string_view normalised) {
-  return normalised.find_first_not_of("\r\n\t") == std::string_view::npos;
-}
-
 // Whether a file can be written at `path`: its folder exists and is writable, and the path is not
 // a folder.
 bool CanWriteAt(const std::filesystem::path& path) {
@@ -193,7 +189,7 @@ int RunTournamentCommand(std::vector<std::string> argv) {
   const std::optional<std::string> articleBytes = ReadInputFile(*articleArg);
   if (!articleBytes) return Fail("cannot read " + *articleArg);
   const GbkConversion article = PrepareArticle(*articleBytes, encoding);
-  if (IsBlank(NormaliseArticle(article.text))) {
+  if (IsBlankArticle(article.text)) {
     return Fail("the article " + *articleArg + " holds nothing to race");
   }
   if (article.unconvertible != 0) {

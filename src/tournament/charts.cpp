@@ -84,11 +84,12 @@ TournamentChart BarChart(const TournamentResult& r, std::string id, std::string 
 TournamentChart StackedChart(const TournamentResult& r, std::string id, std::string title,
                              const std::vector<std::string>& names,
                              const std::vector<std::string>& colours,
-                             const std::vector<std::vector<std::int64_t>>& parts) {
+                             const std::vector<std::vector<std::int64_t>>& parts,
+                             const std::vector<std::string>& suffixes = {}) {
   const std::vector<std::size_t> order = RankOrder(r);
   const int legendHeight = 22;
   const int height = kTop + legendHeight + static_cast<int>(order.size()) * kRowHeight + 10;
-  const double span = kWidth - kLabelWidth - 20;
+  const double span = kWidth - kLabelWidth - (suffixes.empty() ? 20 : 80);
   std::string svg = SvgOpen(height, title);
   double lx = 10;
   for (std::size_t k = 0; k < names.size(); ++k) {
@@ -111,6 +112,7 @@ TournamentChart StackedChart(const TournamentResult& r, std::string id, std::str
       if (w > 34) svg += Text(x + w / 2, y + 17, FormatInt(parts[i][k]), "middle", "#fff");
       x += w;
     }
+    if (i < suffixes.size()) svg += Text(x + 6, y + 17, suffixes[i]);
   }
   svg += "</svg>";
   return {std::move(id), std::move(title), std::move(svg)};
@@ -206,6 +208,7 @@ std::vector<TournamentChart> TournamentCharts(const TournamentResult& r) {
   if (r.solos.size() != r.names.size()) return charts;
   std::vector<Bar> keys, speed, combined;
   std::vector<std::vector<std::int64_t>> lengths, balance;
+  std::vector<std::string> selections;
   for (const SoloResult& solo : r.solos) {
     const RaceFigures& f = solo.figures;
     keys.push_back({f.typedCount > 0 ? static_cast<double>(f.keyCount) / f.typedCount : 0,
@@ -215,16 +218,17 @@ std::vector<TournamentChart> TournamentCharts(const TournamentResult& r) {
     combined.push_back({cs > 0 ? static_cast<double>(cs) / 100 : 0,
                         cs >= 0 ? FormatHundredths(cs) + " 字/分" : "无"});
     lengths.push_back({f.codeLengthCounts[0], f.codeLengthCounts[1], f.codeLengthCounts[2],
-                       f.codeLengthCounts[3], f.codeLengthCounts[4], f.selectCount});
+                       f.codeLengthCounts[3], f.codeLengthCounts[4]});
+    selections.push_back("选重 " + FormatInt(f.selectCount));
     const KeyBalanceCounts& b = solo.reports.keyBalanceCounts;
     balance.push_back({b.alternateHands, b.sameHandOtherFinger, b.sameFinger});
   }
   charts.push_back(BarChart(r, "keys", "平均每字按键数（越少越好）", keys, "#4e79a7"));
   charts.push_back(BarChart(r, "speed", "打字速度（字/分）", speed, "#59a14f"));
-  charts.push_back(StackedChart(r, "lengths", "码长分布（一至五码字，及选重字）",
-                                {"一码", "二码", "三码", "四码", "五码", "选重"},
-                                {"#4e79a7", "#59a14f", "#edc948", "#f28e2b", "#e15759", "#9c755f"},
-                                lengths));
+  charts.push_back(StackedChart(r, "lengths", "码长分布（一至五码字；右侧为选重字数）",
+                                {"一码", "二码", "三码", "四码", "五码"},
+                                {"#4e79a7", "#59a14f", "#edc948", "#f28e2b", "#e15759"}, lengths,
+                                selections));
   charts.push_back(StackedChart(r, "balance", "按键均衡（每字编码的指法）",
                                 {"左右互击", "同手异指", "同指"}, {"#59a14f", "#edc948", "#e15759"},
                                 balance));

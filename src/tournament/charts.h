@@ -17,9 +17,9 @@ struct TournamentChart {
 };
 
 // Keys per character and speed per entry (solo), code-length distribution (one- to five-code
-// characters stacked, selections beside), key balance (alternating hands, same hand, same finger
-// stacked), combined speed per entry, and the pair matrix (the key difference of every race,
-// coloured). Entries appear in rank order.
+// characters stacked, the selection count written beside), key balance (alternating hands, same
+// hand, same finger stacked), combined speed per entry, and the pair matrix (the key difference of
+// every race, coloured). Entries appear in rank order.
 std::vector<TournamentChart> TournamentCharts(const TournamentResult& result);
 
 // `text` (UTF-8) with &, <, > and quotes escaped for XML and HTML.

@@ -68,6 +68,10 @@ bool LooksLikeEntryTable(std::string_view table) {
   return twoByte;
 }
 
+bool IsBlankArticle(std::string_view article) {
+  return NormaliseArticle(article).find_first_not_of("\r\n\t") == std::string::npos;
+}
+
 std::vector<Standing> RankStandings(const std::vector<GbkText>& names,
                                     const std::vector<SoloResult>& solos,
                                     const std::vector<PairResult>& races) {

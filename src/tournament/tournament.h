@@ -102,6 +102,10 @@ struct TournamentResult {
 // text in another encoding is not.
 bool LooksLikeEntryTable(std::string_view table);
 
+// Whether a prepared article (as PrepareArticle gives it) holds nothing to race: after the scan's
+// normalisation, nothing but lone line breaks and TABs.
+bool IsBlankArticle(std::string_view article);
+
 // Runs the tournament over `article` (GBK, line breaks as CR LF, as PrepareArticle gives it).
 // Entries must have distinct names; with fewer than two the result holds no races.
 TournamentResult RunTournament(const std::vector<TournamentEntry>& entries,

@@ -190,7 +190,7 @@ bool TournamentWindow::Start() {
     return false;
   }
   const GbkConversion article = PrepareArticle(article_->toPlainText().toStdString());
-  if (NormaliseArticle(article.text).find_first_not_of("\r\n\t") == std::string::npos) {
+  if (IsBlankArticle(article.text)) {
     ui::ShowMessage(this, ui::Tr("赛文是空的，请粘贴或打开一篇文章。"));
     return false;
   }
@@ -206,6 +206,10 @@ bool TournamentWindow::Start() {
   progress_->setRange(0, static_cast<int>(n + n * (n - 1) / 2));
   progress_->setValue(0);
   status_->setText(ui::Tr("正在比赛……"));
+  if (article.unconvertible != 0) {
+    status_->setText(ui::Tr("正在比赛……（赛文中有 ") + QString::number(article.unconvertible) +
+                     ui::Tr(" 个字符无法用 GBK 表示，已去掉）"));
+  }
   SetRunning(true);
 
   TournamentOptions options;

@@ -32,8 +32,12 @@ std::string Streamed(const std::function<void(JsonWriter&)>& write) {
 // bytes, a lone lead byte at the end, pieces longer than the writer's buffers.
 TEST(JsonWriterTest, GbkStringEqualsTheConvertedLiteralForAnyBytes) {
   std::mt19937 rng(7);
-  std::vector<std::string> texts = {"", "a\"b\\c\r\n\t\x01", testing::G("我的“码表”│a1 "),
-                                    "\xB0\xA1\x81", "\xA2\xA0\xB0\xA1", "\x81\x20\xFF\xFF"};
+  std::vector<std::string> texts = {"",
+                                    "a\"b\\c\r\n\t\x01",
+                                    testing::G("我的“码表”│a1 "),
+                                    "\xB0\xA1\x81",
+                                    "\xA2\xA0\xB0\xA1",
+                                    "\x81\x20\xFF\xFF"};
   std::string big;
   while (big.size() < 300000)
     big += testing::G("字 abcd│") + "\xB0";

@@ -156,3 +156,32 @@ TEST(TournamentTest, CancellationStopsBetweenAndInsideRaces) {
 
 }  // namespace
 }  // namespace xuanshu
+
+namespace xuanshu {
+namespace {
+
+TEST(TournamentInputTest, EntryTablesAndBlankArticles) {
+  using testing::G;
+  struct TableCase {
+    std::string table;
+    bool entry;
+  };
+  for (const TableCase& c : std::vector<TableCase>{{G("我wo 他ta "), true},
+                                                   {G("我wo\r\n"), true},
+                                                   {"", false},
+                                                   {"abc def ", false},
+                                                   {std::string("\x89PNG\r\n\x1a\n", 8), false},
+                                                   {G("我wo ") + std::string(1, '\0'), false},
+                                                   {"\xB0", false},
+                                                   {"\xB0\x20", false},
+                                                   {"\xFF\xA1", false}}) {
+    EXPECT_EQ(LooksLikeEntryTable(c.table), c.entry) << testing::U(c.table);
+  }
+  for (const char* blank : {"", "  ", "\r\n\r\n", "\t\r", "\xA1\xA1 \r\n"})
+    EXPECT_TRUE(IsBlankArticle(blank)) << blank;
+  for (const char* text : {"a", " \r\nx", "\xB0\xA1"})
+    EXPECT_FALSE(IsBlankArticle(text)) << text;
+}
+
+}  // namespace
+}  // namespace xuanshu

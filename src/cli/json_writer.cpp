@@ -57,59 +57,99 @@ void Escape(std::string& out, std::string_view utf8) {
 class Utf8Memo {
  public:
   void AppendEscaped(std::string_view gbk, std::string& out) {
+    // Written into a buffer of the largest size the piece can take (six bytes for a control
+    // byte), then appended at once.
+    buffer_.resize(std::max(buffer_.size(), gbk.size() * 6 + 16));
+    char* const begin = buffer_.data();
+    char* w = begin;
     std::size_t pos = 0;
     while (pos < gbk.size()) {
-      std::size_t end = pos;
-      while (end < gbk.size() && !IsHighByte(gbk[end]))
-        ++end;
-      Escape(out, gbk.substr(pos, end - pos));
-      pos = end;
-      if (pos >= gbk.size()) break;
+      const char c = gbk[pos];
+      if (!IsHighByte(c)) {
+        if (NeedsEscape(c)) {
+          std::string escaped;
+          Escape(escaped, std::string_view(&c, 1));
+          w = std::copy(escaped.begin(), escaped.end(), w);
+        } else {
+          *w++ = c;
+        }
+        ++pos;
+        continue;
+      }
       // The run of two-byte characters GbkToUtf8 would convert in one piece.
+      std::size_t end = pos;
       while (end < gbk.size() && IsHighByte(gbk[end]))
         end += (end + 1 < gbk.size()) ? 2 : 1;
       if (end > gbk.size()) end = gbk.size();
       const std::string_view run = gbk.substr(pos, end - pos);
       pos = end;
-      const std::size_t mark = out.size();
+      char* const mark = w;
       bool known = run.size() % 2 == 0;
       for (std::size_t i = 0; known && i < run.size(); i += 2) {
         const Slot& slot = Lookup(run[i], run[i + 1]);
         known = slot.state == 1;
-        out.append(slot.bytes, slot.length);
+        for (std::uint8_t k = 0; k < slot.length; ++k)
+          *w++ = slot.bytes[k];
       }
       if (!known) {
-        out.resize(mark);
-        Escape(out, GbkToUtf8(run));
+        std::string escaped;
+        Escape(escaped, GbkToUtf8(run));
+        w = std::copy(escaped.begin(), escaped.end(), mark);
       }
     }
+    out.append(begin, static_cast<std::size_t>(w - begin));
   }
 
  private:
   struct Slot {
     char bytes[4];
     std::uint8_t length;
-    std::uint8_t state;  // 0 not asked yet, 1 converts, 2 does not
+    std::uint8_t state;  // 1 converts on its own, 0 does not (or was not asked)
   };
   const Slot& Lookup(char lead, char trail) {
-    Slot& slot = slots_[(static_cast<unsigned char>(lead) - 0x80u) * 256u +
-                        static_cast<unsigned char>(trail)];
-    if (slot.state != 0) return slot;
-    const char pair[2] = {lead, trail};
-    const std::string utf8 = GbkToUtf8(std::string_view(pair, 2));
-    // Kept only when the pair became one character without ASCII bytes (which would need
-    // escaping) and without the replacement mark.
-    const bool converts =
-        utf8.size() >= 2 && utf8.size() <= 4 && utf8.find("\xEF\xBF\xBD") == std::string::npos &&
-        std::all_of(utf8.begin(), utf8.end(), [](char c) { return IsHighByte(c); });
-    slot.state = converts ? 1 : 2;
-    if (converts) {
-      std::copy(utf8.begin(), utf8.end(), slot.bytes);
-      slot.length = static_cast<std::uint8_t>(utf8.size());
-    }
-    return slot;
+    if (!filled_) Fill();
+    return slots_[(static_cast<unsigned char>(lead) - 0x80u) * 256u +
+                  static_cast<unsigned char>(trail)];
   }
+
+  // Asks the converter once per lead byte, for all its pairs at once: each pair stands alone
+  // between line ends, so it converts exactly as it would on its own.
+  void Fill() {
+    filled_ = true;
+    for (unsigned lead = 0x80; lead <= 0xFF; ++lead) {
+      std::string pairs;
+      std::vector<unsigned> trails;
+      for (unsigned trail = 0x40; trail <= 0xFE; ++trail) {
+        if (trail == 0x7F) continue;
+        trails.push_back(trail);
+        pairs += static_cast<char>(lead);
+        pairs += static_cast<char>(trail);
+        pairs += '\n';
+      }
+      const std::string utf8 = GbkToUtf8(pairs);
+      std::size_t start = 0;
+      for (const unsigned trail : trails) {
+        const std::size_t end = utf8.find('\n', start);
+        if (end == std::string::npos) break;
+        const std::string_view one(utf8.data() + start, end - start);
+        start = end + 1;
+        // Kept only when the pair became one character without ASCII bytes (which would need
+        // escaping) and without the replacement mark.
+        const bool converts =
+            one.size() >= 2 && one.size() <= 4 && one.find("\xEF\xBF\xBD") == std::string::npos &&
+            std::all_of(one.begin(), one.end(), [](char c) { return IsHighByte(c); });
+        if (!converts) continue;
+        Slot& slot = slots_[(lead - 0x80u) * 256u + trail];
+        std::copy(one.begin(), one.end(), slot.bytes);
+        slot.length = static_cast<std::uint8_t>(one.size());
+        slot.state = 1;
+      }
+    }
+  }
+
   std::vector<Slot> slots_ = std::vector<Slot>(128 * 256, Slot{{}, 0, 0});
+  std::vector<char> buffer_;
+  bool filled_ = false;
 };
 
 std::string JsonString(std::string_view utf8) {

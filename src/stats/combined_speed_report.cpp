@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "stats/key_time_table.h"
 #include "stats/list_entries.h"
@@ -86,15 +87,28 @@ GbkText BuildCombinedSpeedReport(StatsSide& side, std::int32_t raceCharTotal, in
   table.SelectIndex(indexPath);
   std::int64_t sum = 0;  // millionths
   if (table.error().status == KeyTimeStatus::kOk) {
+    // The table's answer for a key pair, kept once read: 0 not read yet, 1 a value, 2 none.
+    std::vector<std::uint8_t> answered(1 << 16, 0);
+    std::vector<std::int64_t> values(1 << 16, 0);
     for (std::size_t j = 0; j < keyText.size(); ++j) {
       progress.Yield();
       table.ResetRecordPosition();
       if (j == 0) continue;
       const char key[2] = {keyText[j], keyText[j - 1]};
-      if (!table.Find(std::string_view(key, 2))) continue;
-      const std::optional<std::int64_t> value = table.ReadField(2);
-      if (!value) break;  // not a number: an error of the table
-      sum += *value;
+      const std::size_t pair =
+          std::size_t{static_cast<unsigned char>(key[0])} << 8 | static_cast<unsigned char>(key[1]);
+      if (answered[pair] == 0) {
+        if (!table.Find(std::string_view(key, 2))) {
+          answered[pair] = 2;
+        } else {
+          const std::optional<std::int64_t> value = table.ReadField(2);
+          if (!value) break;  // not a number: an error of the table
+          answered[pair] = 1;
+          values[pair] = *value;
+        }
+      }
+      if (answered[pair] == 2) continue;
+      sum += values[pair];
       if (titles) progress.SetTitle(t.sumTitle + FormatMillionths(sum));
     }
   }

@@ -153,13 +153,17 @@ TournamentChart PairMatrix(const TournamentResult& r) {
       std::string label;
       if (diff[i][j]) {
         const std::int64_t d = *diff[i][j];
-        const int shade = 235 - static_cast<int>(160.0 * static_cast<double>(d < 0 ? -d : d) /
-                                                 static_cast<double>(largest));
+        // Pale for a small difference, strong for the largest one.
+        const double t =
+            0.25 + 0.75 * static_cast<double>(d < 0 ? -d : d) / static_cast<double>(largest);
+        const int low = static_cast<int>(235 - 175 * t);
         char colour[16];
         if (d < 0) {
-          std::snprintf(colour, sizeof colour, "#%02x%02x%02x", shade, 200, shade);
+          std::snprintf(colour, sizeof colour, "#%02x%02x%02x", low, 235 - static_cast<int>(55 * t),
+                        low);
         } else if (d > 0) {
-          std::snprintf(colour, sizeof colour, "#%02x%02x%02x", 230, shade, shade);
+          std::snprintf(colour, sizeof colour, "#%02x%02x%02x", 245 - static_cast<int>(20 * t), low,
+                        low);
         } else {
           std::snprintf(colour, sizeof colour, "#dddddd");
         }

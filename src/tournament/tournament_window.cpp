@@ -13,6 +13,7 @@
 #include <QSvgWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "app/roster.h"
 #include "arena/race.h"
@@ -298,7 +299,11 @@ void TournamentWindow::ShowResult() {
     auto* svg = new QSvgWidget(charts_);
     svg->setObjectName(QString::fromStdString("chart-" + chart.id));
     svg->load(QByteArray::fromStdString(chart.svg));
-    svg->setFixedSize(svg->sizeHint());
+    // Scaled down to the pane's width, keeping the picture's proportions.
+    const QSize drawn = svg->sizeHint();
+    const int room = charts_->parentWidget()->width() - 30;
+    const int width = room > 100 ? std::min(drawn.width(), room) : drawn.width();
+    svg->setFixedSize(width, drawn.height() * width / std::max(drawn.width(), 1));
     chartsLayout_->addWidget(svg);
   }
   chartsLayout_->addStretch();

@@ -10,7 +10,7 @@ XUANSHU_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   fonts-noto-cjk
-  xvfb xauth
+  xvfb xauth qt6-svg-dev chromium imagemagick fortunes-zh
   openvanilla-imgeneric-data-zh-cn rime-data-pinyin-simp
   debian-faq-zh-cn maint-guide-zh-cn
 )

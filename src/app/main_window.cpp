@@ -1,5 +1,6 @@
 #include "app/main_window.h"
 
+#include <QAction>
 #include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
@@ -13,6 +14,7 @@
 #include "app/session_state.h"
 #include "platform/files.h"
 #include "registration/registration_window.h"
+#include "tournament/tournament_window.h"
 #include "ui/host.h"
 #include "ui/text_convert.h"
 
@@ -50,6 +52,15 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent) {
   roster_->setSelectionMode(QAbstractItemView::SingleSelection);
   roster_->setSortingEnabled(false);
   ui::Place(roster_, 8, 56, 216, 288);
+  // The tournament is reached from the list's context menu and by its shortcut; the layout's
+  // controls stay as they are.
+  auto* tournament = new QAction(ui::Tr("循环赛…"), roster_);
+  tournament->setObjectName(QStringLiteral("tournamentAction"));
+  tournament->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
+  tournament->setShortcutContext(Qt::WindowShortcut);
+  roster_->addAction(tournament);
+  roster_->setContextMenuPolicy(Qt::ActionsContextMenu);
+  connect(tournament, &QAction::triggered, this, &MainWindow::OpenTournament);
 
   commands_ = new QGroupBox(ui::Tr("操作选项："), this);
   commands_->setObjectName(ui::Tr("分组框1"));
@@ -118,6 +129,16 @@ void MainWindow::PickFontSize() {
   }
   Session().fontSize = *points;
   ui::ApplyPointSize(roster_, *points);
+}
+
+void MainWindow::OpenTournament() {
+  if (tournament_ == nullptr) {
+    tournament_ = new TournamentWindow(this);
+    tournament_->setAttribute(Qt::WA_DeleteOnClose);
+  }
+  tournament_->show();
+  tournament_->raise();
+  tournament_->activateWindow();
 }
 
 void MainWindow::OpenAbout() {

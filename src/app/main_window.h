@@ -1,12 +1,17 @@
 // MainWindow: the roster of registered entries and the six commands of "操作选项：".
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
 class QListWidget;
 class QGroupBox;
 class QLabel;
 class QPushButton;
+
+namespace xuanshu {
+class TournamentWindow;
+}
 
 namespace xuanshu {
 
@@ -34,6 +39,8 @@ class MainWindow : public QWidget {
   // fontSize to 0 and leaves the list as it is.
   void PickFontSize();
   void OpenAbout();
+  // "循环赛…" (context menu of the list, Ctrl+T): opens the tournament window, or raises it.
+  void OpenTournament();
 
  private:
   QLabel* intro_;
@@ -45,6 +52,7 @@ class MainWindow : public QWidget {
   QPushButton* fontButton_;
   QPushButton* aboutButton_;
   QPushButton* exitButton_;
+  QPointer<TournamentWindow> tournament_;
 };
 
 }  // namespace xuanshu

@@ -244,6 +244,14 @@ void ResetRaceState(SessionState& s, RaceView& view) {
 }
 
 void StartRace(SessionState& s, RaceView& view, std::string_view article) {
+  // The indexes live until the race ends, whatever happens to the cache meanwhile.
+  const std::shared_ptr<const CodeIndex> championTable = IndexForTable(s.championTable);
+  const std::shared_ptr<const CodeIndex> challengerTable = IndexForTable(s.challengerTable);
+  StartRaceOnTables(s, view, article, *championTable, *challengerTable);
+}
+
+void StartRaceOnTables(SessionState& s, RaceView& view, std::string_view article,
+                       const CodeIndex& championTable, const CodeIndex& challengerTable) {
   s.raceStopRequest = 0;
   ResetRaceState(s, view);
   s.raceBusy = 1;
@@ -258,21 +266,18 @@ void StartRace(SessionState& s, RaceView& view, std::string_view article) {
   view.SetBoxText(Side::kChampion, ResultBox::kTypedArticle, "");
   s.raceChars.clear();
 
-  // The indexes live until the race ends, whatever happens to the cache meanwhile.
-  const std::shared_ptr<const CodeIndex> championTable = IndexForTable(s.championTable);
-  const std::shared_ptr<const CodeIndex> challengerTable = IndexForTable(s.challengerTable);
-  const std::int64_t ticks = ScanArticle(s, view, *championTable, *challengerTable);
+  const std::int64_t ticks = ScanArticle(s, view, championTable, challengerTable);
 
   s.championIndex = 1;
   s.challengerIndex = 1;
   if (!s.raceChars.empty()) {
     const GbkText first = s.raceChars.front();
-    s.championCode = RaceCode(*championTable, first);
-    s.challengerCode = RaceCode(*challengerTable, first);
+    s.championCode = RaceCode(championTable, first);
+    s.challengerCode = RaceCode(challengerTable, first);
   }
   s.championKeysInChar = 0;
   s.challengerKeysInChar = 0;
-  RunRaceClock(s, view, *championTable, *challengerTable, ticks);
+  RunRaceClock(s, view, championTable, challengerTable, ticks);
 }
 
 void RunRaceClock(SessionState& s, RaceView& view, const CodeIndex& championTable,

@@ -73,6 +73,11 @@ ContestantSide ChallengerSide(SessionState& s, const CodeIndex& challengerTable)
 // it to its end. With an empty article it only resets the race state and results.
 void StartRace(SessionState& s, RaceView& view, std::string_view article);
 
+// StartRace with both tables indexed by the caller (s.championTable and s.challengerTable are not
+// read): a tournament runs many races off the UI thread and keeps its own indexes.
+void StartRaceOnTables(SessionState& s, RaceView& view, std::string_view article,
+                       const CodeIndex& championTable, const CodeIndex& challengerTable);
+
 // Clears every race result of SessionState and of the window's result boxes, and closes the
 // statistics windows.
 void ResetRaceState(SessionState& s, RaceView& view);

@@ -8,6 +8,7 @@ int RunRegister(std::vector<std::string> args);
 int RunFrequencyTable(std::vector<std::string> args);
 int RunKeytimeIndex(std::vector<std::string> args);
 int RunRace(std::vector<std::string> args);
+int RunTournamentCommand(std::vector<std::string> args);
 
 const std::vector<Command>& Commands() {
   static const std::vector<Command> commands = {
@@ -46,6 +47,16 @@ const std::vector<Command>& Commands() {
        "      --words adds each side's word-aware figures (its words from NAME.WORDS beside\n"
        "      the entry file; characters only when that file is missing or unusable)",
        RunRace},
+      {"tournament",
+       "tournament E1 E2 ... --article FILE [--rate 1..13|fast] [--equiv-rate 1..20|fast]\n"
+       "     [--json] [--html OUT.html] [--encoding gbk|utf-8|auto] [--folder DIR]\n"
+       "     [--keytime-folder DIR]\n"
+       "      races every pair of the entries (E as in race; the first named is the champion)\n"
+       "      over the article FILE and each entry against itself; prints the standings (1 point\n"
+       "      a win, 0.5 a draw; ties by fewer keys per character, then name), or with --json\n"
+       "      every race and each entry's solo figures and reports; --html writes the report\n"
+       "      with its charts as one page",
+       RunTournamentCommand},
   };
   return commands;
 }

@@ -1,6 +1,8 @@
 // xuanshu-cli race: races two entries over an article file, as "鸣锣开赛" does, and prints the
 // result report or every result as JSON.
+#include <cstdio>
 #include <filesystem>
+#include <future>
 #include <iostream>
 
 #include "app/roster.h"
@@ -9,6 +11,7 @@
 #include "arena/result_report.h"
 #include "cli/cli_common.h"
 #include "cli/commands.h"
+#include "cli/entry_arg.h"
 #include "cli/json_writer.h"
 #include "cli/race_reports.h"
 #include "cli/race_words.h"
@@ -16,53 +19,6 @@
 
 namespace xuanshu::cli {
 namespace {
-
-namespace fs = std::filesystem;
-
-struct Entry {
-  GbkText name;
-  GbkText table;
-};
-
-// An entry file's path, or else an entry name of the contest folder. Prints the error itself.
-std::optional<Entry> LoadEntry(const std::string& arg) {
-  std::error_code ec;
-  const fs::path path(arg);
-  if (fs::is_regular_file(path, ec)) {
-    const std::string fileName = path.filename().string();
-    std::optional<GbkText> name = PathToGbkName(path.filename());
-    if (!name) name = ArgToGbk(fileName).value_or(GbkText(fileName));
-    name->resize(name->size() >= 4 ? name->size() - 4 : 0);
-    const std::optional<std::string> table = TryReadWholeFile(path);
-    if (!table) {
-      Fail("cannot read " + arg);
-      return std::nullopt;
-    }
-    return Entry{*name, *table};
-  }
-  const std::optional<GbkText> name = ArgToGbk(arg);
-  if (!name) {
-    Fail("no entry " + arg + " (the name cannot be written in GBK)");
-    return std::nullopt;
-  }
-  const fs::path file = EntryFilePath(*name);
-  const std::optional<std::string> table = PathExists(file) ? TryReadWholeFile(file) : std::nullopt;
-  if (!table) {
-    Fail("no entry file or entry named " + arg + " in " + ContestFolderPath().string());
-    return std::nullopt;
-  }
-  return Entry{*name, *table};
-}
-
-// "1" … "13" → 0 … 12, "fast" → 13.
-std::optional<int> ParseRate(const std::string& text) {
-  if (text == "fast" || text == "快") return kFastRateIndex;
-  if (text.empty() || text.size() > 2 || text.find_first_not_of("0123456789") != std::string::npos)
-    return std::nullopt;
-  const int rate = std::stoi(text);
-  if (rate < 1 || rate > 13) return std::nullopt;
-  return rate - 1;
-}
 
 PanelFigures Figures(const HeadlessRaceView& view, Side side) {
   PanelFigures figures;
@@ -73,19 +29,19 @@ PanelFigures Figures(const HeadlessRaceView& view, Side side) {
 }
 
 void WriteSide(JsonWriter& json, SessionState& s, const HeadlessRaceView& view, Side side,
-               const RaceReportOptions& reportOptions, const WordRaceResult* words) {
+               const RaceReports& reports, const WordRaceResult* words) {
   const bool champion = side == Side::kChampion;
   static constexpr const char* kDisplayKeys[] = {
       "keyCount", "keysPerChar", "speed",     "selectCount", "selectRate", "asciiCount",
       "oneCode",  "twoCode",     "threeCode", "fourCode",    "fiveCode"};
   json.BeginObject();
   json.Key("name");
-  json.String(GbkToUtf8(champion ? s.championName : s.challengerName));
+  json.GbkString(champion ? s.championName : s.challengerName);
   json.Key("display");
   json.BeginObject();
   for (std::size_t i = 0; i < kFigureBoxes.size(); ++i) {
     json.Key(kDisplayKeys[i]);
-    json.String(GbkToUtf8(view.BoxText(side, kFigureBoxes[i])));
+    json.GbkString(view.BoxText(side, kFigureBoxes[i]));
   }
   json.EndObject();
   json.Key("keyCount");
@@ -109,24 +65,23 @@ void WriteSide(JsonWriter& json, SessionState& s, const HeadlessRaceView& view, 
     json.Int(count);
   json.EndArray();
   json.Key("typedList");
-  json.String(GbkToUtf8(champion ? s.championTypedList : s.challengerTypedList));
+  json.GbkString(champion ? s.championTypedList : s.challengerTypedList);
   json.Key("selectText");
-  json.String(GbkToUtf8(champion ? s.championSelectText : s.challengerSelectText));
+  json.GbkString(champion ? s.championSelectText : s.challengerSelectText);
   json.Key("missingText");
-  json.String(GbkToUtf8(champion ? s.championMissingText : s.challengerMissingText));
+  json.GbkString(champion ? s.championMissingText : s.challengerMissingText);
   const StatsSide stats = StatsSideOf(s, side);
   json.Key("codeLengthLists");
   json.BeginArray();
   for (const GbkText* list : stats.codeLengthLists)
-    json.String(GbkToUtf8(*list));
+    json.GbkString(*list);
   json.EndArray();
-  const RaceReports reports = SideReports(s, side, reportOptions);
   if (!reports.empty()) {
     json.Key("reports");
     json.BeginObject();
     for (const auto& [key, text] : reports) {
       json.Key(key);
-      json.String(text);
+      json.GbkString(text);
     }
     json.EndObject();
   }
@@ -155,7 +110,7 @@ int RunRace(std::vector<std::string> argv) {
   if (!championArg || !challengerArg || !articleArg) {
     return UsageError("race needs --champion, --challenger and --article");
   }
-  const std::optional<int> rateIndex = rateArg ? ParseRate(*rateArg) : std::optional<int>(7);
+  const std::optional<int> rateIndex = rateArg ? ParseRaceRate(*rateArg) : std::optional<int>(7);
   if (!rateIndex) return UsageError("--rate takes 1 to 13 or fast");
   SourceEncoding encoding = SourceEncoding::kAuto;
   if (encodingArg) {
@@ -187,8 +142,8 @@ int RunRace(std::vector<std::string> argv) {
   HeadlessRaceView view(*rateIndex);
   StartRace(s, view, article.text);
   const std::optional<WordRaceResult> words =
-      withWords ? std::optional(
-                      RunWordRace(*championArg, *challengerArg, s, article.text, s.keysPerSecond))
+      withWords ? std::optional(RunWordRace(champion->file, challenger->file, s, article.text,
+                                            s.keysPerSecond))
                 : std::nullopt;
 
   const GbkText report = BuildResultReport(s.championName, Figures(view, Side::kChampion),
@@ -199,22 +154,31 @@ int RunRace(std::vector<std::string> argv) {
       return Fail("cannot write the output");
     return 0;
   }
-  JsonWriter json;
+  // The two sides' reports are worked out beside the writing: each reads its own side's lists and
+  // writes only its own side's fields.
+  std::future<RaceReports> championReports = std::async(
+      std::launch::async, [&] { return SideReports(s, Side::kChampion, reportOptions); });
+  std::future<RaceReports> challengerReports = std::async(
+      std::launch::async, [&] { return SideReports(s, Side::kChallenger, reportOptions); });
+  // Written as it goes: the lists of a long article are never held twice.
+  JsonWriter json(stdout);
   json.BeginObject();
   json.Key("rate");
   json.Int(s.keysPerSecond);
   json.Key("raceText");
-  json.String(GbkToUtf8(s.raceText));
+  json.GbkString(s.raceText);
   json.Key("raceCharTotal");
   json.Int(s.raceCharTotal);
   json.Key("resultReport");
-  json.String(GbkToUtf8(report));
+  json.GbkString(report);
   json.Key("champion");
-  WriteSide(json, s, view, Side::kChampion, reportOptions, words ? &*words : nullptr);
+  WriteSide(json, s, view, Side::kChampion, championReports.get(), words ? &*words : nullptr);
   json.Key("challenger");
-  WriteSide(json, s, view, Side::kChallenger, reportOptions, words ? &*words : nullptr);
+  WriteSide(json, s, view, Side::kChallenger, challengerReports.get(), words ? &*words : nullptr);
   json.EndObject();
-  if (!WriteOutput("-", json.text() + "\n")) return Fail("cannot write the output");
+  if (!json.Finish() || std::fputs("\n", stdout) == EOF || std::fflush(stdout) != 0) {
+    return Fail("cannot write the output");
+  }
   return 0;
 }
 

@@ -1,11 +1,19 @@
 #include "cli/race_reports.h"
 
+#include "arena/race_view.h"
 #include "platform/files.h"
-#include "stats/combined_speed_report.h"
-#include "stats/coverage_report.h"
-#include "stats/key_balance_report.h"
+#include "stats/side_reports.h"
 
 namespace xuanshu::cli {
+
+std::optional<int> ParseRaceRate(const std::string& text) {
+  if (text == "fast" || text == "快") return kFastRateIndex;
+  if (text.empty() || text.size() > 2 || text.find_first_not_of("0123456789") != std::string::npos)
+    return std::nullopt;
+  const int rate = std::stoi(text);
+  if (rate < 1 || rate > 13) return std::nullopt;
+  return rate - 1;
+}
 
 std::string TakeRaceReportOptions(Args& args, RaceReportOptions& options) {
   if (const std::optional<std::string> rate = args.TakeOption("--equiv-rate")) {
@@ -26,23 +34,13 @@ std::string TakeRaceReportOptions(Args& args, RaceReportOptions& options) {
 }
 
 RaceReports SideReports(SessionState& s, Side side, const RaceReportOptions& options) {
+  SideReportTexts texts = BuildSideReports(s, side, options.equivRate.value_or(s.keysPerSecond),
+                                           options.keytimeFolder.value_or(ProgramDirectory()));
   RaceReports reports;
-  StatsSide stats = StatsSideOf(s, side);
-  // "二码频数" and "三码频数".
-  reports.emplace_back("coverageOneTwo", GbkToUtf8(BuildCoverageReport(
-                                             stats, CoverageLevel::kOneTwo, s.raceCharTotal, {})));
-  reports.emplace_back("coverageThree", GbkToUtf8(BuildCoverageReport(stats, CoverageLevel::kThree,
-                                                                      s.raceCharTotal, {})));
-  // "按键均衡".
-  reports.emplace_back("keyBalance",
-                       GbkToUtf8(BuildKeyBalanceReport(stats, s.raceCharTotal, YieldFn())));
-  // "综合速度", kept as the side's last report as the window keeps it.
-  NoSpeedProgress progress;
-  const GbkText speed =
-      BuildCombinedSpeedReport(stats, s.raceCharTotal, options.equivRate.value_or(s.keysPerSecond),
-                               options.keytimeFolder.value_or(ProgramDirectory()), progress);
-  StoreLastSpeedReport(stats, speed);
-  reports.emplace_back("combinedSpeed", GbkToUtf8(speed));
+  reports.emplace_back("coverageOneTwo", std::move(texts.coverageOneTwo));
+  reports.emplace_back("coverageThree", std::move(texts.coverageThree));
+  reports.emplace_back("keyBalance", std::move(texts.keyBalance));
+  reports.emplace_back("combinedSpeed", std::move(texts.combinedSpeed));
   return reports;
 }
 

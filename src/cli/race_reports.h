@@ -23,11 +23,14 @@ struct RaceReportOptions {
   std::optional<std::filesystem::path> keytimeFolder;
 };
 
+// The race rate given on the command line: "1" … "13" → selector index 0 … 12, "fast" → 13.
+std::optional<int> ParseRaceRate(const std::string& text);
+
 // Takes the options of the reports from the race verb's arguments. Returns an error message for
 // a bad value, empty when all is well.
 std::string TakeRaceReportOptions(Args& args, RaceReportOptions& options);
 
-// (key, UTF-8 text) pairs, in output order.
+// (key, GBK text) pairs, in output order.
 using RaceReports = std::vector<std::pair<std::string, std::string>>;
 
 // The reports of one side after a race: "coverageOneTwo", "coverageThree", "keyBalance" and

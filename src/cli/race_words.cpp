@@ -15,19 +15,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The entry file the race verb reads for E: the file itself, or the entry of that name.
-std::optional<fs::path> EntryFileOf(const std::string& arg) {
-  std::error_code ec;
-  if (fs::is_regular_file(fs::path(arg), ec)) return fs::path(arg);
-  const std::optional<GbkText> name = ArgToGbk(arg);
-  if (!name) return std::nullopt;
-  return EntryFilePath(*name);
-}
-
-std::unique_ptr<WordIndex> LoadWords(const std::string& arg, std::string_view gbkName) {
-  const std::optional<fs::path> entryFile = EntryFileOf(arg);
-  WordFile file;
-  if (entryFile) file = ReadWordFile(WordFilePathFor(*entryFile));
+std::unique_ptr<WordIndex> LoadWords(const fs::path& entryFile, std::string_view gbkName) {
+  WordFile file = ReadWordFile(WordFilePathFor(entryFile));
   if (file.state == WordFileState::kUsable)
     return std::make_unique<WordIndex>(std::move(file.text));
   std::cerr << "xuanshu-cli: " << GbkToUtf8(gbkName) << ": word table "
@@ -37,10 +26,10 @@ std::unique_ptr<WordIndex> LoadWords(const std::string& arg, std::string_view gb
 
 }  // namespace
 
-WordRaceResult RunWordRace(const std::string& championArg, const std::string& challengerArg,
+WordRaceResult RunWordRace(const fs::path& championFile, const fs::path& challengerFile,
                            const SessionState& s, std::string_view article, int keysPerSecond) {
-  const std::unique_ptr<WordIndex> championWords = LoadWords(championArg, s.championName);
-  const std::unique_ptr<WordIndex> challengerWords = LoadWords(challengerArg, s.challengerName);
+  const std::unique_ptr<WordIndex> championWords = LoadWords(championFile, s.championName);
+  const std::unique_ptr<WordIndex> challengerWords = LoadWords(challengerFile, s.challengerName);
   const CodeIndex championTable(s.championTable);
   const CodeIndex challengerTable(s.challengerTable);
   return WordRace(championTable, challengerTable, championWords.get(), challengerWords.get(),

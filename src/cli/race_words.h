@@ -2,6 +2,7 @@
 // its lines of the text report.
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -12,11 +13,12 @@
 
 namespace xuanshu::cli {
 
-// Reads the word tables beside both entries' files (E as the race verb takes it: an entry file or
-// an entry name) and races the article the single-character race of `s` ran over. A side whose
-// word table is missing or unusable races characters only; one line on standard error says so.
-WordRaceResult RunWordRace(const std::string& championArg, const std::string& challengerArg,
-                           const SessionState& s, std::string_view article, int keysPerSecond);
+// Reads the word tables beside both entries' files and races the article the single-character race
+// of `s` ran over. A side whose word table is missing or unusable races characters only; one line
+// on standard error says so.
+WordRaceResult RunWordRace(const std::filesystem::path& championFile,
+                           const std::filesystem::path& challengerFile, const SessionState& s,
+                           std::string_view article, int keysPerSecond);
 
 // The side's "wordTable" and "words" members.
 void WriteWordFigures(JsonWriter& json, const WordRaceResult& words, Side side);

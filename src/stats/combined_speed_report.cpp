@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "stats/key_time_table.h"
 #include "stats/list_entries.h"
@@ -64,18 +65,20 @@ GbkText TableErrorSentence(const KeyTimeError& error) {
 }  // namespace
 
 GbkText BuildCombinedSpeedReport(StatsSide& side, std::int32_t raceCharTotal, int rate,
-                                 const std::filesystem::path& runDirectory,
-                                 SpeedProgress& progress) {
+                                 const std::filesystem::path& runDirectory, SpeedProgress& progress,
+                                 std::int64_t* speedHundredths) {
   const SpeedTexts& t = Texts();
+  if (speedHundredths != nullptr) *speedHundredths = -1;
 
+  const bool titles = progress.ShowsTitles();
   GbkText keyText;
-  for (const std::string_view entry : SplitListEntries(side.typedList)) {
+  ForEachListEntry(side.typedList, [&](const std::string_view entry) {
     progress.Yield();
-    const std::vector<std::string_view> pieces = SplitAtSpaces(entry);
-    if (pieces.size() < 2) continue;
-    keyText.append(pieces[1]);
-    progress.SetTitle(t.codeTitle + std::string(pieces[1]));
-  }
+    const std::optional<std::string_view> code = SecondPiece(entry);
+    if (!code) return;
+    keyText.append(*code);
+    if (titles) progress.SetTitle(t.codeTitle + std::string(*code));
+  });
   const std::int64_t rawLength = static_cast<std::int64_t>(keyText.size());
 
   KeyTimeTable table;
@@ -84,16 +87,29 @@ GbkText BuildCombinedSpeedReport(StatsSide& side, std::int32_t raceCharTotal, in
   table.SelectIndex(indexPath);
   std::int64_t sum = 0;  // millionths
   if (table.error().status == KeyTimeStatus::kOk) {
+    // The table's answer for a key pair, kept once read: 0 not read yet, 1 a value, 2 none.
+    std::vector<std::uint8_t> answered(1 << 16, 0);
+    std::vector<std::int64_t> values(1 << 16, 0);
     for (std::size_t j = 0; j < keyText.size(); ++j) {
       progress.Yield();
       table.ResetRecordPosition();
       if (j == 0) continue;
       const char key[2] = {keyText[j], keyText[j - 1]};
-      if (!table.Find(std::string_view(key, 2))) continue;
-      const std::optional<std::int64_t> value = table.ReadField(2);
-      if (!value) break;  // not a number: an error of the table
-      sum += *value;
-      progress.SetTitle(t.sumTitle + FormatMillionths(sum));
+      const std::size_t pair =
+          std::size_t{static_cast<unsigned char>(key[0])} << 8 | static_cast<unsigned char>(key[1]);
+      if (answered[pair] == 0) {
+        if (!table.Find(std::string_view(key, 2))) {
+          answered[pair] = 2;
+        } else {
+          const std::optional<std::int64_t> value = table.ReadField(2);
+          if (!value) break;  // not a number: an error of the table
+          answered[pair] = 1;
+          values[pair] = *value;
+        }
+      }
+      if (answered[pair] == 2) continue;
+      sum += values[pair];
+      if (titles) progress.SetTitle(t.sumTitle + FormatMillionths(sum));
     }
   }
   const KeyTimeError tableError = table.error();
@@ -121,6 +137,7 @@ GbkText BuildCombinedSpeedReport(StatsSide& side, std::int32_t raceCharTotal, in
         const std::int64_t speed =
             RoundedHundredths(std::int64_t{rate} * 60 * raceCharTotal * 100, eqKeys);
         report += t.ifRate + FormatInt(rate) + t.speed + FormatHundredths(speed) + t.perMinute;
+        if (speedHundredths != nullptr) *speedHundredths = speed;
       }
     }
   }

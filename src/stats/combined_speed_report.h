@@ -19,6 +19,8 @@ class SpeedProgress {
   virtual void SetTitle(const GbkText& title) = 0;
   // Lets pending window events run: once per entry and once per key position.
   virtual void Yield() = 0;
+  // Whether SetTitle shows anything; a caller without a window saves building the titles.
+  virtual bool ShowsTitles() const { return true; }
 };
 
 // For callers without a window.
@@ -26,6 +28,7 @@ class NoSpeedProgress : public SpeedProgress {
  public:
   void SetTitle(const GbkText&) override {}
   void Yield() override {}
+  bool ShowsTitles() const override { return false; }
 };
 
 // The combined-speed report of one side. The keys are the codes of the side's typed list, in
@@ -34,9 +37,11 @@ class NoSpeedProgress : public SpeedProgress {
 // "快" = 20); shares are of `raceCharTotal`. All figures are exact decimals rounded to two places.
 // When the table cannot be used, when there are fewer than two keys, or when no figure can be
 // divided by a zero total, the report says so in words instead of showing figures.
+// When `speedHundredths` is given, it receives the equivalent typing speed in hundredths of a
+// character per minute, or -1 when the report shows none.
 GbkText BuildCombinedSpeedReport(StatsSide& side, std::int32_t raceCharTotal, int rate,
-                                 const std::filesystem::path& runDirectory,
-                                 SpeedProgress& progress);
+                                 const std::filesystem::path& runDirectory, SpeedProgress& progress,
+                                 std::int64_t* speedHundredths = nullptr);
 
 // Keeps the report as the side's last one; `shownText` is what the report box holds after the
 // report was put in it (the window reads it back; the command line passes the report).

@@ -51,18 +51,18 @@ GbkText BuildCoverageReport(const StatsSide& side, CoverageLevel level, std::int
   std::int64_t count = 0;
   std::int64_t rankSum = 0;
   GbkText rankList;
-  for (std::string_view entry : SplitListEntries(joined)) {
+  ForEachListEntry(joined, [&](std::string_view entry) {
     if (yield) yield();
     const std::string_view character = entry.substr(0, entry.find(' '));
     const std::optional<int> rank = LookupRank(character);
-    if (!rank) continue;
+    if (!rank) return;
     rankSum += *rank;
     ++count;
     rankList.append(character);
     rankList.push_back(' ');
     rankList.append(FormatInt(*rank));
     rankList.append(kBar);
-  }
+  });
 
   const std::int64_t averageRank = count == 0 ? 0 : DivTruncate(rankSum, count);
   const std::int64_t share = WholePercent(count, raceCharTotal);

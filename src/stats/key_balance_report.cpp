@@ -107,7 +107,8 @@ KeyPairClass ClassifyCode(std::string_view code, GbkText& trace) {
   return KeyPairClass::kAlternateHands;
 }
 
-GbkText BuildKeyBalanceReport(StatsSide& side, std::int32_t raceCharTotal, const YieldFn& yield) {
+GbkText BuildKeyBalanceReport(StatsSide& side, std::int32_t raceCharTotal, const YieldFn& yield,
+                              KeyBalanceCounts* counts) {
   std::int64_t a = 0;
   std::int64_t b = 0;
   std::int64_t c = 0;
@@ -115,12 +116,12 @@ GbkText BuildKeyBalanceReport(StatsSide& side, std::int32_t raceCharTotal, const
   GbkText sameHandList;
   GbkText sameFingerList;
 
-  for (const std::string_view entry : SplitListEntries(side.typedList)) {
+  ForEachListEntry(side.typedList, [&](const std::string_view entry) {
     if (yield) yield();
     side.fingerTrace.clear();
-    const std::vector<std::string_view> pieces = SplitAtSpaces(entry);
-    if (pieces.size() < 2) continue;
-    std::string_view code = pieces[1];
+    const std::optional<std::string_view> piece = SecondPiece(entry);
+    if (!piece) return;
+    std::string_view code = *piece;
     if (!code.empty() && code.back() == '_') code.remove_suffix(1);
 
     GbkText* list = nullptr;
@@ -140,8 +141,9 @@ GbkText BuildKeyBalanceReport(StatsSide& side, std::int32_t raceCharTotal, const
     }
     list->append(entry);
     list->append(kBar);
-  }
+  });
 
+  if (counts != nullptr) *counts = KeyBalanceCounts{a, b, c};
   const std::int64_t n = raceCharTotal;
   const std::string pA = FormatInt(WholePercent(a, n));
   const std::string pB = FormatInt(WholePercent(b, n));

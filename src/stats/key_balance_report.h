@@ -28,6 +28,13 @@ KeyPairClass ClassifyCode(std::string_view code, GbkText& trace);
 // The key-balance report of one side. Every entry of the typed list is classified; shares are
 // taken of `raceCharTotal`. The side's finger trace holds the group letters of the entry being
 // examined (emptied at the start of each). `yield` runs once per entry.
-GbkText BuildKeyBalanceReport(StatsSide& side, std::int32_t raceCharTotal, const YieldFn& yield);
+// When `counts` is given, it receives the three counts of the report.
+struct KeyBalanceCounts {
+  std::int64_t alternateHands = 0;
+  std::int64_t sameHandOtherFinger = 0;
+  std::int64_t sameFinger = 0;
+};
+GbkText BuildKeyBalanceReport(StatsSide& side, std::int32_t raceCharTotal, const YieldFn& yield,
+                              KeyBalanceCounts* counts = nullptr);
 
 }  // namespace xuanshu

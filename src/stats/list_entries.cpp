@@ -3,24 +3,8 @@
 namespace xuanshu {
 
 std::vector<std::string_view> SplitListEntries(std::string_view list) {
-  const std::size_t first = list.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  list = list.substr(first, list.find_last_not_of(' ') - first + 1);
-
   std::vector<std::string_view> entries;
-  std::size_t start = 0;
-  std::size_t pos = 0;
-  while (pos < list.size()) {
-    const std::size_t width = CharWidthAt(list, pos);
-    if (width == 2 && list.substr(pos, 2) == kBar) {
-      if (pos > start) entries.push_back(list.substr(start, pos - start));
-      pos += 2;
-      start = pos;
-    } else {
-      pos += width;
-    }
-  }
-  if (list.size() > start) entries.push_back(list.substr(start));
+  ForEachListEntry(list, [&](std::string_view entry) { entries.push_back(entry); });
   return entries;
 }
 

@@ -2,6 +2,7 @@
 // each the character, one space, its code and "│".
 #pragma once
 
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -12,6 +13,37 @@ namespace xuanshu {
 // The entries of a list: spaces at its two ends removed, cut at every "│" (found only at
 // character boundaries), empty pieces left out. The views point into `list`.
 std::vector<std::string_view> SplitListEntries(std::string_view list);
+
+// Calls f(entry) for every entry SplitListEntries gives, in order, without collecting them.
+template <typename F>
+void ForEachListEntry(std::string_view list, F&& f) {
+  const std::size_t first = list.find_first_not_of(' ');
+  if (first == std::string_view::npos) return;
+  list = list.substr(first, list.find_last_not_of(' ') - first + 1);
+  std::size_t start = 0;
+  std::size_t pos = 0;
+  while (pos < list.size()) {
+    const std::size_t width = CharWidthAt(list, pos);
+    if (width == 2 && list.substr(pos, 2) == kBar) {
+      if (pos > start) f(list.substr(start, pos - start));
+      pos += 2;
+      start = pos;
+    } else {
+      pos += width;
+    }
+  }
+  if (list.size() > start) f(list.substr(start));
+}
+
+// The second piece SplitAtSpaces gives (an entry's code), without building the pieces; nothing
+// when the entry holds no space.
+inline std::optional<std::string_view> SecondPiece(std::string_view entry) {
+  const std::size_t first = entry.find(' ');
+  if (first == std::string_view::npos) return std::nullopt;
+  const std::size_t second = entry.find(' ', first + 1);
+  return entry.substr(
+      first + 1, second == std::string_view::npos ? std::string_view::npos : second - first - 1);
+}
 
 // The pieces of an entry cut at every space; neighbouring spaces give empty pieces, so
 // "我  wo" has the three pieces "我", "" and "wo".

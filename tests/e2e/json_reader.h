@@ -14,6 +14,7 @@ struct JsonValue {
   enum class Kind { kNull, kBool, kNumber, kString, kArray, kObject } kind = Kind::kNull;
   bool boolean = false;
   std::int64_t number = 0;
+  // A string's text, or a number as written.
   std::string string;
   std::vector<JsonValue> array;
   std::map<std::string, JsonValue> object;
@@ -198,6 +199,13 @@ class JsonReader {
       ++pos_;
     if (pos_ == start) throw std::runtime_error("unexpected character");
     v.number = std::stoll(std::string(text_.substr(start, pos_ - start)));
+    // A fraction is kept as written in `string` (the whole part stays in `number`).
+    if (pos_ < text_.size() && text_[pos_] == '.') {
+      ++pos_;
+      while (pos_ < text_.size() && text_[pos_] >= '0' && text_[pos_] <= '9')
+        ++pos_;
+    }
+    v.string = std::string(text_.substr(start, pos_ - start));
     return v;
   }
 

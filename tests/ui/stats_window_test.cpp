@@ -335,7 +335,11 @@ class StatsWindowTest : public QObject {
     Owner owner;
     StatsWindow* w = StatsWindow::Open(Side::kChampion, owner.widget.get());
     bool pressed = false;
-    QTimer::singleShot(0, [w, &pressed] {
+    // The host's yield lets events through at most every 15 ms: once that has passed, the
+    // analysis lets the timer below fire at its first yield, however fast it runs.
+    QTest::qWait(20);
+    // The window is the timer's context, so a timer that has not fired dies with the window.
+    QTimer::singleShot(0, w, [w, &pressed] {
       Click(w, "综合速度钮");
       pressed = true;
     });
@@ -355,8 +359,9 @@ class StatsWindowTest : public QObject {
     Session().challengerTypedList = list;
     Owner owner;
     QPointer<StatsWindow> w = StatsWindow::Open(Side::kChallenger, owner.widget.get());
+    QTest::qWait(20);  // as above: the analysis's first yield lets the timer fire
     // A race starting meanwhile closes the window and rewrites the lists under the analysis.
-    QTimer::singleShot(0, [] {
+    QTimer::singleShot(0, w, [] {
       StatsWindow::CloseAll();
       GbkText().swap(Session().challengerTypedList);  // frees the old list's memory
       Session().challengerTypedList = G("的 d_│");

@@ -1,0 +1,49 @@
+#include "cli/entry_arg.h"
+
+#include <filesystem>
+
+#include "app/roster.h"
+#include "cli/cli_common.h"
+#include "platform/files.h"
+#include "registration/entry_file.h"
+
+namespace xuanshu::cli {
+
+namespace fs = std::filesystem;
+
+std::optional<Entry> LoadEntry(const std::string& arg) {
+  std::error_code ec;
+  const fs::path path(arg);
+  if (fs::is_regular_file(path, ec)) {
+    const std::string fileName = path.filename().string();
+    std::optional<GbkText> name = PathToGbkName(path.filename());
+    if (!name) name = ArgToGbk(fileName).value_or(GbkText(fileName));
+    name->resize(name->size() >= 4 ? name->size() - 4 : 0);
+    const std::optional<std::string> table = TryReadWholeFile(path);
+    if (!table) {
+      Fail("cannot read " + arg);
+      return std::nullopt;
+    }
+    return Entry{*name, *table, path};
+  }
+  const std::optional<GbkText> name = ArgToGbk(arg);
+  if (!name) {
+    Fail("no entry " + arg + " (the name cannot be written in GBK)");
+    return std::nullopt;
+  }
+  if (!IsUsableEntryName(*name)) {
+    Fail("no entry file " + arg +
+         ", and it cannot be an entry name (an entry name holds no \\ / : "
+         "* ? \" < > | and no control character, and is not . or ..)");
+    return std::nullopt;
+  }
+  const fs::path file = EntryFilePath(*name);
+  const std::optional<std::string> table = PathExists(file) ? TryReadWholeFile(file) : std::nullopt;
+  if (!table) {
+    Fail("no entry file or entry named " + arg + " in " + ContestFolderPath().string());
+    return std::nullopt;
+  }
+  return Entry{*name, *table, file};
+}
+
+}  // namespace xuanshu::cli

@@ -1,0 +1,26 @@
+// An entry given on the command line: a path to an entry file, or an entry name of the contest
+// folder.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "text/gbk.h"
+
+namespace xuanshu::cli {
+
+struct Entry {
+  GbkText name;
+  GbkText table;
+  // The file the table was read from (files beside it, such as its word table, are found there).
+  std::filesystem::path file;
+};
+
+// A path to a regular file is read as that file (its name without the last four characters names
+// it). Anything else is an entry name: it follows the rules of `register` (no "/", "\", ":", no
+// "." or "..", …), so it never reaches outside the contest folder, and names the file the roster
+// finds for it. Prints the error itself and returns nothing on failure.
+std::optional<Entry> LoadEntry(const std::string& arg);
+
+}  // namespace xuanshu::cli

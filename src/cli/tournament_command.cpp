@@ -1,0 +1,230 @@
+// xuanshu-cli tournament: every pair of the given entries races over one article; prints the
+// standings as a table or every figure as JSON, and writes the HTML report on request.
+#include <unistd.h>
+
+#include <cstdio>
+#include <iostream>
+#include <set>
+
+#include "arena/race.h"
+#include "cli/cli_common.h"
+#include "cli/entry_arg.h"
+#include "cli/json_writer.h"
+#include "cli/race_reports.h"
+#include "platform/files.h"
+#include "tournament/tournament.h"
+#include "tournament/tournament_report.h"
+
+namespace xuanshu::cli {
+namespace {
+
+void WriteFigures(JsonWriter& json, const RaceFigures& f) {
+  json.Key("keyCount");
+  json.Int(f.keyCount);
+  json.Key("speed");
+  json.Int(f.speed);
+  json.Key("selectCount");
+  json.Int(f.selectCount);
+  json.Key("asciiCount");
+  json.Int(f.asciiCount);
+  json.Key("codeLengthCounts");
+  json.BeginArray();
+  for (const std::int32_t count : f.codeLengthCounts)
+    json.Int(count);
+  json.EndArray();
+  json.Key("missingCount");
+  json.Int(f.missingCount);
+}
+
+void WriteJson(JsonWriter& json, const TournamentResult& r) {
+  std::vector<const Standing*> standingOf(r.names.size());
+  for (const Standing& standing : r.standings)
+    standingOf[standing.entry] = &standing;
+  json.BeginObject();
+  json.Key("rate");
+  json.Int(r.keysPerSecond);
+  json.Key("equivRate");
+  json.Int(r.equivRate);
+  json.Key("articleChars");
+  json.Int(r.articleChars);
+  json.Key("entries");
+  json.BeginArray();
+  for (std::size_t i = 0; i < r.names.size(); ++i) {
+    const Standing& standing = *standingOf[i];
+    const SoloResult& solo = r.solos[i];
+    json.BeginObject();
+    json.Key("name");
+    json.GbkString(r.names[i]);
+    json.Key("rank");
+    json.Int(standing.rank);
+    json.Key("points");
+    json.Number(FormatPoints(standing.halfPoints));
+    json.Key("wins");
+    json.Int(standing.wins);
+    json.Key("draws");
+    json.Int(standing.draws);
+    json.Key("losses");
+    json.Int(standing.losses);
+    json.Key("solo");
+    json.BeginObject();
+    WriteFigures(json, solo.figures);
+    json.Key("raceCharTotal");
+    json.Int(solo.raceCharTotal);
+    json.Key("keysPerChar");
+    json.GbkString(solo.keysPerChar);
+    json.Key("reports");
+    json.BeginObject();
+    json.Key("coverageOneTwo");
+    json.GbkString(solo.reports.coverageOneTwo);
+    json.Key("coverageThree");
+    json.GbkString(solo.reports.coverageThree);
+    json.Key("keyBalance");
+    json.GbkString(solo.reports.keyBalance);
+    json.Key("combinedSpeed");
+    json.GbkString(solo.reports.combinedSpeed);
+    json.EndObject();
+    json.EndObject();
+    json.EndObject();
+  }
+  json.EndArray();
+  json.Key("races");
+  json.BeginArray();
+  for (const PairResult& race : r.races) {
+    json.BeginObject();
+    json.Key("champion");
+    json.GbkString(r.names[race.champion]);
+    json.Key("challenger");
+    json.GbkString(r.names[race.challenger]);
+    json.Key("raceCharTotal");
+    json.Int(race.raceCharTotal);
+    json.Key("winner");
+    if (race.winner) {
+      json.GbkString(r.names[*race.winner]);
+    } else {
+      json.Number("null");
+    }
+    json.Key("figures");
+    json.BeginArray();
+    for (const RaceFigures& f : race.figures) {
+      json.BeginObject();
+      WriteFigures(json, f);
+      json.EndObject();
+    }
+    json.EndArray();
+    json.EndObject();
+  }
+  json.EndArray();
+  json.EndObject();
+}
+
+// Whether a file can be written at `path`: its folder exists and is writable, and the path is not
+// a folder.
+bool CanWriteAt(const std::filesystem::path& path) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) return false;
+  std::filesystem::path folder = path.parent_path();
+  if (folder.empty()) folder = ".";
+  return std::filesystem::is_directory(folder, ec) && access(folder.c_str(), W_OK) == 0;
+}
+
+}  // namespace
+
+int RunTournamentCommand(std::vector<std::string> argv) {
+  Args args(std::move(argv));
+  const std::optional<std::string> articleArg = args.TakeOption("--article");
+  const std::optional<std::string> rateArg = args.TakeOption("--rate");
+  const std::optional<std::string> encodingArg = args.TakeOption("--encoding");
+  const std::optional<std::string> folder = args.TakeOption("--folder");
+  const std::optional<std::string> htmlArg = args.TakeOption("--html");
+  const bool asJson = args.TakeFlag("--json");
+  RaceReportOptions reportOptions;
+  const std::string reportOptionError = TakeRaceReportOptions(args, reportOptions);
+  if (!reportOptionError.empty()) return UsageError(reportOptionError);
+  const std::vector<std::string> positionals = args.Positionals();
+  if (!args.error().empty()) return UsageError(args.error());
+  if (!articleArg) return UsageError("tournament needs --article");
+  const std::optional<int> rateIndex = rateArg ? ParseRaceRate(*rateArg) : std::optional<int>(7);
+  if (!rateIndex) return UsageError("--rate takes 1 to 13 or fast");
+  SourceEncoding encoding = SourceEncoding::kAuto;
+  if (encodingArg) {
+    const std::optional<SourceEncoding> parsed = ParseEncoding(*encodingArg);
+    if (!parsed) return UsageError("--encoding takes gbk, utf-8 or auto");
+    encoding = *parsed;
+  }
+  if (htmlArg && (htmlArg->empty() || !CanWriteAt(*htmlArg))) {
+    return Fail("cannot write the report " + *htmlArg);
+  }
+  if (folder) SetRunDirectory(*folder);
+
+  // Each entry once, in the order given; a name given twice is raced once.
+  std::vector<TournamentEntry> entries;
+  std::set<std::string> duplicatesReported;
+  std::string duplicateLines;
+  for (const std::string& arg : positionals) {
+    const std::optional<Entry> entry = LoadEntry(arg);
+    if (!entry) return 1;
+    if (!LooksLikeEntryTable(entry->table)) {
+      return Fail(arg + " is not an entry table (GBK text of characters and their codes)");
+    }
+    bool seen = false;
+    for (const TournamentEntry& earlier : entries) {
+      if (earlier.name != entry->name) continue;
+      if (earlier.table != entry->table) {
+        return Fail("two different entries are named " + GbkToUtf8(entry->name));
+      }
+      seen = true;
+    }
+    if (seen) {
+      if (duplicatesReported.insert(entry->name).second) {
+        duplicateLines +=
+            "xuanshu-cli: " + GbkToUtf8(entry->name) + " is given more than once and races once\n";
+      }
+      continue;
+    }
+    entries.push_back({entry->name, entry->table});
+  }
+  if (entries.size() < 2) return UsageError("tournament needs at least two different entries");
+  std::cerr << duplicateLines;
+
+  const std::optional<std::string> articleBytes = ReadInputFile(*articleArg);
+  if (!articleBytes) return Fail("cannot read " + *articleArg);
+  const GbkConversion article = PrepareArticle(*articleBytes, encoding);
+  if (IsBlankArticle(article.text)) {
+    return Fail("the article " + *articleArg + " holds nothing to race");
+  }
+  if (article.unconvertible != 0) {
+    std::cerr << "xuanshu-cli: " << article.unconvertible
+              << " character(s) of the article cannot be written in GBK and were dropped\n";
+  }
+
+  TournamentOptions options;
+  options.rateIndex = *rateIndex;
+  options.equivRate = reportOptions.equivRate.value_or(0);
+  options.keytimeFolder = reportOptions.keytimeFolder.value_or(ProgramDirectory());
+  const bool showProgress = isatty(STDERR_FILENO) == 1;
+  if (showProgress) {
+    options.progress = [](std::size_t done, std::size_t total) {
+      std::fprintf(stderr, "\rraces %zu/%zu", done, total);
+      if (done == total) std::fputs("\r\033[K", stderr);
+      std::fflush(stderr);
+    };
+  }
+  const TournamentResult result = xuanshu::RunTournament(entries, article.text, options);
+
+  // The report first: when it cannot be written, nothing else is.
+  if (htmlArg && !WriteFileAtomic(*htmlArg, BuildTournamentHtml(result))) {
+    return Fail("cannot write the report " + *htmlArg);
+  }
+  if (asJson) {
+    JsonWriter json(stdout);
+    WriteJson(json, result);
+    if (!json.Finish() || std::fputs("\n", stdout) == EOF || std::fflush(stdout) != 0) {
+      return Fail("cannot write the output");
+    }
+    return 0;
+  }
+  if (!WriteOutput("-", GbkToUtf8(StandingsTable(result)))) return Fail("cannot write the output");
+  return 0;
+}
+
+}  // namespace xuanshu::cli

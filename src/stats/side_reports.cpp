@@ -1,0 +1,49 @@
+#include "stats/side_reports.h"
+
+#include <future>
+
+#include "stats/combined_speed_report.h"
+#include "stats/coverage_report.h"
+#include "stats/key_balance_report.h"
+
+namespace xuanshu {
+namespace {
+
+class YieldingSpeedProgress : public SpeedProgress {
+ public:
+  explicit YieldingSpeedProgress(const YieldFn& yield) : yield_(yield) {}
+  void SetTitle(const GbkText&) override {}
+  bool ShowsTitles() const override { return false; }
+  void Yield() override {
+    if (yield_) yield_();
+  }
+
+ private:
+  const YieldFn& yield_;
+};
+
+}  // namespace
+
+SideReportTexts BuildSideReports(SessionState& s, Side side, int equivRate,
+                                 const std::filesystem::path& keytimeFolder, const YieldFn& yield) {
+  SideReportTexts reports;
+  StatsSide stats = StatsSideOf(s, side);
+  // The combined speed, the longest of the four, runs beside the other three: they read the same
+  // lists and write nothing the other reads (the key balance writes the finger trace, the
+  // combined speed nothing until it is stored below).
+  YieldingSpeedProgress progress(yield);
+  std::future<GbkText> speed = std::async(std::launch::async, [&] {
+    return BuildCombinedSpeedReport(stats, s.raceCharTotal, equivRate, keytimeFolder, progress,
+                                    &reports.combinedSpeedHundredths);
+  });
+  reports.coverageOneTwo =
+      BuildCoverageReport(stats, CoverageLevel::kOneTwo, s.raceCharTotal, yield);
+  reports.coverageThree = BuildCoverageReport(stats, CoverageLevel::kThree, s.raceCharTotal, yield);
+  reports.keyBalance =
+      BuildKeyBalanceReport(stats, s.raceCharTotal, yield, &reports.keyBalanceCounts);
+  reports.combinedSpeed = speed.get();
+  StoreLastSpeedReport(stats, reports.combinedSpeed);
+  return reports;
+}
+
+}  // namespace xuanshu

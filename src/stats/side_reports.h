@@ -1,0 +1,36 @@
+// The four statistics reports of one side after a race, as the command line's race JSON and the
+// tournament give them: the simple-code coverage of levels one-two and three, the key balance and
+// the combined speed.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+
+#include "app/roster.h"
+#include "app/session_state.h"
+#include "stats/key_balance_report.h"
+#include "stats/stats_side.h"
+#include "text/gbk.h"
+
+namespace xuanshu {
+
+struct SideReportTexts {
+  GbkText coverageOneTwo;  // "二码频数"
+  GbkText coverageThree;   // "三码频数"
+  GbkText keyBalance;      // "按键均衡"
+  GbkText combinedSpeed;   // "综合速度"
+  // The figures behind the texts, for charts.
+  KeyBalanceCounts keyBalanceCounts;
+  // Hundredths of a character per minute; -1 when the report shows no speed.
+  std::int64_t combinedSpeedHundredths = -1;
+};
+
+// Builds the reports of `side` from the session's lists. The combined speed uses `equivRate`
+// equivalent keys per second and the key-time table of `keytimeFolder`, and is kept as the side's
+// last report as the window keeps it. `yield` runs once per listed entry and key (a caller may
+// throw from it to abandon the reports).
+SideReportTexts BuildSideReports(SessionState& s, Side side, int equivRate,
+                                 const std::filesystem::path& keytimeFolder,
+                                 const YieldFn& yield = {});
+
+}  // namespace xuanshu

@@ -1,0 +1,244 @@
+#include "tournament/charts.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "text/number_format.h"
+
+namespace xuanshu {
+namespace {
+
+constexpr int kWidth = 640;
+constexpr int kLabelWidth = 150;
+constexpr int kRowHeight = 26;
+constexpr int kTop = 34;
+constexpr const char* kFont = "font-family=\"'Noto Sans CJK SC','WenQuanYi Zen Hei',sans-serif\"";
+
+std::string Num(double value) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%.1f", value);
+  return buffer;
+}
+
+std::string SvgOpen(int height, const std::string& title) {
+  return "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + std::to_string(kWidth) +
+         "\" height=\"" + std::to_string(height) + "\" viewBox=\"0 0 " + std::to_string(kWidth) +
+         " " + std::to_string(height) + "\" " + kFont + " font-size=\"13\">" +
+         "<rect x=\"0\" y=\"0\" width=\"" + std::to_string(kWidth) + "\" height=\"" +
+         std::to_string(height) + "\" fill=\"#ffffff\"/>" +
+         "<text x=\"10\" y=\"20\" font-size=\"15\" font-weight=\"bold\">" + XmlEscape(title) +
+         "</text>";
+}
+
+std::string Text(double x, double y, const std::string& text, const char* anchor = "start",
+                 const char* fill = "#222") {
+  return "<text x=\"" + Num(x) + "\" y=\"" + Num(y) + "\" text-anchor=\"" + anchor + "\" fill=\"" +
+         fill + "\">" + XmlEscape(text) + "</text>";
+}
+
+std::string Rect(double x, double y, double w, double h, const std::string& fill) {
+  return "<rect x=\"" + Num(x) + "\" y=\"" + Num(y) + "\" width=\"" + Num(std::max(w, 0.0)) +
+         "\" height=\"" + Num(h) + "\" fill=\"" + fill + "\"/>";
+}
+
+std::vector<std::size_t> RankOrder(const TournamentResult& r) {
+  std::vector<std::size_t> order;
+  for (const Standing& standing : r.standings)
+    order.push_back(standing.entry);
+  if (order.empty()) {
+    for (std::size_t i = 0; i < r.names.size(); ++i)
+      order.push_back(i);
+  }
+  return order;
+}
+
+// One bar per entry: `value` places the bar, `label` is the figure written beside it.
+struct Bar {
+  double value;
+  std::string label;
+};
+
+TournamentChart BarChart(const TournamentResult& r, std::string id, std::string title,
+                         const std::vector<Bar>& bars, const std::string& colour) {
+  const std::vector<std::size_t> order = RankOrder(r);
+  const int height = kTop + static_cast<int>(order.size()) * kRowHeight + 10;
+  double top = 0;
+  for (const Bar& bar : bars)
+    top = std::max(top, bar.value);
+  const double span = kWidth - kLabelWidth - 110;
+  std::string svg = SvgOpen(height, title);
+  for (std::size_t row = 0; row < order.size(); ++row) {
+    const std::size_t i = order[row];
+    const double y = kTop + static_cast<double>(row) * kRowHeight;
+    const double w = top > 0 ? bars[i].value / top * span : 0;
+    svg += Text(kLabelWidth - 8, y + 17, GbkToUtf8(r.names[i]), "end");
+    svg += Rect(kLabelWidth, y + 4, w, kRowHeight - 8, colour);
+    svg += Text(kLabelWidth + w + 6, y + 17, bars[i].label);
+  }
+  svg += "</svg>";
+  return {std::move(id), std::move(title), std::move(svg)};
+}
+
+// Stacked shares per entry; `parts[i]` are entry i's counts, `extra` an optional separate figure
+// drawn as a thin bar below on the same scale.
+TournamentChart StackedChart(const TournamentResult& r, std::string id, std::string title,
+                             const std::vector<std::string>& names,
+                             const std::vector<std::string>& colours,
+                             const std::vector<std::vector<std::int64_t>>& parts,
+                             const std::vector<std::string>& suffixes = {}) {
+  const std::vector<std::size_t> order = RankOrder(r);
+  const int legendHeight = 22;
+  const int height = kTop + legendHeight + static_cast<int>(order.size()) * kRowHeight + 10;
+  const double span = kWidth - kLabelWidth - (suffixes.empty() ? 20 : 80);
+  std::string svg = SvgOpen(height, title);
+  double lx = 10;
+  for (std::size_t k = 0; k < names.size(); ++k) {
+    svg += Rect(lx, kTop + 4, 12, 12, colours[k]);
+    svg += Text(lx + 16, kTop + 15, names[k]);
+    lx += 22 + 14.0 * static_cast<double>(names[k].size()) / 3.0 * 1.0 + 10;
+  }
+  for (std::size_t row = 0; row < order.size(); ++row) {
+    const std::size_t i = order[row];
+    const double y = kTop + legendHeight + static_cast<double>(row) * kRowHeight;
+    svg += Text(kLabelWidth - 8, y + 17, GbkToUtf8(r.names[i]), "end");
+    std::int64_t total = 0;
+    for (std::int64_t part : parts[i])
+      total += part;
+    double x = kLabelWidth;
+    for (std::size_t k = 0; k < parts[i].size(); ++k) {
+      const double w = total > 0 ? static_cast<double>(parts[i][k]) / total * span : 0;
+      svg += "<g><title>" + XmlEscape(names[k]) + " " + FormatInt(parts[i][k]) + "</title>" +
+             Rect(x, y + 4, w, kRowHeight - 8, colours[k]) + "</g>";
+      if (w > 34) svg += Text(x + w / 2, y + 17, FormatInt(parts[i][k]), "middle", "#fff");
+      x += w;
+    }
+    if (i < suffixes.size()) svg += Text(x + 6, y + 17, suffixes[i]);
+  }
+  svg += "</svg>";
+  return {std::move(id), std::move(title), std::move(svg)};
+}
+
+TournamentChart PairMatrix(const TournamentResult& r) {
+  const std::vector<std::size_t> order = RankOrder(r);
+  const std::size_t n = order.size();
+  const double cell = std::min(56.0, (kWidth - kLabelWidth - 20.0) / std::max<std::size_t>(n, 1));
+  const int height = kTop + 24 + static_cast<int>(cell * static_cast<double>(n)) + 30;
+  std::string title = "对局矩阵：行方按键数减列方按键数（绿：行方少按键）";
+  std::string svg = SvgOpen(height, title);
+  // diff[i][j]: keys of i minus keys of j in their race.
+  std::vector<std::vector<std::optional<std::int64_t>>> diff(
+      r.names.size(), std::vector<std::optional<std::int64_t>>(r.names.size()));
+  std::int64_t largest = 1;
+  for (const PairResult& race : r.races) {
+    const std::int64_t d =
+        std::int64_t{race.figures[0].keyCount} - std::int64_t{race.figures[1].keyCount};
+    diff[race.champion][race.challenger] = d;
+    diff[race.challenger][race.champion] = -d;
+    largest = std::max(largest, d < 0 ? -d : d);
+  }
+  const double top = kTop + 24;
+  for (std::size_t col = 0; col < n; ++col) {
+    svg += Text(kLabelWidth + cell * (static_cast<double>(col) + 0.5), top - 6,
+                std::to_string(col + 1), "middle");
+  }
+  for (std::size_t row = 0; row < n; ++row) {
+    const std::size_t i = order[row];
+    const double y = top + cell * static_cast<double>(row);
+    svg += Text(kLabelWidth - 8, y + cell / 2 + 5,
+                std::to_string(row + 1) + " " + GbkToUtf8(r.names[i]), "end");
+    for (std::size_t col = 0; col < n; ++col) {
+      const std::size_t j = order[col];
+      const double x = kLabelWidth + cell * static_cast<double>(col);
+      std::string fill = "#eeeeee";
+      std::string label;
+      if (diff[i][j]) {
+        const std::int64_t d = *diff[i][j];
+        // Pale for a small difference, strong for the largest one.
+        const double t =
+            0.25 + 0.75 * static_cast<double>(d < 0 ? -d : d) / static_cast<double>(largest);
+        const int low = static_cast<int>(235 - 175 * t);
+        char colour[16];
+        if (d < 0) {
+          std::snprintf(colour, sizeof colour, "#%02x%02x%02x", low, 235 - static_cast<int>(55 * t),
+                        low);
+        } else if (d > 0) {
+          std::snprintf(colour, sizeof colour, "#%02x%02x%02x", 245 - static_cast<int>(20 * t), low,
+                        low);
+        } else {
+          std::snprintf(colour, sizeof colour, "#dddddd");
+        }
+        fill = colour;
+        label = d > 0 ? "+" + FormatInt(d) : d < 0 ? "−" + FormatInt(-d) : "0";
+      }
+      svg += Rect(x + 1, y + 1, cell - 2, cell - 2, fill);
+      if (!label.empty()) svg += Text(x + cell / 2, y + cell / 2 + 5, label, "middle");
+    }
+  }
+  svg += "</svg>";
+  return {"pairs", std::move(title), std::move(svg)};
+}
+
+}  // namespace
+
+std::string XmlEscape(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (const char c : text) {
+    switch (c) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\'':
+        out += "&#39;";
+        break;
+      default:
+        out += c;
+    }
+  }
+  return out;
+}
+
+std::vector<TournamentChart> TournamentCharts(const TournamentResult& r) {
+  std::vector<TournamentChart> charts;
+  if (r.solos.size() != r.names.size()) return charts;
+  std::vector<Bar> keys, speed, combined;
+  std::vector<std::vector<std::int64_t>> lengths, balance;
+  std::vector<std::string> selections;
+  for (const SoloResult& solo : r.solos) {
+    const RaceFigures& f = solo.figures;
+    keys.push_back({f.typedCount > 0 ? static_cast<double>(f.keyCount) / f.typedCount : 0,
+                    solo.keysPerChar.empty() ? "-" : solo.keysPerChar});
+    speed.push_back({static_cast<double>(f.speed), FormatInt(f.speed) + " 字/分"});
+    const std::int64_t cs = solo.reports.combinedSpeedHundredths;
+    combined.push_back({cs > 0 ? static_cast<double>(cs) / 100 : 0,
+                        cs >= 0 ? FormatHundredths(cs) + " 字/分" : "无"});
+    lengths.push_back({f.codeLengthCounts[0], f.codeLengthCounts[1], f.codeLengthCounts[2],
+                       f.codeLengthCounts[3], f.codeLengthCounts[4]});
+    selections.push_back("选重 " + FormatInt(f.selectCount));
+    const KeyBalanceCounts& b = solo.reports.keyBalanceCounts;
+    balance.push_back({b.alternateHands, b.sameHandOtherFinger, b.sameFinger});
+  }
+  charts.push_back(BarChart(r, "keys", "平均每字按键数（越少越好）", keys, "#4e79a7"));
+  charts.push_back(BarChart(r, "speed", "打字速度（字/分）", speed, "#59a14f"));
+  charts.push_back(StackedChart(r, "lengths", "码长分布（一至五码字；右侧为选重字数）",
+                                {"一码", "二码", "三码", "四码", "五码"},
+                                {"#4e79a7", "#59a14f", "#edc948", "#f28e2b", "#e15759"}, lengths,
+                                selections));
+  charts.push_back(StackedChart(r, "balance", "按键均衡（每字编码的指法）",
+                                {"左右互击", "同手异指", "同指"}, {"#59a14f", "#edc948", "#e15759"},
+                                balance));
+  charts.push_back(BarChart(r, "combined", "综合速度（当量打字速度，字/分）", combined, "#b07aa1"));
+  charts.push_back(PairMatrix(r));
+  return charts;
+}
+
+}  // namespace xuanshu

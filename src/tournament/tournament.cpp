@@ -1,0 +1,219 @@
+#include "tournament/tournament.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "app/session_state.h"
+#include "arena/code_lookup.h"
+#include "arena/race.h"
+#include "text/number_format.h"
+#include "tournament/pair_figures.h"
+
+namespace xuanshu {
+namespace {
+
+// Thrown from the reports' yield when the tournament is cancelled.
+struct Cancelled {};
+
+bool IsCancelled(const TournamentOptions& options) {
+  return options.cancel != nullptr && options.cancel->load(std::memory_order_relaxed);
+}
+
+// A view without a window that turns a cancellation into the race's own stop request; the race
+// yields several times per tick and once per scanned character.
+class TournamentRaceView : public HeadlessRaceView {
+ public:
+  TournamentRaceView(int rateIndex, SessionState& s, const TournamentOptions& options)
+      : HeadlessRaceView(rateIndex), s_(s), options_(options) {}
+  void Yield() override {
+    if (IsCancelled(options_)) s_.raceStopRequest = 1;
+  }
+
+ private:
+  SessionState& s_;
+  const TournamentOptions& options_;
+};
+
+// Runs the race clock between two entries in a fresh session.
+void RealRace(SessionState& s, TournamentRaceView& view, const CodeIndex& champion,
+              const CodeIndex& challenger, std::string_view article, int rateIndex) {
+  InitSessionState(s);
+  s.keysPerSecond = std::clamp(rateIndex, 0, kFastRateIndex) + 1;
+  StartRaceOnTables(s, view, article, champion, challenger);
+}
+
+std::optional<std::size_t> WinnerOf(const PairResult& race) {
+  if (race.figures[0].keyCount < race.figures[1].keyCount) return race.champion;
+  if (race.figures[1].keyCount < race.figures[0].keyCount) return race.challenger;
+  return std::nullopt;
+}
+
+}  // namespace
+
+bool LooksLikeEntryTable(std::string_view table) {
+  bool twoByte = false;
+  for (std::size_t pos = 0; pos < table.size();) {
+    const auto b = static_cast<unsigned char>(table[pos]);
+    if (b >= 0x80) {
+      if (b == 0x80 || b == 0xFF || pos + 1 >= table.size()) return false;
+      const auto trail = static_cast<unsigned char>(table[pos + 1]);
+      if (trail < 0x40 || trail == 0x7F || trail == 0xFF) return false;
+      twoByte = true;
+      pos += 2;
+      continue;
+    }
+    if ((b < 0x20 && b != '\t' && b != '\r' && b != '\n') || b == 0x7F) return false;
+    ++pos;
+  }
+  return twoByte;
+}
+
+bool IsBlankArticle(std::string_view article) {
+  return NormaliseArticle(article).find_first_not_of("\r\n\t") == std::string::npos;
+}
+
+std::vector<Standing> RankStandings(const std::vector<GbkText>& names,
+                                    const std::vector<SoloResult>& solos,
+                                    const std::vector<PairResult>& races) {
+  std::vector<Standing> standings(names.size());
+  for (std::size_t i = 0; i < names.size(); ++i)
+    standings[i].entry = i;
+  for (const PairResult& race : races) {
+    Standing& a = standings[race.champion];
+    Standing& b = standings[race.challenger];
+    if (!race.winner) {
+      ++a.draws;
+      ++b.draws;
+      ++a.halfPoints;
+      ++b.halfPoints;
+    } else {
+      Standing& winner = *race.winner == race.champion ? a : b;
+      Standing& loser = *race.winner == race.champion ? b : a;
+      ++winner.wins;
+      winner.halfPoints += 2;
+      ++loser.losses;
+    }
+  }
+  std::stable_sort(standings.begin(), standings.end(), [&](const Standing& x, const Standing& y) {
+    if (x.halfPoints != y.halfPoints) return x.halfPoints > y.halfPoints;
+    if (x.entry < solos.size() && y.entry < solos.size()) {
+      const RaceFigures& fx = solos[x.entry].figures;
+      const RaceFigures& fy = solos[y.entry].figures;
+      const bool xTyped = fx.typedCount > 0;
+      const bool yTyped = fy.typedCount > 0;
+      if (xTyped != yTyped) return xTyped;
+      if (xTyped) {
+        // keys ÷ characters, compared exactly.
+        const std::int64_t left = std::int64_t{fx.keyCount} * fy.typedCount;
+        const std::int64_t right = std::int64_t{fy.keyCount} * fx.typedCount;
+        if (left != right) return left < right;
+      }
+    }
+    return names[x.entry] < names[y.entry];
+  });
+  for (std::size_t i = 0; i < standings.size(); ++i)
+    standings[i].rank = static_cast<int>(i) + 1;
+  return standings;
+}
+
+TournamentResult RunTournament(const std::vector<TournamentEntry>& entries,
+                               std::string_view article, const TournamentOptions& options) {
+  TournamentResult result;
+  const int rateIndex = std::clamp(options.rateIndex, 0, kFastRateIndex);
+  result.keysPerSecond = rateIndex + 1;
+  result.equivRate = options.equivRate > 0 ? options.equivRate : result.keysPerSecond;
+  for (const TournamentEntry& entry : entries)
+    result.names.push_back(entry.name);
+
+  const GbkText normalised = NormaliseArticle(article);
+  const ArticleProfile profile(normalised);
+  result.articleChars = static_cast<std::int64_t>(profile.sequence().size());
+
+  const std::size_t n = entries.size();
+  std::vector<std::unique_ptr<CodeIndex>> indexes;
+  std::vector<EntryProfile> profiles;
+  indexes.reserve(n);
+  profiles.reserve(n);
+  for (const TournamentEntry& entry : entries) {
+    if (IsCancelled(options)) {
+      result.cancelled = true;
+      return result;
+    }
+    indexes.push_back(std::make_unique<CodeIndex>(entry.table));
+    profiles.emplace_back(*indexes.back(), profile);
+  }
+
+  const std::size_t total = n + n * (n > 0 ? n - 1 : 0) / 2;
+  std::size_t done = 0;
+  const auto step = [&] {
+    ++done;
+    if (options.progress) options.progress(done, total);
+  };
+  const YieldFn yield = [&options] {
+    if (IsCancelled(options)) throw Cancelled{};
+  };
+
+  try {
+    for (std::size_t i = 0; i < n; ++i) {
+      if (IsCancelled(options)) throw Cancelled{};
+      SessionState s;
+      InitSessionState(s);
+      TournamentRaceView view(rateIndex, s, options);
+      SoloResult solo;
+      if (const std::optional<PairFigures> figures =
+              ShortcutPairFigures(profile, profiles[i], profiles[i], rateIndex)) {
+        s.keysPerSecond = result.keysPerSecond;
+        FillSoloLists(s, profile, profiles[i], *figures);
+        solo.figures = figures->sides[0];
+        solo.raceCharTotal = figures->raceCharTotal;
+        if (solo.figures.keyCount > 0) {
+          solo.keysPerChar =
+              FormatHundredths(RoundedHundredths(solo.figures.keyCount, solo.figures.typedCount));
+        }
+      } else {
+        RealRace(s, view, *indexes[i], *indexes[i], article, rateIndex);
+        if (IsCancelled(options)) throw Cancelled{};
+        solo.figures = FiguresOf(s, true);
+        solo.raceCharTotal = s.raceCharTotal;
+        solo.keysPerChar = view.BoxText(Side::kChampion, ResultBox::kKeysPerChar);
+      }
+      s.championName = entries[i].name;
+      solo.reports =
+          BuildSideReports(s, Side::kChampion, result.equivRate, options.keytimeFolder, yield);
+      result.solos.push_back(std::move(solo));
+      step();
+    }
+
+    for (std::size_t i = 0; i < n; ++i) {
+      for (std::size_t j = i + 1; j < n; ++j) {
+        if (IsCancelled(options)) throw Cancelled{};
+        PairResult race;
+        race.champion = i;
+        race.challenger = j;
+        if (const std::optional<PairFigures> figures =
+                ShortcutPairFigures(profile, profiles[i], profiles[j], rateIndex)) {
+          race.figures = figures->sides;
+          race.raceCharTotal = figures->raceCharTotal;
+        } else {
+          SessionState s;
+          TournamentRaceView view(rateIndex, s, options);
+          RealRace(s, view, *indexes[i], *indexes[j], article, rateIndex);
+          if (IsCancelled(options)) throw Cancelled{};
+          race.figures = {FiguresOf(s, true), FiguresOf(s, false)};
+          race.raceCharTotal = s.raceCharTotal;
+          race.raced = true;
+        }
+        race.winner = WinnerOf(race);
+        result.races.push_back(race);
+        step();
+      }
+    }
+  } catch (const Cancelled&) {
+    result.cancelled = true;
+    return result;
+  }
+  result.standings = RankStandings(result.names, result.solos, result.races);
+  return result;
+}
+
+}  // namespace xuanshu

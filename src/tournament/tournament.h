@@ -1,0 +1,120 @@
+// The round-robin tournament: every pair of entries races once over one article through the race
+// engine, each entry also races itself for its solo figures and statistics reports, and the
+// standings rank the entries by the races they won.
+//
+// The tournament takes every table, the article and its settings as arguments and keeps its own
+// indexes and race state, so it can run off the UI thread. The figures of a pair are exactly those
+// of a race between the two (see pair_figures.h for how most pairs are worked out without running
+// the race clock).
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "stats/side_reports.h"
+#include "text/gbk.h"
+
+namespace xuanshu {
+
+struct TournamentEntry {
+  GbkText name;
+  GbkText table;  // the entry table text
+};
+
+// One side's figures after a race.
+struct RaceFigures {
+  std::int32_t keyCount = 0;
+  std::int32_t speed = 0;
+  std::int32_t selectCount = 0;
+  std::int32_t asciiCount = 0;
+  // One-code … five-code characters.
+  std::array<std::int32_t, 5> codeLengthCounts{};
+  // The characters of the side's missing list.
+  std::int64_t missingCount = 0;
+  // The characters the side typed (its last index), the divisor of keys per character.
+  std::int64_t typedCount = 0;
+
+  bool operator==(const RaceFigures&) const = default;
+};
+
+// An entry raced against itself.
+struct SoloResult {
+  RaceFigures figures;
+  std::int32_t raceCharTotal = 0;
+  // The keys-per-character box text ("" when nothing was typed).
+  GbkText keysPerChar;
+  SideReportTexts reports;
+};
+
+struct PairResult {
+  std::size_t champion = 0;
+  std::size_t challenger = 0;
+  std::int32_t raceCharTotal = 0;
+  // Champion first.
+  std::array<RaceFigures, 2> figures;
+  // The entry with fewer keys; nothing for a draw.
+  std::optional<std::size_t> winner;
+  // Whether the race clock ran (a pair the shortcut could not prove).
+  bool raced = false;
+};
+
+struct Standing {
+  std::size_t entry = 0;
+  int rank = 0;        // 1 …
+  int halfPoints = 0;  // two per win, one per draw
+  int wins = 0;
+  int draws = 0;
+  int losses = 0;
+};
+
+struct TournamentOptions {
+  // The rate selector's index: 0 ("1") … 13 ("快").
+  int rateIndex = 7;
+  // Equivalent keys per second of the combined speed; 0 for the race's keys per second.
+  int equivRate = 0;
+  // Where the key-time table of the combined speed is read.
+  std::filesystem::path keytimeFolder;
+  // Set from any thread to stop the tournament; checked at least every few milliseconds.
+  const std::atomic<bool>* cancel = nullptr;
+  // Called after each race (solo races and pairs) with the races done and their total.
+  std::function<void(std::size_t done, std::size_t total)> progress;
+};
+
+struct TournamentResult {
+  std::vector<GbkText> names;
+  int keysPerSecond = 0;  // the race's rate (14 at "快")
+  int equivRate = 0;
+  std::int64_t articleChars = 0;    // characters of the article as the scan reads it
+  std::vector<SoloResult> solos;    // one per entry
+  std::vector<PairResult> races;    // (0,1), (0,2) … (n-2,n-1)
+  std::vector<Standing> standings;  // in rank order
+  bool cancelled = false;
+};
+
+// Whether `table` can be an entry table: GBK text (no control byte but TAB, CR and LF, every
+// two-byte character well formed) holding at least one two-byte character. A binary file or a
+// text in another encoding is not.
+bool LooksLikeEntryTable(std::string_view table);
+
+// Whether a prepared article (as PrepareArticle gives it) holds nothing to race: after the scan's
+// normalisation, nothing but lone line breaks and TABs.
+bool IsBlankArticle(std::string_view article);
+
+// Runs the tournament over `article` (GBK, line breaks as CR LF, as PrepareArticle gives it).
+// Entries must have distinct names; with fewer than two the result holds no races.
+TournamentResult RunTournament(const std::vector<TournamentEntry>& entries,
+                               std::string_view article, const TournamentOptions& options);
+
+// Orders the entries by points, then by solo keys per character (fewer first, compared as exact
+// fractions; an entry that typed nothing last), then by name; fills ranks.
+std::vector<Standing> RankStandings(const std::vector<GbkText>& names,
+                                    const std::vector<SoloResult>& solos,
+                                    const std::vector<PairResult>& races);
+
+}  // namespace xuanshu

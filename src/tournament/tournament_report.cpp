@@ -1,0 +1,117 @@
+#include "tournament/tournament_report.h"
+
+#include <algorithm>
+
+#include "text/number_format.h"
+#include "tournament/charts.h"
+
+namespace xuanshu {
+namespace {
+
+// The width of GBK text in terminal columns: a two-byte character takes two.
+std::size_t Columns(std::string_view gbk) {
+  return gbk.size();
+}
+
+GbkText Pad(const GbkText& text, std::size_t width, bool right) {
+  const std::size_t used = Columns(text);
+  const GbkText fill(width > used ? width - used : 0, ' ');
+  return right ? fill + text : text + fill;
+}
+
+std::string Cell(const std::string& utf8) {
+  return "<td>" + XmlEscape(utf8) + "</td>";
+}
+
+}  // namespace
+
+std::string FormatPoints(int halfPoints) {
+  return FormatInt(halfPoints / 2) + (halfPoints % 2 != 0 ? ".5" : "");
+}
+
+GbkText StandingsTable(const TournamentResult& r) {
+  const std::vector<GbkText> headers = {Utf8ToGbk("名次").text,     Utf8ToGbk("输入法").text,
+                                        Utf8ToGbk("积分").text,     Utf8ToGbk("胜").text,
+                                        Utf8ToGbk("平").text,       Utf8ToGbk("负").text,
+                                        Utf8ToGbk("平均每字").text, Utf8ToGbk("打字速度").text};
+  std::vector<std::vector<GbkText>> rows = {headers};
+  for (const Standing& s : r.standings) {
+    const SoloResult& solo = r.solos[s.entry];
+    rows.push_back({FormatInt(s.rank), r.names[s.entry], FormatPoints(s.halfPoints),
+                    FormatInt(s.wins), FormatInt(s.draws), FormatInt(s.losses),
+                    solo.keysPerChar.empty() ? GbkText("-") : solo.keysPerChar,
+                    FormatInt(solo.figures.speed)});
+  }
+  std::vector<std::size_t> widths(headers.size(), 0);
+  for (const auto& row : rows) {
+    for (std::size_t c = 0; c < row.size(); ++c)
+      widths[c] = std::max(widths[c], Columns(row[c]));
+  }
+  GbkText out;
+  for (const auto& row : rows) {
+    GbkText line;
+    for (std::size_t c = 0; c < row.size(); ++c) {
+      if (c > 0) line += "  ";
+      // The name column is left-aligned, the figures right-aligned.
+      line += Pad(row[c], widths[c], c != 1);
+    }
+    while (!line.empty() && line.back() == ' ')
+      line.pop_back();
+    out += line + "\n";
+  }
+  return out;
+}
+
+std::string BuildTournamentHtml(const TournamentResult& r) {
+  std::string html =
+      "<!DOCTYPE html>\n<html lang=\"zh-CN\"><head><meta charset=\"utf-8\">"
+      "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
+      "style-src 'unsafe-inline'; img-src data:\">"
+      "<title>玄枢 循环赛报告</title><style>"
+      "body{font-family:'Noto Sans CJK SC','WenQuanYi Zen Hei','Microsoft YaHei',sans-serif;"
+      "margin:24px;color:#222;background:#fafafa}"
+      "table{border-collapse:collapse;margin:8px 0 20px}"
+      "td,th{border:1px solid #bbb;padding:3px 9px;text-align:right}"
+      "td:nth-child(2),th:nth-child(2){text-align:left}"
+      "th{background:#e8e8e8}.chart{margin:12px 0;background:#fff;display:inline-block;"
+      "border:1px solid #ddd}</style></head><body>\n";
+  html += "<h1>循环赛报告</h1>\n<p>赛文：" + FormatInt(r.articleChars) +
+          " 字（去掉空格和换行后）；参赛 " + FormatInt(static_cast<std::int64_t>(r.names.size())) +
+          " 个输入法，对局 " + FormatInt(static_cast<std::int64_t>(r.races.size())) +
+          " 场；速度：每秒 " + FormatInt(r.keysPerSecond) + " 键；当量速度：每秒 " +
+          FormatInt(r.equivRate) + " 当量键。</p>\n";
+  if (r.cancelled) html += "<p><strong>循环赛未完成（已停止）。</strong></p>\n";
+
+  html +=
+      "<h2>排名</h2>\n<table><tr><th>名次</th><th>输入法</th><th>积分</th><th>胜</th>"
+      "<th>平</th><th>负</th><th>平均每字</th><th>打字速度</th><th>总按键</th>"
+      "<th>选字数</th><th>缺字数</th></tr>\n";
+  for (const Standing& s : r.standings) {
+    const SoloResult& solo = r.solos[s.entry];
+    html += "<tr>" + Cell(FormatInt(s.rank)) + Cell(GbkToUtf8(r.names[s.entry])) +
+            Cell(FormatPoints(s.halfPoints)) + Cell(FormatInt(s.wins)) + Cell(FormatInt(s.draws)) +
+            Cell(FormatInt(s.losses)) +
+            Cell(solo.keysPerChar.empty() ? "-" : GbkToUtf8(solo.keysPerChar)) +
+            Cell(FormatInt(solo.figures.speed)) + Cell(FormatInt(solo.figures.keyCount)) +
+            Cell(FormatInt(solo.figures.selectCount)) + Cell(FormatInt(solo.figures.missingCount)) +
+            "</tr>\n";
+  }
+  html += "</table>\n<h2>图表</h2>\n";
+  for (const TournamentChart& chart : TournamentCharts(r)) {
+    html += "<div class=\"chart\" id=\"chart-" + chart.id + "\">" + chart.svg + "</div>\n";
+  }
+  html +=
+      "<h2>全部对局</h2>\n<table><tr><th>擂主</th><th>挑战者</th><th>擂主按键</th>"
+      "<th>挑战者按键</th><th>擂主速度</th><th>挑战者速度</th><th>胜者</th></tr>\n";
+  for (const PairResult& race : r.races) {
+    html += "<tr>" + Cell(GbkToUtf8(r.names[race.champion])) +
+            Cell(GbkToUtf8(r.names[race.challenger])) + Cell(FormatInt(race.figures[0].keyCount)) +
+            Cell(FormatInt(race.figures[1].keyCount)) + Cell(FormatInt(race.figures[0].speed)) +
+            Cell(FormatInt(race.figures[1].speed)) +
+            Cell(race.winner ? GbkToUtf8(r.names[*race.winner]) : "平局") + "</tr>\n";
+  }
+  html += "</table>\n</body></html>\n";
+  return html;
+}
+
+}  // namespace xuanshu

@@ -1,0 +1,338 @@
+#include "tournament/tournament_window.h"
+
+#include <QComboBox>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSvgWidget>
+#include <QTableWidget>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "app/roster.h"
+#include "arena/race.h"
+#include "arena/race_view.h"
+#include "platform/files.h"
+#include "text/number_format.h"
+#include "tournament/charts.h"
+#include "tournament/tournament_report.h"
+#include "ui/host.h"
+#include "ui/text_convert.h"
+
+namespace xuanshu {
+namespace {
+
+QPushButton* Button(const char* caption, QWidget* parent) {
+  auto* button = new QPushButton(ui::Tr(caption), parent);
+  button->setObjectName(ui::Tr(caption));
+  return button;
+}
+
+// A table cell that sorts by a number, not by its text.
+class NumberSortedItem : public QTableWidgetItem {
+ public:
+  using QTableWidgetItem::QTableWidgetItem;
+  bool operator<(const QTableWidgetItem& other) const override {
+    const QVariant a = data(Qt::UserRole);
+    const QVariant b = other.data(Qt::UserRole);
+    if (a.isValid() && b.isValid()) return a.toDouble() < b.toDouble();
+    return QTableWidgetItem::operator<(other);
+  }
+};
+
+QTableWidgetItem* SortedNumber(const QString& text, double key) {
+  auto* item = new NumberSortedItem(text);
+  item->setData(Qt::UserRole, key);
+  item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  return item;
+}
+
+}  // namespace
+
+TournamentWindow::TournamentWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
+  setObjectName(QStringLiteral("TournamentWindow"));
+  setWindowTitle(ui::Tr("循环赛"));
+  setFont(ui::FormFont());
+  resize(980, 720);
+
+  auto* left = new QVBoxLayout;
+  left->addWidget(new QLabel(ui::Tr("参赛输入法（勾选参赛者）："), this));
+  entries_ = new QListWidget(this);
+  entries_->setObjectName(ui::Tr("参赛列表"));
+  left->addWidget(entries_, 2);
+  auto* articleRow = new QHBoxLayout;
+  articleRow->addWidget(new QLabel(ui::Tr("赛文（粘贴或打开）："), this));
+  openArticle_ = Button("打开文章…", this);
+  articleRow->addWidget(openArticle_);
+  left->addLayout(articleRow);
+  article_ = new QPlainTextEdit(this);
+  article_->setObjectName(ui::Tr("赛文框"));
+  left->addWidget(article_, 3);
+  auto* runRow = new QHBoxLayout;
+  runRow->addWidget(new QLabel(ui::Tr("速度："), this));
+  rate_ = new QComboBox(this);
+  rate_->setObjectName(ui::Tr("速度框"));
+  for (int i = 1; i <= 13; ++i)
+    rate_->addItem(QString::number(i));
+  rate_->addItem(ui::Tr("快"));
+  rate_->setCurrentIndex(kFastRateIndex);
+  runRow->addWidget(rate_);
+  start_ = Button("开始", this);
+  stop_ = Button("停止", this);
+  runRow->addWidget(start_);
+  runRow->addWidget(stop_);
+  left->addLayout(runRow);
+  progress_ = new QProgressBar(this);
+  progress_->setObjectName(ui::Tr("进度条"));
+  progress_->setRange(0, 1);
+  progress_->setValue(0);
+  left->addWidget(progress_);
+  status_ = new QLabel(this);
+  status_->setObjectName(ui::Tr("状态"));
+  status_->setWordWrap(true);
+  left->addWidget(status_);
+
+  auto* right = new QVBoxLayout;
+  standings_ = new QTableWidget(0, 8, this);
+  standings_->setObjectName(ui::Tr("排名表"));
+  standings_->setHorizontalHeaderLabels({ui::Tr("名次"), ui::Tr("输入法"), ui::Tr("积分"),
+                                         ui::Tr("胜"), ui::Tr("平"), ui::Tr("负"),
+                                         ui::Tr("平均每字"), ui::Tr("打字速度")});
+  standings_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  standings_->verticalHeader()->setVisible(false);
+  standings_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  standings_->setSortingEnabled(true);
+  right->addWidget(standings_, 2);
+  auto* scroll = new QScrollArea(this);
+  scroll->setObjectName(ui::Tr("图表区"));
+  scroll->setWidgetResizable(true);
+  charts_ = new QWidget(scroll);
+  chartsLayout_ = new QVBoxLayout(charts_);
+  scroll->setWidget(charts_);
+  right->addWidget(scroll, 5);
+  auto* resultRow = new QHBoxLayout;
+  copy_ = Button("复制排名", this);
+  export_ = Button("导出报告…", this);
+  resultRow->addStretch();
+  resultRow->addWidget(copy_);
+  resultRow->addWidget(export_);
+  right->addLayout(resultRow);
+
+  auto* layout = new QHBoxLayout(this);
+  layout->addLayout(left, 2);
+  layout->addLayout(right, 3);
+
+  connect(openArticle_, &QPushButton::clicked, this, [this] {
+    const QString path = QFileDialog::getOpenFileName(this, ui::Tr("打开文章"));
+    if (!path.isEmpty()) OpenArticleFile(path);
+  });
+  connect(start_, &QPushButton::clicked, this, [this] { Start(); });
+  connect(stop_, &QPushButton::clicked, this, [this] { Stop(); });
+  connect(copy_, &QPushButton::clicked, this, [this] { CopyStandings(); });
+  connect(export_, &QPushButton::clicked, this, [this] {
+    const QString path = QFileDialog::getSaveFileName(
+        this, ui::Tr("导出报告"), ui::Tr("循环赛报告.html"), QStringLiteral("HTML (*.html)"));
+    if (!path.isEmpty()) ExportReport(path);
+  });
+
+  SetRunning(false);
+  RefreshEntries();
+}
+
+TournamentWindow::~TournamentWindow() {
+  cancel_ = true;
+  JoinWorker();
+}
+
+void TournamentWindow::RefreshEntries() {
+  entries_->clear();
+  for (const GbkText& name : ListEntries(std::nullopt, ui::Yield)) {
+    auto* item = new QListWidgetItem(ui::ToQString(name), entries_);
+    item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+    item->setCheckState(Qt::Checked);
+  }
+}
+
+bool TournamentWindow::OpenArticleFile(const QString& path) {
+  const std::optional<std::string> bytes =
+      TryReadWholeFile(std::filesystem::path(path.toStdString()));
+  if (!bytes) {
+    ui::ShowMessage(this, ui::Tr("无法读取文章文件。"));
+    return false;
+  }
+  const GbkConversion gbk = DecodeToGbk(*bytes, SourceEncoding::kAuto, false);
+  article_->setPlainText(ui::ToQString(gbk.text));
+  return true;
+}
+
+bool TournamentWindow::Start() {
+  if (running()) return false;
+  std::vector<TournamentEntry> entries;
+  for (int i = 0; i < entries_->count(); ++i) {
+    const QListWidgetItem* item = entries_->item(i);
+    if (item->checkState() != Qt::Checked) continue;
+    const GbkText name = ui::ToGbk(item->text());
+    const std::optional<std::string> table = TryReadWholeFile(EntryFilePath(name));
+    if (!table || !LooksLikeEntryTable(*table)) {
+      ui::ShowMessage(this,
+                      ui::Tr("“") + item->text() + ui::Tr("”不是可用的参赛码表，请取消勾选。"));
+      return false;
+    }
+    entries.push_back({name, *table});
+  }
+  if (entries.size() < 2) {
+    ui::ShowMessage(this, ui::Tr("请至少勾选两个参赛输入法。"));
+    return false;
+  }
+  const GbkConversion article = PrepareArticle(article_->toPlainText().toStdString());
+  if (IsBlankArticle(article.text)) {
+    ui::ShowMessage(this, ui::Tr("赛文是空的，请粘贴或打开一篇文章。"));
+    return false;
+  }
+
+  cancel_ = false;
+  result_.reset();
+  standings_->setRowCount(0);
+  while (QLayoutItem* item = chartsLayout_->takeAt(0)) {
+    delete item->widget();
+    delete item;
+  }
+  const std::size_t n = entries.size();
+  progress_->setRange(0, static_cast<int>(n + n * (n - 1) / 2));
+  progress_->setValue(0);
+  status_->setText(ui::Tr("正在比赛……"));
+  if (article.unconvertible != 0) {
+    status_->setText(ui::Tr("正在比赛……（赛文中有 ") + QString::number(article.unconvertible) +
+                     ui::Tr(" 个字符无法用 GBK 表示，已去掉）"));
+  }
+  SetRunning(true);
+
+  TournamentOptions options;
+  options.rateIndex = rate_->currentIndex();
+  options.keytimeFolder = ProgramDirectory();
+  options.cancel = &cancel_;
+  const std::uint64_t run = ++run_;
+  options.progress = [this, run](std::size_t done, std::size_t total) {
+    QMetaObject::invokeMethod(
+        this, [this, run, done, total] { OnProgress(run, done, total); }, Qt::QueuedConnection);
+  };
+  worker_ = std::thread([this, run, entries = std::move(entries), text = article.text, options] {
+    auto result = std::make_shared<TournamentResult>(RunTournament(entries, text, options));
+    QMetaObject::invokeMethod(
+        this, [this, run, result] { OnFinished(run, result); }, Qt::QueuedConnection);
+  });
+  return true;
+}
+
+void TournamentWindow::Stop() {
+  if (!running()) return;
+  cancel_ = true;
+  JoinWorker();
+  status_->setText(ui::Tr("已停止。"));
+  SetRunning(false);
+  emit runEnded();
+}
+
+void TournamentWindow::JoinWorker() {
+  if (worker_.joinable()) worker_.join();
+}
+
+void TournamentWindow::OnProgress(std::uint64_t run, std::size_t done, std::size_t total) {
+  if (run != run_ || !running()) return;
+  progress_->setMaximum(static_cast<int>(total));
+  progress_->setValue(static_cast<int>(done));
+  status_->setText(ui::Tr("正在比赛……已完成 ") + QString::number(done) + QStringLiteral(" / ") +
+                   QString::number(total));
+}
+
+void TournamentWindow::OnFinished(std::uint64_t run, std::shared_ptr<TournamentResult> result) {
+  // A stopped run was joined and reported by Stop; its late notice is dropped.
+  if (run != run_ || !running()) return;
+  JoinWorker();
+  if (result->cancelled) {
+    status_->setText(ui::Tr("已停止。"));
+  } else {
+    result_ = std::move(result);
+    status_->setText(ui::Tr("比赛完毕：赛文 ") + QString::number(result_->articleChars) +
+                     ui::Tr(" 字，对局 ") + QString::number(result_->races.size()) +
+                     ui::Tr(" 场。"));
+    ShowResult();
+  }
+  SetRunning(false);
+  emit runEnded();
+}
+
+void TournamentWindow::ShowResult() {
+  const TournamentResult& r = *result_;
+  standings_->setSortingEnabled(false);
+  standings_->setRowCount(static_cast<int>(r.standings.size()));
+  for (int row = 0; row < static_cast<int>(r.standings.size()); ++row) {
+    const Standing& s = r.standings[static_cast<std::size_t>(row)];
+    const SoloResult& solo = r.solos[s.entry];
+    const double keysPerChar = solo.figures.typedCount > 0
+                                   ? static_cast<double>(solo.figures.keyCount) /
+                                         static_cast<double>(solo.figures.typedCount)
+                                   : 1e300;
+    standings_->setItem(row, 0, SortedNumber(QString::number(s.rank), s.rank));
+    standings_->setItem(row, 1, new QTableWidgetItem(ui::ToQString(r.names[s.entry])));
+    standings_->setItem(
+        row, 2, SortedNumber(QString::fromStdString(FormatPoints(s.halfPoints)), s.halfPoints));
+    standings_->setItem(row, 3, SortedNumber(QString::number(s.wins), s.wins));
+    standings_->setItem(row, 4, SortedNumber(QString::number(s.draws), s.draws));
+    standings_->setItem(row, 5, SortedNumber(QString::number(s.losses), s.losses));
+    standings_->setItem(row, 6,
+                        SortedNumber(solo.keysPerChar.empty() ? QStringLiteral("-")
+                                                              : ui::ToQString(solo.keysPerChar),
+                                     keysPerChar));
+    standings_->setItem(row, 7,
+                        SortedNumber(QString::number(solo.figures.speed), solo.figures.speed));
+  }
+  standings_->setSortingEnabled(true);
+  standings_->sortItems(0, Qt::AscendingOrder);
+  for (const TournamentChart& chart : TournamentCharts(r)) {
+    auto* svg = new QSvgWidget(charts_);
+    svg->setObjectName(QString::fromStdString("chart-" + chart.id));
+    svg->load(QByteArray::fromStdString(chart.svg));
+    // Scaled down to the pane's width, keeping the picture's proportions.
+    const QSize drawn = svg->sizeHint();
+    const int room = charts_->parentWidget()->width() - 30;
+    const int width = room > 100 ? std::min(drawn.width(), room) : drawn.width();
+    svg->setFixedSize(width, drawn.height() * width / std::max(drawn.width(), 1));
+    chartsLayout_->addWidget(svg);
+  }
+  chartsLayout_->addStretch();
+}
+
+void TournamentWindow::SetRunning(bool running) {
+  start_->setEnabled(!running);
+  stop_->setEnabled(running);
+  entries_->setEnabled(!running);
+  article_->setReadOnly(running);
+  openArticle_->setEnabled(!running);
+  rate_->setEnabled(!running);
+  copy_->setEnabled(!running && result_ != nullptr);
+  export_->setEnabled(!running && result_ != nullptr);
+}
+
+void TournamentWindow::CopyStandings() {
+  if (!result_) return;
+  ui::SetClipboardText(ui::ToQString(StandingsTable(*result_)));
+}
+
+bool TournamentWindow::ExportReport(const QString& path) {
+  if (!result_) return false;
+  if (!WriteFileAtomic(std::filesystem::path(path.toStdString()), BuildTournamentHtml(*result_))) {
+    ui::ShowMessage(this, ui::Tr("无法写入报告文件：") + path);
+    return false;
+  }
+  status_->setText(ui::Tr("报告已导出：") + path);
+  return true;
+}
+
+}  // namespace xuanshu

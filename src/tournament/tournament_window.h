@@ -1,0 +1,80 @@
+// TournamentWindow: picks entries of the roster and an article, runs the tournament on a worker
+// thread and shows the standings and the charts; copies the standings and exports the report.
+#pragma once
+
+#include <QWidget>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <thread>
+
+#include "tournament/tournament.h"
+
+class QComboBox;
+class QLabel;
+class QListWidget;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class QTableWidget;
+class QVBoxLayout;
+
+namespace xuanshu {
+
+class TournamentWindow : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit TournamentWindow(QWidget* parent = nullptr);
+  // Stops a running tournament and waits for its thread.
+  ~TournamentWindow() override;
+
+  // Fills the roster list from the contest folder, every entry checked.
+  void RefreshEntries();
+  // Reads an article file (UTF-8 or GBK) into the article box; false (and a message) on failure.
+  bool OpenArticleFile(const QString& path);
+  // "开始": checks the input and starts the worker. False (and a message) on bad input.
+  bool Start();
+  // "停止": asks the worker to stop and waits for it (a few milliseconds).
+  void Stop();
+  // Writes the report of the last finished tournament; false (and a message) on failure.
+  bool ExportReport(const QString& path);
+  // "复制排名": the standings table as text on the clipboard.
+  void CopyStandings();
+
+  bool running() const { return worker_.joinable(); }
+  const TournamentResult* result() const { return result_.get(); }
+
+ signals:
+  // After a run ended, finished or stopped.
+  void runEnded();
+
+ private:
+  // Notices from the worker of run number `run`; those of an earlier run are dropped.
+  void OnProgress(std::uint64_t run, std::size_t done, std::size_t total);
+  void OnFinished(std::uint64_t run, std::shared_ptr<TournamentResult> result);
+  void ShowResult();
+  void SetRunning(bool running);
+  void JoinWorker();
+
+  QListWidget* entries_;
+  QPlainTextEdit* article_;
+  QPushButton* openArticle_;
+  QComboBox* rate_;
+  QPushButton* start_;
+  QPushButton* stop_;
+  QProgressBar* progress_;
+  QLabel* status_;
+  QTableWidget* standings_;
+  QWidget* charts_;
+  QVBoxLayout* chartsLayout_;
+  QPushButton* copy_;
+  QPushButton* export_;
+
+  std::thread worker_;
+  std::atomic<bool> cancel_{false};
+  std::uint64_t run_ = 0;
+  std::shared_ptr<TournamentResult> result_;
+};
+
+}  // namespace xuanshu

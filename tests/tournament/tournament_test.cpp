@@ -1,0 +1,187 @@
+#include "tournament/tournament.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "arena/race.h"
+#include "stats/side_reports.h"
+#include "test_support.h"
+#include "tournament/pair_figures.h"
+
+namespace xuanshu {
+namespace {
+
+using testing::G;
+using testing::U;
+
+// a and d type every character in one key, b in two; c lacks 的 and types 他 in one key; e has
+// an empty code for 我, which sends its pairs to the race clock.
+std::vector<TournamentEntry> Entries() {
+  return {{"a", G("我w 他t 的d ")},
+          {"b", G("我wo 他ta 的de ")},
+          {"c", G("我wo 他t ")},
+          {"d", G("我w 他t 的d ")},
+          {"e", G("我 他t1 的d ")}};
+}
+
+const GbkText kArticle = G("我他的。我他的\r\nab/");
+
+TournamentOptions Options() {
+  TournamentOptions options;
+  options.rateIndex = kFastRateIndex;
+  options.keytimeFolder = XUANSHU_SOURCE_DATA_DIR;
+  return options;
+}
+
+// Every figure equals the race engine's own, pairs and solos, shortcut or clock.
+TEST(TournamentTest, EveryRaceAndSoloEqualsTheRaceEngine) {
+  const std::vector<TournamentEntry> entries = Entries();
+  const TournamentResult result = RunTournament(entries, kArticle, Options());
+  ASSERT_FALSE(result.cancelled);
+  ASSERT_EQ(result.races.size(), 10u);
+  ASSERT_EQ(result.solos.size(), 5u);
+  EXPECT_EQ(result.keysPerSecond, 14);
+  EXPECT_EQ(result.equivRate, 14);
+  EXPECT_EQ(result.articleChars, 10);  // 。 counts, the line break does not
+
+  const auto engineRace = [](const TournamentEntry& x, const TournamentEntry& y, SessionState& s,
+                             HeadlessRaceView& view) {
+    InitSessionState(s);
+    s.championName = x.name;
+    s.challengerName = y.name;
+    s.championTable = x.table;
+    s.challengerTable = y.table;
+    s.keysPerSecond = 14;
+    StartRace(s, view, kArticle);
+  };
+  for (const PairResult& race : result.races) {
+    SessionState s;
+    HeadlessRaceView view(kFastRateIndex);
+    engineRace(entries[race.champion], entries[race.challenger], s, view);
+    EXPECT_EQ(race.figures[0], FiguresOf(s, true));
+    EXPECT_EQ(race.figures[1], FiguresOf(s, false));
+    EXPECT_EQ(race.raceCharTotal, s.raceCharTotal);
+    EXPECT_EQ(race.raced, race.challenger == 4);
+  }
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    SessionState s;
+    HeadlessRaceView view(kFastRateIndex);
+    engineRace(entries[i], entries[i], s, view);
+    const SoloResult& solo = result.solos[i];
+    EXPECT_EQ(solo.figures, FiguresOf(s, true)) << i;
+    EXPECT_EQ(solo.raceCharTotal, s.raceCharTotal);
+    EXPECT_EQ(U(solo.keysPerChar), U(view.BoxText(Side::kChampion, ResultBox::kKeysPerChar)));
+    const SideReportTexts reports =
+        BuildSideReports(s, Side::kChampion, 14, XUANSHU_SOURCE_DATA_DIR);
+    EXPECT_EQ(U(solo.reports.coverageOneTwo), U(reports.coverageOneTwo));
+    EXPECT_EQ(U(solo.reports.coverageThree), U(reports.coverageThree));
+    EXPECT_EQ(U(solo.reports.keyBalance), U(reports.keyBalance));
+    EXPECT_EQ(U(solo.reports.combinedSpeed), U(reports.combinedSpeed));
+  }
+}
+
+TEST(TournamentTest, StandingsCountWinsDrawsAndBreakTiesByKeysPerCharacterThenName) {
+  std::vector<TournamentEntry> entries = Entries();
+  entries.pop_back();
+  const TournamentResult result = RunTournament(entries, kArticle, Options());
+  // a beats b and c and draws with d; c beats b (他 in one key where b needs two).
+  ASSERT_EQ(result.standings.size(), 4u);
+  std::vector<std::string> order;
+  for (const Standing& standing : result.standings)
+    order.push_back(entries[standing.entry].name);
+  EXPECT_EQ(order, (std::vector<std::string>{"a", "d", "c", "b"}));
+  const Standing& a = result.standings[0];
+  EXPECT_EQ(a.rank, 1);
+  EXPECT_EQ(a.halfPoints, 5);
+  EXPECT_EQ(a.wins, 2);
+  EXPECT_EQ(a.draws, 1);
+  EXPECT_EQ(a.losses, 0);
+  const Standing& b = result.standings[3];
+  EXPECT_EQ(b.rank, 4);
+  EXPECT_EQ(b.halfPoints, 0);
+  EXPECT_EQ(b.losses, 3);
+  EXPECT_EQ(result.races[2].winner, std::nullopt);                   // a–d
+  EXPECT_EQ(result.races[0].winner, std::optional<std::size_t>(0));  // a–b
+}
+
+TEST(TournamentTest, KeysPerCharacterTiesAreComparedExactlyNotAsShown) {
+  // 101/100 and 102/101 both show 1.01; the second is fewer keys per character.
+  std::vector<SoloResult> solos(3);
+  solos[0].figures.keyCount = 101;
+  solos[0].figures.typedCount = 100;
+  solos[1].figures.keyCount = 102;
+  solos[1].figures.typedCount = 101;
+  solos[2].figures.keyCount = 0;  // typed nothing: last
+  const std::vector<Standing> standings = RankStandings({"x", "y", "a"}, solos, {});
+  ASSERT_EQ(standings.size(), 3u);
+  EXPECT_EQ(standings[0].entry, 1u);
+  EXPECT_EQ(standings[1].entry, 0u);
+  EXPECT_EQ(standings[2].entry, 2u);
+  EXPECT_EQ(standings[2].rank, 3);
+}
+
+TEST(TournamentTest, CancellationStopsBetweenAndInsideRaces) {
+  std::atomic<bool> cancel{false};
+  TournamentOptions options = Options();
+  options.cancel = &cancel;
+  std::size_t calls = 0;
+  options.progress = [&](std::size_t done, std::size_t total) {
+    EXPECT_EQ(total, 15u);
+    EXPECT_EQ(done, ++calls);
+    if (done == 2) cancel = true;
+  };
+  const TournamentResult result = RunTournament(Entries(), kArticle, options);
+  EXPECT_TRUE(result.cancelled);
+  EXPECT_EQ(calls, 2u);
+  EXPECT_EQ(result.solos.size(), 2u);
+  EXPECT_TRUE(result.standings.empty());
+
+  // Inside a long race on the clock: another thread's request ends it.
+  cancel = false;
+  // 我 has an empty code, so the solo race runs on the clock: a million ticks.
+  std::vector<TournamentEntry> slow = {{"x", G("我 他abcde ")}, {"y", G("我 他abcde ")}};
+  GbkText long_article = G("我");
+  for (int i = 0; i < 200000; ++i)
+    long_article += G("他");
+  std::thread stopper([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    cancel = true;
+  });
+  const TournamentResult stopped = RunTournament(slow, long_article, options);
+  stopper.join();
+  EXPECT_TRUE(stopped.cancelled);
+}
+
+}  // namespace
+}  // namespace xuanshu
+
+namespace xuanshu {
+namespace {
+
+TEST(TournamentInputTest, EntryTablesAndBlankArticles) {
+  using testing::G;
+  struct TableCase {
+    std::string table;
+    bool entry;
+  };
+  for (const TableCase& c : std::vector<TableCase>{{G("我wo 他ta "), true},
+                                                   {G("我wo\r\n"), true},
+                                                   {"", false},
+                                                   {"abc def ", false},
+                                                   {std::string("\x89PNG\r\n\x1a\n", 8), false},
+                                                   {G("我wo ") + std::string(1, '\0'), false},
+                                                   {"\xB0", false},
+                                                   {"\xB0\x20", false},
+                                                   {"\xFF\xA1", false}}) {
+    EXPECT_EQ(LooksLikeEntryTable(c.table), c.entry) << testing::U(c.table);
+  }
+  for (const char* blank : {"", "  ", "\r\n\r\n", "\t\r", "\xA1\xA1 \r\n"})
+    EXPECT_TRUE(IsBlankArticle(blank)) << blank;
+  for (const char* text : {"a", " \r\nx", "\xB0\xA1"})
+    EXPECT_FALSE(IsBlankArticle(text)) << text;
+}
+
+}  // namespace
+}  // namespace xuanshu

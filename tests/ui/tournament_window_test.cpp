@@ -1,0 +1,189 @@
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSvgRenderer>
+#include <QSvgWidget>
+#include <QTableWidget>
+#include <QtTest>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "app/main_window.h"
+#include "tournament/tournament_window.h"
+#include "ui/text_convert.h"
+#include "ui_test_support.h"
+
+using namespace xuanshu;
+using xuanshu::testing::Child;
+using xuanshu::testing::UiTestEnvironment;
+
+namespace {
+
+// With XUANSHU_SCREENSHOT_DIR set (a run under Xvfb), the whole screen is saved there.
+void Screenshot(QWidget* window, const char* name) {
+  const char* dir = std::getenv("XUANSHU_SCREENSHOT_DIR");
+  if (dir == nullptr) return;
+  window->raise();
+  QTest::qWait(300);
+  const std::string command =
+      std::string("import -window root '") + dir + "/" + name + ".png' 2>/dev/null";
+  QVERIFY(std::system(command.c_str()) == 0);
+}
+
+void Click(QWidget* window, const char* button) {
+  QTest::mouseClick(Child<QPushButton>(window, button), Qt::LeftButton);
+}
+
+QString Repeat(const char* utf8, int times) {
+  QString text;
+  for (int i = 0; i < times; ++i)
+    text += QString::fromUtf8(utf8);
+  return text;
+}
+
+std::string ReadFile(const QString& path) {
+  std::ifstream in(path.toStdString(), std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+}  // namespace
+
+class TournamentWindowTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void RunsShowsCopiesAndExports() {
+    UiTestEnvironment env;
+    env.WriteEntry("甲", "我w 他t 的d ");
+    env.WriteEntry("乙", "我wo 他ta 的de ");
+    env.WriteEntry("丙", "我wo 他t ");
+    TournamentWindow window;
+    window.show();
+    QCOMPARE(Child<QListWidget>(&window, "参赛列表")->count(), 3);
+    Child<QPlainTextEdit>(&window, "赛文框")->setPlainText(Repeat("我他的，", 3000));
+    Click(&window, "开始");
+    QTRY_VERIFY_WITH_TIMEOUT(!window.running() && window.result() != nullptr, 30000);
+
+    auto* standings = Child<QTableWidget>(&window, "排名表");
+    QCOMPARE(standings->rowCount(), 3);
+    QCOMPARE(standings->item(0, 1)->text(), ui::Tr("甲"));
+    QCOMPARE(standings->item(0, 2)->text(), QStringLiteral("2"));
+    // Sorting by a figure column sorts by the number.
+    standings->sortItems(7, Qt::DescendingOrder);
+    QCOMPARE(standings->item(0, 1)->text(), ui::Tr("甲"));
+    const QList<QSvgWidget*> charts = window.findChildren<QSvgWidget*>();
+    QCOMPARE(charts.size(), 6);
+    for (QSvgWidget* chart : charts)
+      QVERIFY(chart->renderer()->isValid());
+    auto* progress = Child<QProgressBar>(&window, "进度条");
+    QCOMPARE(progress->value(), progress->maximum());
+    QCOMPARE(progress->maximum(), 6);
+
+    Click(&window, "复制排名");
+    QVERIFY(QApplication::clipboard()->text().contains(ui::Tr("乙")));
+    QVERIFY(QApplication::clipboard()->text().startsWith(ui::Tr("名次")));
+
+    const QString report = QDir(QString::fromStdString(env.runDirectory().string()))
+                               .filePath(QStringLiteral("报告.html"));
+    QVERIFY(window.ExportReport(report));
+    const std::string html = ReadFile(report);
+    QVERIFY(html.find("循环赛报告") != std::string::npos);
+    QVERIFY(html.find("id=\"chart-pairs\"") != std::string::npos);
+    Screenshot(&window, "tournament_window_finished");
+    // A report path that cannot be written: a message, nothing written.
+    QVERIFY(!window.ExportReport(QStringLiteral("/nonexistent-folder/x.html")));
+    QCOMPARE(env.messages.size(), 1);
+  }
+
+  void StopEndsTheWorkerAndLeavesTheWindowUsable() {
+    UiTestEnvironment env;
+    // An empty code sends every race to the clock: minutes of work over this article.
+    env.WriteEntry("慢一", "我 他abcde ");
+    env.WriteEntry("慢二", "我 他abcdef ");
+    env.WriteEntry("慢三", "我 他abcdefg ");
+    TournamentWindow window;
+    window.show();
+    Child<QPlainTextEdit>(&window, "赛文框")
+        ->setPlainText(QStringLiteral("我") + Repeat("他", 400000));
+    Click(&window, "开始");
+    QVERIFY(window.running());
+    QVERIFY(!Child<QPushButton>(&window, "开始")->isEnabled());
+    // The window answers while the worker runs.
+    QTest::qWait(300);
+    QVERIFY(window.running());
+    Screenshot(&window, "tournament_window_running");
+    QElapsedTimer timer;
+    timer.start();
+    Click(&window, "停止");
+    qInfo("stop took %lld ms", static_cast<long long>(timer.elapsed()));
+    QVERIFY(!window.running());
+    QCOMPARE(Child<QLabel>(&window, "状态")->text(), ui::Tr("已停止。"));
+    QVERIFY(Child<QPushButton>(&window, "开始")->isEnabled());
+    QVERIFY(window.result() == nullptr);
+    Screenshot(&window, "tournament_window_stopped");
+
+    // Usable again: a short run finishes and exports.
+    Child<QPlainTextEdit>(&window, "赛文框")->setPlainText(Repeat("他", 100));
+    Click(&window, "开始");
+    QTRY_VERIFY_WITH_TIMEOUT(!window.running() && window.result() != nullptr, 30000);
+    QVERIFY(window.ExportReport(QString::fromStdString((env.runDirectory() / "r.html").string())));
+    Screenshot(&window, "tournament_window_exported");
+    // Closing during a run leaves no thread behind (the destructor stops and joins).
+    auto* second = new TournamentWindow;
+    Child<QPlainTextEdit>(second, "赛文框")
+        ->setPlainText(QStringLiteral("我") + Repeat("他", 400000));
+    QVERIFY(second->Start());
+    QTest::qWait(50);
+    delete second;
+  }
+
+  void BadInputGetsAMessage() {
+    UiTestEnvironment env;
+    env.WriteEntry("甲", "我w ");
+    env.WriteEntry("乙", "我wo ");
+    TournamentWindow window;
+    QVERIFY(!window.Start());  // empty article
+    Child<QPlainTextEdit>(&window, "赛文框")->setPlainText(QStringLiteral(" \n\t"));
+    QVERIFY(!window.Start());  // blank article
+    Child<QPlainTextEdit>(&window, "赛文框")->setPlainText(ui::Tr("我我"));
+    Child<QListWidget>(&window, "参赛列表")->item(0)->setCheckState(Qt::Unchecked);
+    QVERIFY(!window.Start());  // one entry
+    QCOMPARE(env.messages.size(), 3);
+    QVERIFY(!window.running());
+  }
+
+  void MainWindowOpensItFromTheListWithoutMovingIt() {
+    UiTestEnvironment env;
+    env.WriteEntry("甲", "我w ");
+    MainWindow main;
+    main.show();
+    auto* roster = Child<QListWidget>(&main, "列表框1");
+    QCOMPARE(roster->geometry(), QRect(8, 56, 216, 288));
+    QCOMPARE(roster->contextMenuPolicy(), Qt::ActionsContextMenu);
+    QAction* action = nullptr;
+    for (QAction* a : roster->actions()) {
+      if (a->text() == ui::Tr("循环赛…")) action = a;
+    }
+    QVERIFY(action != nullptr);
+    QCOMPARE(action->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_T));
+    action->trigger();
+    auto* window = main.findChild<TournamentWindow*>(QStringLiteral("TournamentWindow"));
+    QVERIFY(window != nullptr);
+    QVERIFY(window->isVisible());
+    action->trigger();  // raised again, not opened twice
+    QCOMPARE(main.findChildren<TournamentWindow*>().size(), 1);
+    QCOMPARE(roster->geometry(), QRect(8, 56, 216, 288));
+  }
+};
+
+QTEST_MAIN(TournamentWindowTest)
+#include "tournament_window_test.moc"

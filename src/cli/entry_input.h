@@ -31,8 +31,7 @@ std::optional<GbkText> BuildEntryFromFiles(const std::string& tablePath,
 // The import options of --format and --encoding; on a bad value prints the usage error, sets
 // `status` and returns nothing.
 std::optional<formats::ImportOptions> ParseImportOptions(const EntryInputOptions& options,
-                                                         const std::string& tablePath,
-                                                         int& status);
+                                                         const std::string& tablePath, int& status);
 
 // The lines of a punctuation file (already GBK) as the 27 values; nothing when it holds more
 // than 27 lines. LF, CR LF and CR end a line; a line end after the last line adds no line.

@@ -6,23 +6,31 @@
 
 namespace xuanshu::formats {
 
+namespace {
+
+// The typed part of a code field: everything before a "#" marker, all ASCII and not empty.
+bool TypedCode(std::string_view field, std::string_view& code) {
+  const std::size_t marker = field.find('#');
+  code = marker == 0 || marker == std::string_view::npos ? field : field.substr(0, marker);
+  return !code.empty() && IsAllAscii(code);
+}
+
+}  // namespace
+
 bool SplitColumnsLine(std::string_view line, std::string_view& text, std::string_view& code) {
   const SplitField first = SplitAtBlank(TrimBlanks(line));
   const SplitField second = SplitAtBlank(first.rest);
   if (first.first.empty() || second.first.empty() || !second.rest.empty()) return false;
   const auto isText = [](std::string_view s) { return static_cast<unsigned char>(s[0]) >= 0x80; };
-  if (IsAllAscii(first.first) && isText(second.first)) {
-    code = first.first;
+  if (isText(second.first) && TypedCode(first.first, code)) {
     text = second.first;
-  } else if (isText(first.first) && IsAllAscii(second.first)) {
-    text = first.first;
-    code = second.first;
-  } else {
-    return false;
+    return true;
   }
-  const std::size_t marker = code.find('#');
-  if (marker != std::string_view::npos && marker > 0) code = code.substr(0, marker);
-  return true;
+  if (isText(first.first) && TypedCode(second.first, code)) {
+    text = first.first;
+    return true;
+  }
+  return false;
 }
 
 void ReadColumns(std::string_view text, ReadContext& ctx) {

@@ -169,9 +169,7 @@ class RimeReader {
         if (tab == std::string_view::npos) break;
         rest.remove_prefix(tab + 1);
       }
-      const auto field = [&](std::size_t i) {
-        return i < count ? fields[i] : std::string_view();
-      };
+      const auto field = [&](std::size_t i) { return i < count ? fields[i] : std::string_view(); };
       const std::string_view text = field(textColumn);
       const std::string_view code = field(codeColumn);
       if (text.empty() || code.empty()) {

@@ -83,8 +83,8 @@ std::string_view EntryList::Copy(std::string_view piece) {
 }
 
 void RankWithinCodes(std::vector<TableEntry>& entries) {
-  const bool anyRank = std::any_of(entries.begin(), entries.end(),
-                                   [](const TableEntry& e) { return e.rank != 0; });
+  const bool anyRank =
+      std::any_of(entries.begin(), entries.end(), [](const TableEntry& e) { return e.rank != 0; });
   if (!anyRank || entries.size() < 2) return;
 
   // Chains the entries of each code in file order: next[i] is the following entry of i's code.

@@ -151,8 +151,7 @@ std::string ImportErrorMessage(ImportError error, std::string_view detail) {
       return "the Rime dictionary imports \"" + d + "\" but " + d +
              ".dict.yaml is not in its folder";
     case ImportError::kRimeImportRefused:
-      return "the Rime dictionary imports \"" + d +
-             "\", a name that leaves its folder; refused";
+      return "the Rime dictionary imports \"" + d + "\", a name that leaves its folder; refused";
     case ImportError::kRimeImportPasted:
       return "the Rime dictionary imports \"" + d +
              "\", which a text without its file cannot follow: give the .dict.yaml file";

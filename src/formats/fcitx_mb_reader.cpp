@@ -48,7 +48,7 @@ void ReadFcitxMb(std::string_view bytes, ReadContext& ctx) {
   if (!in.ok()) return fail();
   // Each record takes at least the code, a length, a type and two numbers.
   const std::size_t minRecord = pinyinLength + 1u + 4u + 1u + 4u + 4u;
-  if (records > in.remaining() / minRecord) return fail();
+  if (records > in.remaining() / minRecord) return ctx.Fail(ImportError::kTruncated, "fcitx .mb");
   for (std::uint32_t r = 0; r < records; ++r) {
     std::string_view code = in.Bytes(pinyinLength + 1u);
     const std::uint32_t phraseLength = in.U32();

@@ -54,8 +54,13 @@ std::optional<PunctuationCodes> ParsePunctuationLines(std::string_view gbk) {
   return codes;
 }
 
+void PrintSummary(const std::string& summaryLine) {
+  std::cerr << "xuanshu-cli: " << summaryLine << '\n';
+}
+
 std::optional<GbkText> BuildEntryFromFiles(const std::string& tablePath,
-                                           const EntryInputOptions& options, int& status) {
+                                           const EntryInputOptions& options, int& status,
+                                           std::string& summaryLine) {
   const std::optional<formats::ImportOptions> import =
       ParseImportOptions(options, tablePath, status);
   if (!import) return std::nullopt;
@@ -92,7 +97,7 @@ std::optional<GbkText> BuildEntryFromFiles(const std::string& tablePath,
     status = Fail(tablePath + ": " + formats::ImportErrorMessage(table.error, table.errorDetail));
     return std::nullopt;
   }
-  std::cerr << "xuanshu-cli: " << formats::SummaryLine(table.summary) << '\n';
+  summaryLine = formats::SummaryLine(table.summary);
   status = 0;
   return BuildEntryTable(table.gbk, punctuation);
 }

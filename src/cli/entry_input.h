@@ -22,11 +22,16 @@ struct EntryInputOptions {
 EntryInputOptions TakeEntryInputOptions(Args& args);
 
 // Reads TABLE in any table format and the punctuation file and converts them into the entry table
-// text, printing the import's summary line on standard error (lines of TABLE holding characters
-// GBK cannot hold are skipped and counted there). On an error prints one line on standard error,
-// sets `status` and returns nothing.
+// text; `summaryLine` receives the import's summary line for standard error (lines of TABLE
+// holding characters GBK cannot hold are skipped and counted there), which the verb prints once
+// it has succeeded. On an error prints one line on standard error, sets `status` and returns
+// nothing.
 std::optional<GbkText> BuildEntryFromFiles(const std::string& tablePath,
-                                           const EntryInputOptions& options, int& status);
+                                           const EntryInputOptions& options, int& status,
+                                           std::string& summaryLine);
+
+// Prints a summary line on standard error.
+void PrintSummary(const std::string& summaryLine);
 
 // The import options of --format and --encoding; on a bad value prints the usage error, sets
 // `status` and returns nothing.

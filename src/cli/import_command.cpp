@@ -4,8 +4,6 @@
 #include "cli/entry_input.h"
 #include "formats/table_import.h"
 
-#include <iostream>
-
 namespace xuanshu::cli {
 
 int RunImport(std::vector<std::string> argv) {
@@ -31,9 +29,9 @@ int RunImport(std::vector<std::string> argv) {
   }
   formats::ImportSummary summary = result.summary;
   summary.gbkUnholdableLines = Utf8ToGbkSkippingLines(result.nativeText).unconvertible;
-  std::cerr << "xuanshu-cli: " << formats::SummaryLine(summary) << '\n';
   const std::string target = output.value_or("-");
   if (!WriteOutput(target, result.nativeText)) return Fail("cannot write " + target);
+  PrintSummary(formats::SummaryLine(summary));
   return 0;
 }
 

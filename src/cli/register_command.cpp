@@ -23,13 +23,16 @@ int RunRegister(std::vector<std::string> argv) {
   }
 
   int status = 0;
-  const std::optional<GbkText> entry = BuildEntryFromFiles(positionals[1], options, status);
+  std::string summary;
+  const std::optional<GbkText> entry =
+      BuildEntryFromFiles(positionals[1], options, status, summary);
   if (!entry) return status;
 
   if (folder) SetRunDirectory(*folder);
   EnsureContestFolder();
   switch (WriteEntryFileChecked(*name, *entry)) {
     case EntryWriteResult::kWritten:
+      PrintSummary(summary);
       return 0;
     case EntryWriteResult::kRefusedName:
       return Fail("refused name \"" + nameArg + "\": it cannot be an entry file name");

@@ -1,6 +1,7 @@
 // Rime NAME.dict.yaml: a YAML header between "---" and "...", then entries of TAB-separated
 // fields in the order the header's `columns` gives; `import_tables` names sibling dictionaries
 // whose entries follow.
+#include <charconv>
 #include <cstdlib>
 #include <set>
 #include <vector>
@@ -96,6 +97,10 @@ double ParseWeight(std::string_view field) {
   field = TrimBlanks(field);
   if (!field.empty() && field.back() == '%') field.remove_suffix(1);
   if (field.empty()) return 0;
+  long long whole = 0;
+  const auto [wholeEnd, ec] = std::from_chars(field.data(), field.data() + field.size(), whole);
+  if (ec == std::errc() && wholeEnd == field.data() + field.size())
+    return static_cast<double>(whole);
   const std::string number(field);
   char* end = nullptr;
   const double value = std::strtod(number.c_str(), &end);
@@ -133,11 +138,14 @@ class RimeReader {
       std::error_code ec;
       if (!std::filesystem::is_regular_file(path, ec))
         return ctx_.Fail(ImportError::kRimeImportMissing, name);
-      const std::optional<std::string> bytes = TryReadWholeFile(path);
+      std::optional<std::string> bytes = TryReadWholeFile(path);
       if (!bytes) return ctx_.Fail(ImportError::kRimeImportMissing, name);
-      std::optional<DecodedText> decoded = DecodeTableText(*bytes, ctx_.encoding);
+      const std::string_view kept = ctx_.list.Keep(std::move(*bytes));
+      std::optional<DecodedText> decoded = DecodeTableText(kept, ctx_.encoding);
       if (!decoded) return ctx_.Fail(ImportError::kNotText, name + std::string(kDictSuffix));
-      ReadFile(ctx_.list.Keep(std::move(decoded->utf8)), depth + 1);
+      ReadFile(
+          decoded->isConverted ? ctx_.list.Keep(std::move(decoded->converted)) : decoded->input,
+          depth + 1);
     }
   }
 

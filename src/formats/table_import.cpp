@@ -218,16 +218,20 @@ ImportResult ImportTable(std::string_view bytes, const ImportOptions& options) {
       return fail(ImportError::kNotText);
     }
     summary.encoding = decoded->encoding;
-    if (format == TableFormat::kAuto) format = DetectTextFormat(decoded->utf8);
+    const std::string_view text =
+        decoded->isConverted ? list.Keep(std::move(decoded->converted)) : decoded->input;
+    if (format == TableFormat::kAuto) format = DetectTextFormat(text);
     summary.format = format;
     if (format == TableFormat::kNative) {
-      result.nativeText = std::move(decoded->utf8);
+      result.nativeText.assign(text);
       CountNativeItems(result.nativeText, true, summary);
       if (summary.counts.entries == 0 && options.format != TableFormat::kNative)
         return fail(ImportError::kNoEntries);
       return result;
     }
-    ReadText(format, list.Keep(std::move(decoded->utf8)), ctx);
+    // Most tables hold one entry per line of some twenty bytes.
+    list.entries().reserve(text.size() / 16);
+    ReadText(format, text, ctx);
   }
   if (ctx.error != ImportError::kNone) return fail(ctx.error, ctx.errorDetail);
   if (ctx.rank) RankWithinCodes(list.entries());

@@ -12,23 +12,24 @@ constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 constexpr std::string_view kUtf16LeBom = "\xFF\xFE";
 constexpr std::string_view kUtf16BeBom = "\xFE\xFF";
 
-// Strict UTF-8 with an ASCII fast path (eight bytes at a time).
+// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
 bool IsStrictUtf8(std::string_view s) {
   const auto* p = reinterpret_cast<const unsigned char*>(s.data());
   const std::size_t n = s.size();
   std::size_t i = 0;
   while (i < n) {
-    if (i + 8 <= n) {
-      std::uint64_t word;
-      std::memcpy(&word, p + i, 8);
-      if ((word & 0x8080808080808080ULL) == 0) {
-        i += 8;
-        continue;
-      }
-    }
     const unsigned char b0 = p[i];
     if (b0 < 0x80) {
       ++i;
+      // Runs of ASCII eight bytes at a time.
+      std::uint64_t word;
+      while (i + 8 <= n && (std::memcpy(&word, p + i, 8), (word & 0x8080808080808080ULL) == 0))
+        i += 8;
+      continue;
+    }
+    if (b0 >= 0xE1 && b0 <= 0xEC && i + 2 < n) {  // the common three-byte case (CJK)
+      if ((p[i + 1] & 0xC0) != 0x80 || (p[i + 2] & 0xC0) != 0x80) return false;
+      i += 3;
       continue;
     }
     std::size_t len;
@@ -92,24 +93,23 @@ std::optional<DecodedText> DecodeTableText(std::string_view bytes, SourceEncodin
   if (bytes.substr(0, kUtf16LeBom.size()) == kUtf16LeBom) {
     auto text = ConvertToUtf8(bytes.substr(2), "UTF-16LE");
     if (!text) return std::nullopt;
-    return DecodedText{std::move(*text), "UTF-16LE"};
+    return DecodedText{std::move(*text), {}, true, "UTF-16LE"};
   }
   if (bytes.substr(0, kUtf16BeBom.size()) == kUtf16BeBom) {
     auto text = ConvertToUtf8(bytes.substr(2), "UTF-16BE");
     if (!text) return std::nullopt;
-    return DecodedText{std::move(*text), "UTF-16BE"};
+    return DecodedText{std::move(*text), {}, true, "UTF-16BE"};
   }
   if (bytes.find('\0') != std::string_view::npos) return std::nullopt;
   const bool bom = bytes.substr(0, kUtf8Bom.size()) == kUtf8Bom;
-  if (bom || forced == SourceEncoding::kUtf8 ||
-      (forced == SourceEncoding::kAuto && IsStrictUtf8(bytes))) {
-    if (bom) bytes.remove_prefix(kUtf8Bom.size());
-    if (!IsStrictUtf8(bytes)) return std::nullopt;
-    return DecodedText{std::string(bytes), "UTF-8"};
+  if (bom) bytes.remove_prefix(kUtf8Bom.size());
+  if (bom || forced != SourceEncoding::kGbk) {
+    if (IsStrictUtf8(bytes)) return DecodedText{{}, bytes, false, "UTF-8"};
+    if (bom || forced == SourceEncoding::kUtf8) return std::nullopt;
   }
   auto text = ConvertToUtf8(bytes, "GB18030");
   if (!text) return std::nullopt;
-  return DecodedText{std::move(*text), "GB18030"};
+  return DecodedText{std::move(*text), {}, true, "GB18030"};
 }
 
 std::string_view TrimBlanks(std::string_view s) {

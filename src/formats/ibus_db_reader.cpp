@@ -2,7 +2,6 @@
 // from memory, read-only, with a fixed query; the frequency ranks a code's candidates.
 #include <sqlite3.h>
 
-#include <cstring>
 #include <memory>
 
 #include "formats/readers.h"
@@ -28,7 +27,8 @@ std::string_view ColumnText(sqlite3_stmt* statement, int column) {
 void ReadIbusDb(std::string_view bytes, ReadContext& ctx) {
   ctx.rank = true;
   sqlite3* raw = nullptr;
-  if (sqlite3_open_v2(":memory:", &raw, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+  if (sqlite3_open_v2(":memory:", &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) !=
+      SQLITE_OK) {
     sqlite3_close(raw);
     return ctx.Fail(ImportError::kNotIbusDb);
   }
@@ -37,16 +37,15 @@ void ReadIbusDb(std::string_view bytes, ReadContext& ctx) {
   // crafted to corrupt memory.
   sqlite3_db_config(db.get(), SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
   sqlite3_db_config(db.get(), SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
-  // SQLite reads the copy it owns; the caller's bytes are never written.
-  auto* copy = static_cast<unsigned char*>(sqlite3_malloc64(bytes.size()));
-  if (copy == nullptr) return ctx.Fail(ImportError::kNotIbusDb);
-  std::memcpy(copy, bytes.data(), bytes.size());
-  if (sqlite3_deserialize(db.get(), "main", copy, static_cast<sqlite3_int64>(bytes.size()),
-                          static_cast<sqlite3_int64>(bytes.size()),
-                          SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_READONLY) !=
+  // SQLite reads the caller's bytes in place: read-only, so they are never written (nor freed).
+  auto* data = reinterpret_cast<unsigned char*>(const_cast<char*>(bytes.data()));
+  const auto size = static_cast<sqlite3_int64>(bytes.size());
+  if (sqlite3_deserialize(db.get(), "main", data, size, size, SQLITE_DESERIALIZE_READONLY) !=
       SQLITE_OK) {
     return ctx.Fail(ImportError::kNotIbusDb);
   }
+  // Pages are read straight from the bytes rather than copied into the page cache.
+  sqlite3_exec(db.get(), "PRAGMA mmap_size = 1099511627776", nullptr, nullptr, nullptr);
 
   // `phrases` must be a plain table: a view could run any query.
   sqlite3_stmt* rawStatement = nullptr;

@@ -86,8 +86,9 @@ int main(int argc, char** argv) {
     const auto import = reporter.times.find(std::string("Import/") + table);
     const auto split = reporter.times.find(std::string("ReadAndSplit/") + table);
     if (import != reporter.times.end() && split != reporter.times.end() && split->second > 0) {
-      std::cout << table << ": import time / read-and-split time: "
-                << import->second / split->second << " (limit 3)\n";
+      std::cout << table
+                << ": import time / read-and-split time: " << import->second / split->second
+                << " (limit 3)\n";
     }
   }
   return 0;

@@ -392,6 +392,44 @@ TEST(TableImport, ForcedNativeGoesToTheConversionAsItStands) {
   EXPECT_EQ(columns.nativeText, "工a\n");
 }
 
+// Damaged copies of every binary fixture and a Rime text: each import either reads lines or
+// reports one error with none, and never reads outside its bytes (the sanitizer build checks).
+TEST(TableImport, DamagedTablesGiveLinesOrOneError) {
+  TempRunDirectory dir;
+  const fs::path dbPath = dir.path() / "t.db";
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(dbPath.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db,
+                         "CREATE TABLE phrases (id INTEGER PRIMARY KEY, tabkeys TEXT, phrase TEXT, "
+                         "freq INTEGER, user_freq INTEGER);"
+                         "INSERT INTO phrases VALUES (1, 'a', '工', 5, 0), (2, 'aa', '式', 9, 0);",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(db);
+  const std::vector<std::string> originals = {
+      FcitxMb({McRecord("a", 3, "工", 0), McRecord("aw", 3, "工人", 0)}),
+      ScimBin(ScimRecord("a", "工", 5) + ScimRecord("aa", "式", 1)),
+      ReadWholeFile(dbPath),
+      RimeHeader("columns: [code, text, weight]\n") + "a\t工\t1\naa\t式\t2\n",
+  };
+  std::mt19937 gen(11);
+  for (const std::string& original : originals) {
+    for (int round = 0; round < 300; ++round) {
+      std::string bytes = original;
+      const int flips = 1 + static_cast<int>(gen() % 4);
+      for (int f = 0; f < flips; ++f)
+        bytes[gen() % bytes.size()] = static_cast<char>(gen());
+      if (round % 3 == 0) bytes.resize(gen() % bytes.size());
+      const ImportResult r = Import(bytes);
+      EXPECT_EQ(r.ok(), !r.nativeText.empty());
+      // Rendered lines end with a line end; a text no reader claims goes on as it stands.
+      if (r.ok() && r.summary.format != TableFormat::kNative) {
+        EXPECT_EQ(r.nativeText.back(), '\n');
+      }
+    }
+  }
+}
+
 TEST(RankWithinCodes, SortsEachCodeWithinItsOwnSlotsStably) {
   // Codes a, b, a, c, a, b: the a's hold slots 0, 2, 4 and the b's 1, 5.
   std::vector<TableEntry> entries = {{"1", "a", 1}, {"2", "b", 0}, {"3", "a", 5},

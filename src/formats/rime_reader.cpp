@@ -1,6 +1,7 @@
 // Rime NAME.dict.yaml: a YAML header between "---" and "...", then entries of TAB-separated
 // fields in the order the header's `columns` gives; `import_tables` names sibling dictionaries
 // whose entries follow.
+#include <algorithm>
 #include <charconv>
 #include <cstdlib>
 #include <set>
@@ -161,21 +162,32 @@ class RimeReader {
         if (header.columns[i] == "weight") weightColumn = i;
       }
     }
+    std::size_t needed = 0;
+    for (const std::size_t column : {textColumn, codeColumn, weightColumn}) {
+      if (column != kAbsent) needed = std::max(needed, column + 1);
+    }
     bool comments = true;
     std::string_view fields[8];
+    if (needed > std::size(fields)) needed = std::size(fields);
+    if (needed == 0) needed = 1;
     ForEachLine(body, [&](std::string_view line) {
       if (TrimBlanks(line).empty()) return;
       if (comments && line.front() == '#') {
         if (TrimBlanks(line) == "# no comment") comments = false;
         return;
       }
+      // Fields up to the last one used; lines are short, so a plain walk beats a search per
+      // field.
       std::size_t count = 0;
-      std::string_view rest = line;
-      while (count < std::size(fields)) {
-        const std::size_t tab = rest.find('\t');
-        fields[count++] = rest.substr(0, tab);
-        if (tab == std::string_view::npos) break;
-        rest.remove_prefix(tab + 1);
+      std::size_t start = 0;
+      for (std::size_t i = 0; i < line.size() && count + 1 < needed; ++i) {
+        if (line[i] != '\t') continue;
+        fields[count++] = line.substr(start, i - start);
+        start = i + 1;
+      }
+      if (count + 1 <= needed) {
+        const std::size_t tab = line.find('\t', start);
+        fields[count++] = line.substr(start, tab == std::string_view::npos ? tab : tab - start);
       }
       const auto field = [&](std::size_t i) { return i < count ? fields[i] : std::string_view(); };
       const std::string_view text = field(textColumn);

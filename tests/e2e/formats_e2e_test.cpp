@@ -227,6 +227,10 @@ std::vector<RealTable> AllRealTables() {
   };
 }
 
+void PrintTo(const RealTable& t, std::ostream* os) {
+  *os << t.path.filename().string();
+}
+
 class RealTables : public ::testing::TestWithParam<RealTable> {
  protected:
   TempRunDirectory dir;

@@ -109,6 +109,10 @@ std::vector<TextCase> TextCases() {
   };
 }
 
+void PrintTo(const TextCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class TextFormats : public ::testing::TestWithParam<TextCase> {};
 
 TEST_P(TextFormats, DetectsReadsAndRendersInEmissionOrder) {

@@ -1,10 +1,12 @@
 // Reading real tables and rendering their native lines, against merely reading the same file and
 // splitting it into lines: wubi86.dict.yaml (Rime, 136,816 lines) and wubi-haifeng86.db
-// (ibus-table, 148,319 rows), both unpacked by scripts/samples.sh. Prints the ratio of the two
-// times per table (limit 3).
+// (ibus-table, 148,319 rows), both unpacked by scripts/samples.sh. The floor is the file read
+// whole and cut at LF into views; the naive reference reads it with std::getline into strings.
+// Prints the ratios of the times (CPU and wall) per table (limit 3 against the floor).
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <map>
 #include <string>
@@ -39,6 +41,19 @@ void ReadAndSplit(benchmark::State& state, const fs::path& path) {
   }
 }
 
+// The naive reference: std::getline into a vector of strings.
+void ReadLinesNaively(benchmark::State& state, const fs::path& path) {
+  if (!fs::exists(path)) return state.SkipWithError("missing sample: run scripts/samples.sh");
+  for (auto _ : state) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<std::string> lines;
+    std::string line;
+    while (std::getline(in, line))
+      lines.push_back(line);
+    benchmark::DoNotOptimize(lines.data());
+  }
+}
+
 // The import: the file read whole, its format found, its entries read in emission order and
 // rendered as native lines.
 void Import(benchmark::State& state, const fs::path& path) {
@@ -57,21 +72,25 @@ void Import(benchmark::State& state, const fs::path& path) {
 }
 
 BENCHMARK_CAPTURE(ReadAndSplit, rime, kRime)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ReadLinesNaively, rime, kRime)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Import, rime, kRime)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ReadAndSplit, ibus, kIbus)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ReadLinesNaively, ibus, kIbus)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Import, ibus, kIbus)->Unit(benchmark::kMillisecond);
 
-// Remembers the time per iteration of each benchmark so that main can print the ratios.
+// Remembers the times per iteration of each benchmark so that main can print the ratios.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
-      if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-        times[run.benchmark_name()] = run.GetAdjustedRealTime();
+      if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
+        wall[run.benchmark_name()] = run.GetAdjustedRealTime();
+        cpu[run.benchmark_name()] = run.GetAdjustedCPUTime();
+      }
     }
     ConsoleReporter::ReportRuns(runs);
   }
-  std::map<std::string, double> times;
+  std::map<std::string, double> wall, cpu;
 };
 
 }  // namespace
@@ -82,13 +101,14 @@ int main(int argc, char** argv) {
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
-  for (const char* table : {"rime", "ibus"}) {
-    const auto import = reporter.times.find(std::string("Import/") + table);
-    const auto split = reporter.times.find(std::string("ReadAndSplit/") + table);
-    if (import != reporter.times.end() && split != reporter.times.end() && split->second > 0) {
-      std::cout << table
-                << ": import time / read-and-split time: " << import->second / split->second
-                << " (limit 3)\n";
+  for (const std::string table : {"rime", "ibus"}) {
+    for (const char* floor : {"ReadAndSplit/", "ReadLinesNaively/"}) {
+      const std::string importName = "Import/" + table;
+      const std::string floorName = floor + table;
+      if (!reporter.cpu.contains(importName) || !reporter.cpu.contains(floorName)) continue;
+      std::cout << table << ": import / " << floorName << ": CPU "
+                << reporter.cpu[importName] / reporter.cpu[floorName] << ", wall "
+                << reporter.wall[importName] / reporter.wall[floorName] << "\n";
     }
   }
   return 0;

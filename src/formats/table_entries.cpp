@@ -87,66 +87,92 @@ void RankWithinCodes(std::vector<TableEntry>& entries) {
   const bool anyRank =
       std::any_of(entries.begin(), entries.end(), [](const TableEntry& e) { return e.rank != 0; });
   if (!anyRank || entries.size() < 2) return;
-
-  // Chains the entries of each code in file order (next[i] is the following entry of i's code)
-  // through one open-addressing bucket per code, and notes the codes whose chain is out of rank
-  // order as it grows.
-  struct Bucket {
-    std::uint64_t key;
-    std::uint32_t head;
-    std::uint32_t tail;
-  };
   const auto n = static_cast<std::uint32_t>(entries.size());
-  std::size_t buckets = 2;
-  while (buckets < static_cast<std::size_t>(n) + n / 2)
-    buckets <<= 1;
-  const int shift = 64 - std::countr_zero(buckets);
-  const auto home = [&](std::uint64_t key) {
-    return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ULL) >> shift);
-  };
-  constexpr std::uint32_t kAhead = 16;
-  std::vector<Bucket> table(buckets, Bucket{0, kNone, kNone});
-  std::vector<std::uint32_t> next(n, kNone);
-  std::vector<std::size_t> unordered;
-  std::size_t current = 0;  // the bucket of the previous entry's code
-  std::uint64_t key = 0;
+  const auto byRank = [](const TableEntry& a, const TableEntry& c) { return a.rank > c.rank; };
+
+  // Tables list a code's candidates together: cut the entries into runs of one code.
+  std::vector<std::uint32_t> runStart;
+  std::vector<std::uint64_t> runKey;
   for (std::uint32_t i = 0; i < n; ++i) {
-    // The bucket of an entry further on is fetched while this one is placed.
-    if (i + kAhead < n) __builtin_prefetch(&table[home(CodeKey(entries[i + kAhead].code))]);
-    const std::string_view code = entries[i].code;
-    // Tables list a code's candidates together: the previous entry's code needs no lookup.
-    if (i == 0 || code != entries[i - 1].code) {
-      key = CodeKey(code);
-      std::size_t b = home(key);
-      while (table[b].head != kNone &&
-             (table[b].key != key ||
-              (code.size() > kPackedCode && entries[table[b].head].code != code)))
-        b = (b + 1) & (buckets - 1);
-      current = b;
-    }
-    Bucket& bucket = table[current];
-    if (bucket.head == kNone) {
-      bucket = Bucket{key, i, i};
-      continue;
-    }
-    if (entries[i].rank > entries[bucket.tail].rank) unordered.push_back(current);
-    next[bucket.tail] = i;
-    bucket.tail = i;
+    if (i > 0 && entries[i].code == entries[i - 1].code) continue;
+    runStart.push_back(i);
+    runKey.push_back(CodeKey(entries[i].code));
+  }
+  const auto runs = static_cast<std::uint32_t>(runStart.size());
+  runStart.push_back(n);
+
+  // A small bit filter (it stays in cache) finds the runs whose code may occur in another run;
+  // every other run holds all of its code's candidates.
+  std::size_t bits = 64;
+  while (bits < 16 * static_cast<std::size_t>(runs))
+    bits <<= 1;
+  const int bitShift = 64 - std::countr_zero(bits);
+  const auto slot = [&](std::uint64_t key) {
+    return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ULL) >> bitShift);
+  };
+  std::vector<std::uint64_t> seen(bits / 64, 0), seenTwice(bits / 64, 0);
+  for (std::uint32_t r = 0; r < runs; ++r) {
+    const std::size_t at = slot(runKey[r]);
+    const std::uint64_t bit = 1ULL << (at % 64);
+    if (seen[at / 64] & bit) seenTwice[at / 64] |= bit;
+    seen[at / 64] |= bit;
   }
 
+  // Runs that stand alone are ranked in place; the others are chained by code through an exact
+  // hash table of their own.
+  struct Bucket {
+    std::uint64_t key;
+    std::uint32_t head;  // first run of the code
+    std::uint32_t tail;  // last run of the code
+  };
+  std::vector<std::uint32_t> shared;
+  for (std::uint32_t r = 0; r < runs; ++r) {
+    const std::size_t at = slot(runKey[r]);
+    if (seenTwice[at / 64] & (1ULL << (at % 64))) {
+      shared.push_back(r);
+      continue;
+    }
+    const auto first = entries.begin() + runStart[r];
+    const auto last = entries.begin() + runStart[r + 1];
+    if (!std::is_sorted(first, last, byRank)) std::stable_sort(first, last, byRank);
+  }
+  if (shared.empty()) return;
+
+  std::size_t buckets = 2;
+  while (buckets < 2 * shared.size())
+    buckets <<= 1;
+  const int shift = 64 - std::countr_zero(buckets);
+  std::vector<Bucket> table(buckets, Bucket{0, kNone, kNone});
+  std::vector<std::uint32_t> nextRun(runs, kNone);
+  std::vector<std::size_t> used;
+  for (const std::uint32_t r : shared) {
+    const std::string_view code = entries[runStart[r]].code;
+    std::size_t b = static_cast<std::size_t>((runKey[r] * 0x9E3779B97F4A7C15ULL) >> shift);
+    while (table[b].head != kNone &&
+           (table[b].key != runKey[r] ||
+            (code.size() > kPackedCode && entries[runStart[table[b].head]].code != code)))
+      b = (b + 1) & (buckets - 1);
+    if (table[b].head == kNone) {
+      table[b] = Bucket{runKey[r], r, r};
+      used.push_back(b);
+    } else {
+      nextRun[table[b].tail] = r;
+      table[b].tail = r;
+    }
+  }
   std::vector<std::uint32_t> slots;
   std::vector<TableEntry> group;
-  std::sort(unordered.begin(), unordered.end());
-  unordered.erase(std::unique(unordered.begin(), unordered.end()), unordered.end());
-  for (const std::size_t b : unordered) {
+  for (const std::size_t b : used) {
     slots.clear();
     group.clear();
-    for (std::uint32_t i = table[b].head; i != kNone; i = next[i]) {
-      slots.push_back(i);
-      group.push_back(entries[i]);
+    for (std::uint32_t r = table[b].head; r != kNone; r = nextRun[r]) {
+      for (std::uint32_t i = runStart[r]; i < runStart[r + 1]; ++i) {
+        slots.push_back(i);
+        group.push_back(entries[i]);
+      }
     }
-    std::stable_sort(group.begin(), group.end(),
-                     [](const TableEntry& a, const TableEntry& c) { return a.rank > c.rank; });
+    if (std::is_sorted(group.begin(), group.end(), byRank)) continue;
+    std::stable_sort(group.begin(), group.end(), byRank);
     for (std::size_t k = 0; k < slots.size(); ++k)
       entries[slots[k]] = group[k];
   }

@@ -1,7 +1,11 @@
 #include "formats/text_decode.h"
 
 #include <iconv.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
+#include <bit>
 #include <cerrno>
 #include <cstring>
 
@@ -12,6 +16,23 @@ constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 constexpr std::string_view kUtf16LeBom = "\xFF\xFE";
 constexpr std::string_view kUtf16BeBom = "\xFE\xFF";
 
+// The length of the run of ASCII bytes at `p` (at least 1 when p[0] is ASCII), sixteen bytes at
+// a time where the machine allows.
+std::size_t AsciiRun(const unsigned char* p, std::size_t n) {
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  while (i + 16 <= n) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    const auto high = static_cast<unsigned>(_mm_movemask_epi8(block));
+    if (high != 0) return i + static_cast<std::size_t>(std::countr_zero(high));
+    i += 16;
+  }
+#endif
+  while (i < n && p[i] < 0x80)
+    ++i;
+  return i;
+}
+
 // Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
 bool IsStrictUtf8(std::string_view s) {
   const auto* p = reinterpret_cast<const unsigned char*>(s.data());
@@ -20,11 +41,7 @@ bool IsStrictUtf8(std::string_view s) {
   while (i < n) {
     const unsigned char b0 = p[i];
     if (b0 < 0x80) {
-      ++i;
-      // Runs of ASCII eight bytes at a time.
-      std::uint64_t word;
-      while (i + 8 <= n && (std::memcpy(&word, p + i, 8), (word & 0x8080808080808080ULL) == 0))
-        i += 8;
+      i += AsciiRun(p + i, n - i);
       continue;
     }
     if (b0 >= 0xE1 && b0 <= 0xEC && i + 2 < n) {  // the common three-byte case (CJK)

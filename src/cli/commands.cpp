@@ -5,6 +5,7 @@ namespace xuanshu::cli {
 // Each verb is defined in its own file.
 int RunConvert(std::vector<std::string> args);
 int RunRegister(std::vector<std::string> args);
+int RunImport(std::vector<std::string> args);
 int RunFrequencyTable(std::vector<std::string> args);
 int RunKeytimeIndex(std::vector<std::string> args);
 int RunRace(std::vector<std::string> args);
@@ -13,16 +14,27 @@ int RunTournamentCommand(std::vector<std::string> args);
 const std::vector<Command>& Commands() {
   static const std::vector<Command> commands = {
       {"convert",
-       "convert TABLE [--punct-file FILE] [--encoding gbk|utf-8|auto] [-o OUT]\n"
-       "      converts a code table (lines of character and code, UTF-8 or GBK) into the entry\n"
-       "      table bytes (GBK) and writes them to OUT or standard output; FILE holds up to 27\n"
-       "      lines, line i the value typed in row i of the punctuation table",
+       "convert TABLE [--format F] [--punct-file FILE] [--encoding gbk|utf-8|auto] [-o OUT]\n"
+       "      converts a code table into the entry table bytes (GBK) and writes them to OUT or\n"
+       "      standard output; FILE holds up to 27 lines, line i the value typed in row i of the\n"
+       "      punctuation table. TABLE is in any format F: auto (the default: found from the\n"
+       "      file), native (lines of character and code, UTF-8 or GBK, taken as they stand),\n"
+       "      rime, cin, fcitx, mb, table, ibus-db, scim-bin, yong, sogou or columns; a summary\n"
+       "      line of what was read goes to standard error",
        RunConvert},
       {"register",
-       "register NAME TABLE [--punct-file FILE] [--encoding gbk|utf-8|auto] [--folder DIR]\n"
-       "      converts TABLE and writes it as the entry NAME into the contest folder\n"
-       "      参赛输入法 next to the program, or under DIR (DIR/参赛输入法/NAME.TXT)",
+       "register NAME TABLE [--format F] [--punct-file FILE] [--encoding gbk|utf-8|auto]\n"
+       "     [--folder DIR]\n"
+       "      converts TABLE (any format F, as for convert) and writes it as the entry NAME\n"
+       "      into the contest folder 参赛输入法 next to the program, or under DIR\n"
+       "      (DIR/参赛输入法/NAME.TXT)",
        RunRegister},
+      {"import",
+       "import TABLE [--format F] [--encoding gbk|utf-8|auto] [-o OUT]\n"
+       "      reads a code table in any format F (as for convert) and writes the native lines\n"
+       "      of character or word and code (UTF-8) that a registration converts, to OUT or\n"
+       "      standard output; a summary line goes to standard error",
+       RunImport},
       {"frequency-table",
        "frequency-table [-o OUT]\n"
        "      writes the built-in frequency ranking of the 6763 GB2312 hanzi (GBK rows\n"

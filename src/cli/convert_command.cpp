@@ -13,10 +13,13 @@ int RunConvert(std::vector<std::string> argv) {
   if (positionals.size() != 1) return UsageError("convert takes one TABLE file");
 
   int status = 0;
-  const std::optional<GbkText> entry = BuildEntryFromFiles(positionals[0], options, status);
+  std::string summary;
+  const std::optional<GbkText> entry =
+      BuildEntryFromFiles(positionals[0], options, status, summary);
   if (!entry) return status;
   const std::string target = output.value_or("-");
   if (!WriteOutput(target, *entry)) return Fail("cannot write " + target);
+  PrintSummary(summary);
   return 0;
 }
 

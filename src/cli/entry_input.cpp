@@ -8,7 +8,34 @@ EntryInputOptions TakeEntryInputOptions(Args& args) {
   EntryInputOptions options;
   options.punctFile = args.TakeOption("--punct-file");
   options.encoding = args.TakeOption("--encoding");
+  options.format = args.TakeOption("--format");
   return options;
+}
+
+std::optional<formats::ImportOptions> ParseImportOptions(const EntryInputOptions& options,
+                                                         const std::string& tablePath,
+                                                         int& status) {
+  formats::ImportOptions import;
+  if (options.encoding) {
+    const auto parsed = ParseEncoding(*options.encoding);
+    if (!parsed) {
+      status = UsageError("unknown encoding " + *options.encoding + " (gbk, utf-8 or auto)");
+      return std::nullopt;
+    }
+    import.encoding = *parsed;
+  }
+  if (options.format) {
+    const auto parsed = formats::ParseFormatName(*options.format);
+    if (!parsed) {
+      status = UsageError("unknown format " + *options.format +
+                          " (auto, native, rime, cin, fcitx, mb, table, ibus-db, scim-bin, yong, "
+                          "sogou or columns)");
+      return std::nullopt;
+    }
+    import.format = *parsed;
+  }
+  if (tablePath != "-") import.sourcePath = tablePath;
+  return import;
 }
 
 std::optional<PunctuationCodes> ParsePunctuationLines(std::string_view gbk) {
@@ -27,18 +54,16 @@ std::optional<PunctuationCodes> ParsePunctuationLines(std::string_view gbk) {
   return codes;
 }
 
+void PrintSummary(const std::string& summaryLine) {
+  std::cerr << "xuanshu-cli: " << summaryLine << '\n';
+}
+
 std::optional<GbkText> BuildEntryFromFiles(const std::string& tablePath,
                                            const EntryInputOptions& options, int& status,
-                                           GbkText* codeTableText) {
-  SourceEncoding encoding = SourceEncoding::kAuto;
-  if (options.encoding) {
-    const auto parsed = ParseEncoding(*options.encoding);
-    if (!parsed) {
-      status = UsageError("unknown encoding " + *options.encoding + " (gbk, utf-8 or auto)");
-      return std::nullopt;
-    }
-    encoding = *parsed;
-  }
+                                           std::string& summaryLine, GbkText* codeTableText) {
+  const std::optional<formats::ImportOptions> import =
+      ParseImportOptions(options, tablePath, status);
+  if (!import) return std::nullopt;
 
   PunctuationCodes punctuation{};
   if (options.punctFile) {
@@ -47,7 +72,7 @@ std::optional<GbkText> BuildEntryFromFiles(const std::string& tablePath,
       status = Fail("cannot read punctuation file " + *options.punctFile);
       return std::nullopt;
     }
-    const GbkConversion text = DecodeToGbk(*bytes, encoding, false);
+    const GbkConversion text = DecodeToGbk(*bytes, import->encoding, false);
     if (text.unconvertible != 0) {
       status = Fail("bad punctuation file " + *options.punctFile +
                     ": it holds characters that GBK cannot hold");
@@ -67,14 +92,15 @@ std::optional<GbkText> BuildEntryFromFiles(const std::string& tablePath,
     status = Fail("cannot read code table " + tablePath);
     return std::nullopt;
   }
-  const GbkConversion table = DecodeToGbk(*bytes, encoding, true);
-  if (table.unconvertible != 0) {
-    std::cerr << "xuanshu-cli: warning: " << table.unconvertible << " line(s) of " << tablePath
-              << " hold characters that GBK cannot hold and were skipped\n";
+  const formats::TableForConversion table = formats::ReadTableForConversion(*bytes, *import);
+  if (!table.ok()) {
+    status = Fail(tablePath + ": " + formats::ImportErrorMessage(table.error, table.errorDetail));
+    return std::nullopt;
   }
+  summaryLine = formats::SummaryLine(table.summary);
   status = 0;
-  if (codeTableText != nullptr) *codeTableText = table.text;
-  return BuildEntryTable(table.text, punctuation);
+  if (codeTableText != nullptr) *codeTableText = table.gbk;
+  return BuildEntryTable(table.gbk, punctuation);
 }
 
 }  // namespace xuanshu::cli

@@ -6,26 +6,39 @@
 #include <string>
 
 #include "cli/cli_common.h"
+#include "formats/table_import.h"
 #include "registration/entry_table.h"
 
 namespace xuanshu::cli {
 
-// The options both verbs take: --punct-file FILE and --encoding gbk|utf-8|auto.
+// The options both verbs take: --punct-file FILE, --encoding gbk|utf-8|auto and --format F.
 struct EntryInputOptions {
   std::optional<std::string> punctFile;
   std::optional<std::string> encoding;
+  std::optional<std::string> format;
 };
 
 // Takes the options above from `args`.
 EntryInputOptions TakeEntryInputOptions(Args& args);
 
-// Reads TABLE and the punctuation file and converts them into the entry table text. Lines of
-// TABLE holding characters GBK cannot hold are skipped and counted in one warning line. On an
-// error prints one line on standard error, sets `status` and returns nothing. When
-// `codeTableText` is given it receives the code table as converted (GBK).
+// Reads TABLE in any table format and the punctuation file and converts them into the entry table
+// text; `summaryLine` receives the import's summary line for standard error (lines of TABLE
+// holding characters GBK cannot hold are skipped and counted there), which the verb prints once
+// it has succeeded. On an error prints one line on standard error, sets `status` and returns
+// nothing. When `codeTableText` is given it receives the code table as the conversion read it
+// (GBK native lines).
 std::optional<GbkText> BuildEntryFromFiles(const std::string& tablePath,
                                            const EntryInputOptions& options, int& status,
+                                           std::string& summaryLine,
                                            GbkText* codeTableText = nullptr);
+
+// Prints a summary line on standard error.
+void PrintSummary(const std::string& summaryLine);
+
+// The import options of --format and --encoding; on a bad value prints the usage error, sets
+// `status` and returns nothing.
+std::optional<formats::ImportOptions> ParseImportOptions(const EntryInputOptions& options,
+                                                         const std::string& tablePath, int& status);
 
 // The lines of a punctuation file (already GBK) as the 27 values; nothing when it holds more
 // than 27 lines. LF, CR LF and CR end a line; a line end after the last line adds no line.

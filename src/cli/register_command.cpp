@@ -24,9 +24,10 @@ int RunRegister(std::vector<std::string> argv) {
   }
 
   int status = 0;
+  std::string summary;
   GbkText tableText;
   const std::optional<GbkText> entry =
-      BuildEntryFromFiles(positionals[1], options, status, &tableText);
+      BuildEntryFromFiles(positionals[1], options, status, summary, &tableText);
   if (!entry) return status;
 
   const GbkText words = BuildWordTable(tableText);
@@ -34,6 +35,7 @@ int RunRegister(std::vector<std::string> argv) {
   EnsureContestFolder();
   switch (WriteEntryFileChecked(*name, *entry)) {
     case EntryWriteResult::kWritten:
+      PrintSummary(summary);
       if (StoreWordTable(*name, words)) return 0;
       return Fail("wrote the entry " + nameArg + " but not its word table into " +
                   ContestFolderPath().string());

@@ -1,22 +1,32 @@
 #include "registration/registration_window.h"
 
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFileDialog>
 #include <QFontDatabase>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QStringList>
+#include <QThread>
+#include <memory>
 #include <string>
 
 #include "app/main_window.h"
 #include "app/session_state.h"
 #include "arena/word_table.h"
+#include "platform/files.h"
 #include "registration/entry_file.h"
 #include "registration/entry_table.h"
+#include "registration/import_messages.h"
 #include "ui/host.h"
 #include "ui/text_convert.h"
 
@@ -24,6 +34,22 @@ namespace xuanshu {
 namespace {
 
 constexpr const char* kTitle = "报名参赛：";
+constexpr const char* kImportItem = "导入码表文件…";
+
+// What the import thread hands back to the window.
+struct FileImport {
+  bool unreadable = false;
+  formats::ImportResult result;
+};
+
+// The first local file of a drag, or an empty text.
+QString DraggedFile(const QMimeData* mime) {
+  if (mime == nullptr || !mime->hasUrls()) return {};
+  for (const QUrl& url : mime->urls()) {
+    if (url.isLocalFile()) return url.toLocalFile();
+  }
+  return {};
+}
 
 // The format sample, one item per line.
 constexpr const char* kSampleItems =
@@ -215,6 +241,15 @@ RegistrationWindow::RegistrationWindow(QWidget* parent) : QDialog(parent) {
   }
   sample_->setPlainText(ui::Tr(kSampleItems).split(QChar(' ')).join(QChar('\n')));
 
+  // Importing a table file: a context-menu item of the code-table box and files dropped on it.
+  table_->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(table_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+    QPointer<QMenu> menu = CreateTableContextMenu();
+    menu->exec(table_->viewport()->mapToGlobal(at));
+    delete menu;
+  });
+  table_->viewport()->installEventFilter(this);
+
   connect(submit_, &QPushButton::clicked, this, &RegistrationWindow::SubmitRegistration);
   connect(cancel_, &QPushButton::clicked, this, &RegistrationWindow::reject);
 }
@@ -230,6 +265,90 @@ void RegistrationWindow::closeEvent(QCloseEvent* event) {
     return;
   }
   QDialog::closeEvent(event);
+}
+
+QMenu* RegistrationWindow::CreateTableContextMenu() {
+  QMenu* menu = table_->createStandardContextMenu();
+  menu->addSeparator();
+  QAction* import = menu->addAction(ui::Tr(kImportItem));
+  import->setEnabled(!converting_);
+  connect(import, &QAction::triggered, this, &RegistrationWindow::ChooseTableFile);
+  return menu;
+}
+
+void RegistrationWindow::ChooseTableFile() {
+  const QString path = QFileDialog::getOpenFileName(this, ui::Tr("导入码表文件"));
+  if (!path.isEmpty()) ImportTableFile(path);
+}
+
+bool RegistrationWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == table_->viewport()) {
+    if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) {
+      auto* drag = static_cast<QDragMoveEvent*>(event);
+      if (!DraggedFile(drag->mimeData()).isEmpty()) {
+        drag->setAccepted(!converting_);
+        return true;
+      }
+    } else if (event->type() == QEvent::Drop) {
+      auto* drop = static_cast<QDropEvent*>(event);
+      const QString file = DraggedFile(drop->mimeData());
+      if (!file.isEmpty()) {
+        drop->acceptProposedAction();
+        // Imported once the drop has finished, so the drag source is not kept waiting.
+        QMetaObject::invokeMethod(
+            this, [this, file] { ImportTableFile(file); }, Qt::QueuedConnection);
+        return true;
+      }
+    }
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+void RegistrationWindow::ImportTableFile(const QString& path) {
+  if (converting_) return;
+  busy_->show();
+  SetConverting(true);
+  repaint();
+
+  // The file is read and its table rendered on a worker thread; the window keeps processing
+  // events meanwhile and cannot be closed (converting_).
+  auto outcome = std::make_shared<FileImport>();
+  const std::filesystem::path file = path.toStdString();
+  QThread* worker = QThread::create([outcome, file] {
+    const std::optional<std::string> bytes = TryReadWholeFile(file);
+    if (!bytes) {
+      outcome->unreadable = true;
+      return;
+    }
+    formats::ImportOptions options;
+    options.sourcePath = file;
+    outcome->result = formats::ImportTable(*bytes, options);
+    if (outcome->result.ok()) {
+      outcome->result.summary.gbkUnholdableLines =
+          Utf8ToGbkSkippingLines(outcome->result.nativeText).unconvertible;
+    }
+  });
+  QEventLoop loop;
+  connect(worker, &QThread::finished, &loop, &QEventLoop::quit);
+  worker->start();
+  loop.exec();
+  worker->wait();
+  delete worker;
+
+  const formats::ImportResult& result = outcome->result;
+  if (!outcome->unreadable && result.ok()) {
+    table_->setPlainText(QString::fromUtf8(result.nativeText.data(),
+                                           static_cast<qsizetype>(result.nativeText.size())));
+  }
+  SetConverting(false);
+  busy_->hide();
+  if (outcome->unreadable) {
+    ui::ShowMessage(this, ui::Tr("无法读取码表文件：%1").arg(path));
+  } else if (!result.ok()) {
+    ui::ShowMessage(this, ImportErrorText(result.error, result.errorDetail));
+  } else {
+    ui::ShowMessage(this, ImportSummaryMessage(result.summary));
+  }
 }
 
 void RegistrationWindow::SetConverting(bool on) {

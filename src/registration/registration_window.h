@@ -9,6 +9,7 @@
 
 class QCloseEvent;
 class QGroupBox;
+class QMenu;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -32,11 +33,22 @@ class RegistrationWindow : public QDialog {
   // Closing is refused while a conversion runs.
   void reject() override;
 
+  // "导入码表文件…": reads a code table file of any format off the UI thread (busy notice shown,
+  // window responsive), fills the code-table box with its native lines and shows one message with
+  // the summary, or the error. Writes nothing. Does nothing while a conversion or import runs.
+  void ImportTableFile(const QString& path);
+
+  // The code-table box's context menu: the standard items and "导入码表文件…". The caller owns it.
+  QMenu* CreateTableContextMenu();
+
  protected:
   void closeEvent(QCloseEvent* event) override;
+  // Files dropped on the code-table box are imported.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void SetConverting(bool on);
+  void ChooseTableFile();
   void Fail(const QString& message);
 
   QGroupBox* requiredGroup_;

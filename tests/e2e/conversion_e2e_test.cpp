@@ -97,7 +97,10 @@ TEST_P(ConversionEndToEnd, ConvertAndRegisterARealTable) {
   WriteFile(table, cinTable.lines);
   WriteFile(empty, "");
   ASSERT_EQ(RunCli("convert " + Quote(table) + " -o " + Quote(dir.path() / "out.bin")), 0);
-  ASSERT_EQ(RunCli("convert " + Quote(empty) + " > " + Quote(dir.path() / "fixed.bin")), 0);
+  // An empty text as the window would take it: only the fixed sections.
+  ASSERT_EQ(
+      RunCli("convert --format native " + Quote(empty) + " > " + Quote(dir.path() / "fixed.bin")),
+      0);
   const std::string out = ReadWholeFile(dir.path() / "out.bin");
   const std::string fixed = ReadWholeFile(dir.path() / "fixed.bin");
 
@@ -162,10 +165,14 @@ TEST(CliConversionErrors, OneLineAndNonZeroExit) {
   const fs::path err = dir.path() / "err.txt";
   const std::string toErr = " 2> " + Quote(err);
 
-  // A line GBK cannot hold is skipped and counted in one warning line.
+  // A line GBK cannot hold is skipped and counted in the summary line.
   ASSERT_EQ(RunCli("convert " + Quote(table) + " -o " + Quote(dir.path() / "o.bin") + toErr), 0);
   EXPECT_TRUE(ReadWholeFile(dir.path() / "o.bin").starts_with(G("为w_ 的d_ ，, ")));
-  EXPECT_NE(ReadWholeFile(err).find("warning: 1 line"), std::string::npos) << ReadWholeFile(err);
+  EXPECT_NE(ReadWholeFile(err).find("format native (UTF-8), entries 3, single characters 3, "
+                                    "words 0, skipped lines 0, lines with characters GBK cannot "
+                                    "hold 1\n"),
+            std::string::npos)
+      << ReadWholeFile(err);
 
   // Punctuation values: line i is row i; an empty line is an empty box.
   WriteFile(dir.path() / "p.txt", "abc\r\n\r\nv\n");

@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Unpacks real code tables and the frameworks' dump tools from Debian packages into build/samples
+# (apt-get download + dpkg-deb -x: nothing is installed into the system). The format tests read
+# them from there. Run by scripts/test; safe to run again (it skips what is already unpacked).
+set -euo pipefail
+ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+SAMPLES="$ROOT/build/samples"
+
+# Tables, then the dump tools (mb2txt, scim-make-table) with the libraries they load.
+PACKAGES=(
+  rime-data-wubi ibus-table-wubi fcitx-table-wubi scim-tables-zh
+  fcitx-tools libfcitx-utils0 scim-modules-table libscim8v5 libltdl7
+)
+
+stamp="$SAMPLES/.unpacked"
+wanted="${PACKAGES[*]}"
+if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$wanted" ]; then
+  exit 0
+fi
+
+rm -rf "$SAMPLES"
+mkdir -p "$SAMPLES/debs" "$SAMPLES/root"
+cd "$SAMPLES/debs"
+if ! apt-get download "${PACKAGES[@]}" >/dev/null 2>&1; then
+  sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  $sudo apt-get update >/dev/null
+  apt-get download "${PACKAGES[@]}" >/dev/null
+fi
+for deb in *.deb; do
+  dpkg-deb -x "$deb" "$SAMPLES/root"
+done
+echo "$wanted" > "$stamp"
+echo "Unpacked sample tables into $SAMPLES/root"

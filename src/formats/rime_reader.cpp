@@ -1,0 +1,229 @@
+// Rime NAME.dict.yaml: a YAML header between "---" and "...", then entries of TAB-separated
+// fields in the order the header's `columns` gives; `import_tables` names sibling dictionaries
+// whose entries follow.
+#include <algorithm>
+#include <charconv>
+#include <cstdlib>
+#include <set>
+#include <vector>
+
+#include "formats/readers.h"
+#include "formats/text_decode.h"
+#include "platform/files.h"
+
+namespace xuanshu::formats {
+namespace {
+
+constexpr int kMaxImportDepth = 16;
+constexpr std::string_view kDictSuffix = ".dict.yaml";
+
+struct RimeHeader {
+  bool sortOriginal = false;
+  std::vector<std::string> columns;
+  std::vector<std::string> importTables;
+};
+
+// A YAML scalar without its comment, blanks and quotes.
+std::string Scalar(std::string_view value) {
+  value = TrimBlanks(value);
+  if (!value.empty() && (value.front() == '"' || value.front() == '\'')) {
+    const char quote = value.front();
+    const std::size_t end = value.find(quote, 1);
+    return std::string(value.substr(1, end == std::string_view::npos ? end : end - 1));
+  }
+  const std::size_t hash = value.find(" #");
+  if (hash != std::string_view::npos) value = value.substr(0, hash);
+  return std::string(TrimBlanks(value));
+}
+
+// "[a, b]" → {a, b}.
+std::vector<std::string> FlowList(std::string_view value) {
+  std::vector<std::string> items;
+  value = TrimBlanks(value);
+  if (value.size() < 2 || value.front() != '[') return items;
+  const std::size_t close = value.find(']');
+  value = value.substr(1, (close == std::string_view::npos ? value.size() : close) - 1);
+  while (!value.empty()) {
+    const std::size_t comma = value.find(',');
+    const std::string item = Scalar(value.substr(0, comma));
+    if (!item.empty()) items.push_back(item);
+    if (comma == std::string_view::npos) break;
+    value.remove_prefix(comma + 1);
+  }
+  return items;
+}
+
+// Reads the header lines; `body` receives the text after the line "...". False without "...".
+bool ReadHeader(std::string_view text, RimeHeader& header, std::string_view& body) {
+  bool started = false;
+  bool ended = false;
+  std::string key;
+  std::size_t bodyStart = text.size();
+  ForEachLine(text, [&](std::string_view line) {
+    if (ended) return;
+    const std::size_t offset = static_cast<std::size_t>(line.data() - text.data());
+    const std::string_view trimmed = TrimBlanks(line);
+    if (!started) {
+      if (line == "---" || line.starts_with("--- ")) started = true;
+      return;
+    }
+    if (line == "..." || line.starts_with("... ")) {
+      ended = true;
+      bodyStart = offset + line.size();
+      return;
+    }
+    if (trimmed.empty() || trimmed.front() == '#') return;
+    if (!IsBlank(line.front()) && line.front() != '-') {
+      const std::size_t colon = line.find(':');
+      if (colon == std::string_view::npos) return;
+      key = std::string(TrimBlanks(line.substr(0, colon)));
+      const std::string_view value = TrimBlanks(line.substr(colon + 1));
+      if (key == "sort") header.sortOriginal = Scalar(value) == "original";
+      if (key == "columns" && !value.empty()) header.columns = FlowList(value);
+      if (key == "import_tables" && !value.empty()) header.importTables = FlowList(value);
+      return;
+    }
+    if (trimmed.front() == '-' && (trimmed.size() == 1 || IsBlank(trimmed[1]))) {
+      const std::string item = Scalar(trimmed.substr(1));
+      if (key == "columns") header.columns.push_back(item);
+      if (key == "import_tables") header.importTables.push_back(item);
+    }
+  });
+  if (!ended) return false;
+  body = text.substr(bodyStart);
+  return true;
+}
+
+double ParseWeight(std::string_view field) {
+  field = TrimBlanks(field);
+  if (!field.empty() && field.back() == '%') field.remove_suffix(1);
+  if (field.empty()) return 0;
+  long long whole = 0;
+  const auto [wholeEnd, ec] = std::from_chars(field.data(), field.data() + field.size(), whole);
+  if (ec == std::errc() && wholeEnd == field.data() + field.size())
+    return static_cast<double>(whole);
+  const std::string number(field);
+  char* end = nullptr;
+  const double value = std::strtod(number.c_str(), &end);
+  return end == number.c_str() + number.size() ? value : 0;
+}
+
+// An import_tables name stays within the folder: no separator, not "." or "..".
+bool StaysInFolder(std::string_view name) {
+  return !name.empty() && name != "." && name != ".." &&
+         name.find_first_of("/\\") == std::string_view::npos &&
+         name.find('\0') == std::string_view::npos;
+}
+
+class RimeReader {
+ public:
+  explicit RimeReader(ReadContext& ctx) : ctx_(ctx) {}
+
+  bool sortOriginal = false;
+
+  void ReadFile(std::string_view text, int depth) {
+    RimeHeader header;
+    std::string_view body;
+    if (!ReadHeader(text, header, body)) {
+      ctx_.Fail(ImportError::kRimeNoHeaderEnd);
+      return;
+    }
+    if (depth == 0) sortOriginal = header.sortOriginal;
+    ReadEntries(body, header);
+    for (const std::string& name : header.importTables) {
+      if (ctx_.error != ImportError::kNone) return;
+      if (ctx_.folder.empty()) return ctx_.Fail(ImportError::kRimeImportPasted, name);
+      if (!StaysInFolder(name)) return ctx_.Fail(ImportError::kRimeImportRefused, name);
+      if (!seen_.insert(name).second || depth >= kMaxImportDepth) continue;
+      const std::filesystem::path path = ctx_.folder / (name + std::string(kDictSuffix));
+      std::error_code ec;
+      if (!std::filesystem::is_regular_file(path, ec))
+        return ctx_.Fail(ImportError::kRimeImportMissing, name);
+      std::optional<std::string> bytes = TryReadWholeFile(path);
+      if (!bytes) return ctx_.Fail(ImportError::kRimeImportMissing, name);
+      const std::string_view kept = ctx_.list.Keep(std::move(*bytes));
+      std::optional<DecodedText> decoded = DecodeTableText(kept, ctx_.encoding);
+      if (!decoded) return ctx_.Fail(ImportError::kNotText, name + std::string(kDictSuffix));
+      ReadFile(
+          decoded->isConverted ? ctx_.list.Keep(std::move(decoded->converted)) : decoded->input,
+          depth + 1);
+    }
+  }
+
+ private:
+  void ReadEntries(std::string_view body, const RimeHeader& header) {
+    std::size_t textColumn = 0, codeColumn = 1, weightColumn = 2;
+    constexpr std::size_t kAbsent = SIZE_MAX;
+    if (!header.columns.empty()) {
+      textColumn = codeColumn = weightColumn = kAbsent;
+      for (std::size_t i = 0; i < header.columns.size(); ++i) {
+        if (header.columns[i] == "text") textColumn = i;
+        if (header.columns[i] == "code") codeColumn = i;
+        if (header.columns[i] == "weight") weightColumn = i;
+      }
+    }
+    std::size_t needed = 0;
+    for (const std::size_t column : {textColumn, codeColumn, weightColumn}) {
+      if (column != kAbsent) needed = std::max(needed, column + 1);
+    }
+    bool comments = true;
+    std::string_view fields[8];
+    if (needed > std::size(fields)) needed = std::size(fields);
+    if (needed == 0) needed = 1;
+    ForEachLine(body, [&](std::string_view line) {
+      if (TrimBlanks(line).empty()) return;
+      if (comments && line.front() == '#') {
+        if (TrimBlanks(line) == "# no comment") comments = false;
+        return;
+      }
+      // Fields up to the last one used; lines are short, so a plain walk beats a search per
+      // field.
+      std::size_t count = 0;
+      std::size_t start = 0;
+      for (std::size_t i = 0; i < line.size() && count + 1 < needed; ++i) {
+        if (line[i] != '\t') continue;
+        fields[count++] = line.substr(start, i - start);
+        start = i + 1;
+      }
+      if (count + 1 <= needed) {
+        const std::size_t tab = line.find('\t', start);
+        fields[count++] = line.substr(start, tab == std::string_view::npos ? tab : tab - start);
+      }
+      const auto field = [&](std::size_t i) { return i < count ? fields[i] : std::string_view(); };
+      const std::string_view text = field(textColumn);
+      const std::string_view code = field(codeColumn);
+      if (text.empty() || code.empty()) {
+        ctx_.skipped.Add(SkipReason::kNoCode);
+        return;
+      }
+      ctx_.list.Add(text, code, ParseWeight(field(weightColumn)));
+    });
+  }
+
+  ReadContext& ctx_;
+  std::set<std::string> seen_;
+};
+
+}  // namespace
+
+bool LooksLikeRime(std::string_view utf8) {
+  bool dashes = false;
+  bool name = false;
+  ForEachLineWhile(utf8, [&](std::string_view line) {
+    if (!dashes) {
+      dashes = line == "---" || line.starts_with("--- ");
+      return true;
+    }
+    if (line.starts_with("name:")) name = true;
+    return !name && line != "..." && !line.starts_with("... ");
+  });
+  return dashes && name;
+}
+
+void ReadRime(std::string_view text, ReadContext& ctx) {
+  RimeReader reader(ctx);
+  reader.ReadFile(text, 0);
+  ctx.rank = !reader.sortOriginal;
+}
+
+}  // namespace xuanshu::formats

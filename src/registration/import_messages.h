@@ -1,0 +1,18 @@
+// The registration window's Chinese texts for a table import: the summary of what was read and
+// the message for each import error.
+#pragma once
+
+#include <QString>
+
+#include "formats/table_import.h"
+
+namespace xuanshu {
+
+// One message that states the summary's facts: format, encoding, entries, single characters,
+// words, lines skipped by reason and lines the conversion will skip for GBK.
+QString ImportSummaryMessage(const formats::ImportSummary& summary);
+
+// The message for an import that failed.
+QString ImportErrorText(formats::ImportError error, const std::string& detail);
+
+}  // namespace xuanshu

@@ -1,0 +1,449 @@
+#include "formats/table_import.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "test_support.h"
+
+namespace xuanshu::formats {
+namespace {
+namespace fs = std::filesystem;
+using testing::TempRunDirectory;
+
+ImportResult Import(std::string_view bytes, TableFormat format = TableFormat::kAuto,
+                    const fs::path& source = {}) {
+  ImportOptions options;
+  options.format = format;
+  options.sourcePath = source;
+  return ImportTable(bytes, options);
+}
+
+void WriteFile(const fs::path& path, std::string_view bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// Little-endian pieces of the binary fixtures.
+std::string U32(std::uint32_t v) {
+  std::string s(4, '\0');
+  for (int i = 0; i < 4; ++i)
+    s[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+  return s;
+}
+std::string U16(std::uint16_t v) {
+  return std::string{static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)};
+}
+std::string U8(std::uint8_t v) {
+  return std::string(1, static_cast<char>(v));
+}
+
+// ------------------------------------------------------------------------------------------------
+// Text formats: each case is a small file made for one pitfall, and the native lines it must give.
+struct TextCase {
+  const char* name;
+  std::string bytes;
+  TableFormat format;
+  std::string lines;
+};
+
+std::string RimeHeader(std::string_view keys) {
+  return "# Rime dictionary\n---\nname: t\nversion: \"1\"\n" + std::string(keys) + "...\n";
+}
+
+std::vector<TextCase> TextCases() {
+  return {
+      {"RimeDefaultColumnsRankByWeightWithinTheCodesSlots",
+       RimeHeader("") + "工\ta\t10\n了\tb\t5\n式\ta\t30\n戈\ta\t20\n子\tb\t5\n# a comment line\n",
+       TableFormat::kRime, "式a\n了b\n戈a\n工a\n子b\n"},
+      {"RimeEqualWeightsKeepFileOrderAndMissingWeightRanksZero",
+       RimeHeader("sort: by_weight\n") + "甲\ta\t7\n乙\ta\n丙\ta\t7\n丁\ta\t-1\n",
+       TableFormat::kRime, "甲a\n丙a\n乙a\n丁a\n"},
+      {"RimeSortOriginalKeepsFileOrder", RimeHeader("sort: original\n") + "工\ta\t1\n式\ta\t99\n",
+       TableFormat::kRime, "工a\n式a\n"},
+      {"RimeColumnsWithoutWeightAndInAnotherOrder",
+       RimeHeader("columns:\n  - code\n  - text\n") + "a\t工\t99\nb\t了\n", TableFormat::kRime,
+       "工a\n了b\n"},
+      {"RimeFlowColumnsAndPercentWeights",
+       RimeHeader("columns: [text, weight, code]\n") + "工\t1%\ta\n式\t50%\ta\n",
+       TableFormat::kRime, "式a\n工a\n"},
+      {"RimeCommentedEntryUntilNoComment",
+       RimeHeader("columns: [code, text]\n") + "#b\t子\na\t工\n# no comment\n#a\t井\n",
+       TableFormat::kRime, "工a\n井#a\n"},
+      {"RimeDisabledEntryOfTheDefaultColumns",
+       RimeHeader("") + "工\ta\t99454797\taa\n#子\tb\t1477224451\n", TableFormat::kRime, "工a\n"},
+      {"RimeEntriesWithoutCodeAreSkipped",
+       RimeHeader("columns:\n  - text\n  - weight\n") + "工\t1\n", TableFormat::kRime, ""},
+      {"CinOnlyTheChardefBlockAndHashIsData",
+       "%gen_inp\n%keyname begin\na 日\nb 月\n%keyname end\n%chardef begin\na 工\naa\t式 \n"
+       "# 井\n%chardef end\nz 外\n",
+       TableFormat::kCin, "工a\n式aa\n井#\n"},
+      {"FcitxSkipsPinyinConstructAndPromptCodes",
+       ";fcitx Version 0x03 Table file\nKeyCode=abcdefghijklmnopqrstuvwxy\nLength=4\n"
+       "Pinyin=@\nPrompt=&\nConstructPhrase=^\n[Rule]\ne2=p11+p12+p21+p22\n[Data]\n"
+       "a 工\n@gong 工\n&a 工\n^aaa 工\naa  式 样\n",
+       TableFormat::kFcitx, "工a\n"},
+      {"FcitxChineseKeysAndTheirOwnMarks",
+       "键码=abc\n码长=4\n拼音=!\n[数据]\n!ab 人\n@ab 人\nab 人\n", TableFormat::kFcitx,
+       "人@ab\n人ab\n"},
+      {"TableTextSkipsPromptsAndCommentsAndRanksByFrequency",
+       "SCIM_Generic_Table_Phrase_Library_TEXT\nBEGIN_DEFINITION\n"
+       "BEGIN_CHAR_PROMPTS_DEFINITION\na 工\nEND_CHAR_PROMPTS_DEFINITION\nEND_DEFINITION\n"
+       "BEGIN_TABLE\n### a comment\na\t工\t10\n#a\t井\t1\nb 了 5\na\t戈\t20\nEND_TABLE\n",
+       TableFormat::kTableText, "戈a\n井#a\n了b\n工a\n"},
+      {"YongSkipsConstructAndRuleCodedLinesAndDropsTheFlag",
+       "name=小小\nkey=abcdefghijklmnopqrstuvwxyz\nlen=4\n[data]\na 工 ~戈\n^a 工\n工人 aw\n"
+       "aa 式\n",
+       TableFormat::kYong, "工a\n戈a\n式aa\n"},
+      {"SogouRanksByPosition", "; 搜狗\nab,2=乙\nab,1=甲\nc,1=丙\n", TableFormat::kSogou,
+       "甲ab\n乙ab\n丙c\n"},
+      {"ColumnsTextFirst", "# 多多\n工\ta\n式\taa#序\n", TableFormat::kColumns, "工a\n式aa\n"},
+      {"ColumnsCodeFirst", "a 工\naa 式\n", TableFormat::kColumns, "工a\n式aa\n"},
+      {"NativePasteGoesThroughAsItStands", "为w 发f\r\n要yx\n", TableFormat::kNative,
+       "为w 发f\r\n要yx\n"},
+      {"GarbledNativeLikeTheIssueStaysNative", "工a\t99454797\taa\n", TableFormat::kNative,
+       "工a\t99454797\taa\n"},
+  };
+}
+
+void PrintTo(const TextCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class TextFormats : public ::testing::TestWithParam<TextCase> {};
+
+TEST_P(TextFormats, DetectsReadsAndRendersInEmissionOrder) {
+  const TextCase& c = GetParam();
+  const ImportResult detected = Import(c.bytes);
+  if (c.lines.empty()) {
+    EXPECT_EQ(detected.error, ImportError::kNoEntries);
+    return;
+  }
+  ASSERT_TRUE(detected.ok()) << ImportErrorMessage(detected.error, detected.errorDetail);
+  EXPECT_EQ(detected.summary.format, c.format) << FormatName(detected.summary.format);
+  EXPECT_EQ(detected.nativeText, c.lines);
+  // Forcing the format it was found in reads the same.
+  const ImportResult forced = Import(c.bytes, c.format);
+  EXPECT_EQ(forced.nativeText, c.lines);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, TextFormats, ::testing::ValuesIn(TextCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TableImport, SummaryCountsSinglesWordsAndSkipReasons) {
+  const ImportResult r = Import("KeyCode=abc\n[Data]\na 工\naw 工人\n@a 工\n&a 工\nb\nc A股\n");
+  ASSERT_TRUE(r.ok());
+  EXPECT_EQ(r.summary.counts.entries, 2u);
+  EXPECT_EQ(r.summary.counts.singles, 1u);
+  EXPECT_EQ(r.summary.counts.words, 1u);
+  EXPECT_EQ(r.summary.skipped[SkipReason::kPrefixedCode], 2u);
+  EXPECT_EQ(r.summary.skipped[SkipReason::kMalformed], 1u);
+  EXPECT_EQ(r.summary.skipped[SkipReason::kAsciiInText], 1u);
+  EXPECT_EQ(SummaryLine(r.summary),
+            "format fcitx (UTF-8), entries 2, single characters 1, words 1, skipped lines 4 "
+            "(prefixed code 2, malformed 1, ASCII in text 1), lines with characters GBK cannot "
+            "hold 0");
+}
+
+TEST(TableImport, AnEntryThatWouldNotReadBackAsItselfIsSkipped) {
+  // A code with a space would split into two items; a text of a character and an ASCII letter
+  // would read as that character with a longer code.
+  const ImportResult r =
+      Import(RimeHeader("") + "你好\tni hao\n股A\tx\n工\ta\n", TableFormat::kRime);
+  ASSERT_TRUE(r.ok());
+  EXPECT_EQ(r.nativeText, "工a\n");
+  EXPECT_EQ(r.summary.skipped[SkipReason::kBlankInside], 1u);
+  EXPECT_EQ(r.summary.skipped[SkipReason::kAsciiInText], 1u);
+}
+
+TEST(TableImport, EncodingsByteOrderMarkUtf8AndGb18030) {
+  const std::string utf8 = "%chardef begin\na 工\nb 𠀀\n%chardef end\n";
+  const std::string expected = "工a\n𠀀b\n";
+  // UTF-16LE and BE with their marks.
+  std::string le = "\xFF\xFE", be = "\xFE\xFF";
+  const std::u16string u16 = u"%chardef begin\na 工\nb 𠀀\n%chardef end\n";
+  for (const char16_t ch : u16) {
+    le += static_cast<char>(ch & 0xFF);
+    le += static_cast<char>(ch >> 8);
+    be += static_cast<char>(ch >> 8);
+    be += static_cast<char>(ch & 0xFF);
+  }
+  // GB18030: 工 is B9 A4; U+20000 is the four bytes 95 32 82 36.
+  const std::string gb = "%chardef begin\na \xB9\xA4\nb \x95\x32\x82\x36\n%chardef end\n";
+  struct Case {
+    std::string bytes;
+    std::string_view encoding;
+  };
+  for (const Case& c : {Case{"\xEF\xBB\xBF" + utf8, "UTF-8"}, Case{utf8, "UTF-8"},
+                        Case{le, "UTF-16LE"}, Case{be, "UTF-16BE"}, Case{gb, "GB18030"}}) {
+    const ImportResult r = Import(c.bytes);
+    ASSERT_TRUE(r.ok()) << c.encoding;
+    EXPECT_EQ(r.summary.format, TableFormat::kCin) << c.encoding;
+    EXPECT_EQ(r.summary.encoding, c.encoding);
+    EXPECT_EQ(r.nativeText, expected) << c.encoding;
+  }
+  // The conversion skips the line of the character GBK cannot hold and counts it.
+  const TableForConversion t = ReadTableForConversion(gb, ImportOptions{});
+  ASSERT_TRUE(t.ok());
+  EXPECT_EQ(t.gbk,
+            "\xB9\xA4"
+            "a\n");
+  EXPECT_EQ(t.summary.gbkUnholdableLines, 1u);
+}
+
+TEST(TableImport, SogouPhrasesInUtf16Le) {
+  std::string bytes = "\xFF\xFE";
+  for (const char16_t ch : std::u16string(u";注释\r\nab,2=乙\r\nab,1=甲\r\n")) {
+    bytes += static_cast<char>(ch & 0xFF);
+    bytes += static_cast<char>(ch >> 8);
+  }
+  const ImportResult r = Import(bytes);
+  ASSERT_TRUE(r.ok());
+  EXPECT_EQ(r.summary.format, TableFormat::kSogou);
+  EXPECT_EQ(r.nativeText, "甲ab\n乙ab\n");
+}
+
+TEST(TableImport, RimeImportTablesFollowInTheSameFolderOnly) {
+  TempRunDirectory dir;
+  const fs::path main = dir.path() / "main.dict.yaml";
+  WriteFile(dir.path() / "extra.dict.yaml", RimeHeader("") + "式\taa\t5\n工\ta\t1\n");
+  WriteFile(dir.path() / "more.dict.yaml", RimeHeader("sort: original\n") + "了\tb\n");
+  const std::string body = "戈\ta\t3\n";
+  WriteFile(main, RimeHeader("import_tables:\n  - extra\n  - more\n") + body);
+  ImportResult r = Import(ReadWholeFile(main), TableFormat::kAuto, main);
+  ASSERT_TRUE(r.ok()) << ImportErrorMessage(r.error, r.errorDetail);
+  // The main file first, then each import in order; ranks apply across them.
+  EXPECT_EQ(r.nativeText, "戈a\n式aa\n工a\n了b\n");
+
+  struct Case {
+    std::string imports;
+    ImportError error;
+    std::string detail;
+  };
+  for (const Case& c : {Case{"[missing]", ImportError::kRimeImportMissing, "missing"},
+                        Case{"[../extra]", ImportError::kRimeImportRefused, "../extra"},
+                        Case{"[/etc/extra]", ImportError::kRimeImportRefused, "/etc/extra"},
+                        Case{"[..]", ImportError::kRimeImportRefused, ".."}}) {
+    WriteFile(main, RimeHeader("import_tables: " + c.imports + "\n") + body);
+    r = Import(ReadWholeFile(main), TableFormat::kAuto, main);
+    EXPECT_EQ(r.error, c.error) << c.imports;
+    EXPECT_EQ(r.errorDetail, c.detail);
+    EXPECT_NE(ImportErrorMessage(r.error, r.errorDetail).find(c.detail), std::string::npos);
+    EXPECT_TRUE(r.nativeText.empty());
+  }
+  // A pasted text cannot follow its imports.
+  r = Import(RimeHeader("import_tables:\n  - extra\n") + body);
+  EXPECT_EQ(r.error, ImportError::kRimeImportPasted);
+  // Imports that import each other end.
+  WriteFile(dir.path() / "a.dict.yaml", RimeHeader("import_tables: [b]\n") + "甲\ta\n");
+  WriteFile(dir.path() / "b.dict.yaml", RimeHeader("import_tables: [a]\n") + "乙\tb\n");
+  r = Import(ReadWholeFile(dir.path() / "a.dict.yaml"), TableFormat::kAuto,
+             dir.path() / "a.dict.yaml");
+  ASSERT_TRUE(r.ok());
+  EXPECT_EQ(r.nativeText.substr(0, 10), "甲a\n乙b\n");
+}
+
+// ------------------------------------------------------------------------------------------------
+// Binary formats, built here record by record.
+
+std::string McRecord(std::string_view code, std::size_t codeWidth, std::string_view phrase,
+                     std::uint8_t type) {
+  std::string r(code);
+  r.resize(codeWidth + 1, '\0');
+  r += U32(static_cast<std::uint32_t>(phrase.size() + 1)) + std::string(phrase) + '\0';
+  return r + U8(type) + U32(0) + U32(0);
+}
+
+std::string FcitxMb(const std::vector<std::string>& records) {
+  std::string b = U32(0) + U8(3) + U32(3) + "abc" + '\0' + U8(2) + U8(3) + U32(0) + '\0' + U8(1);
+  b += U8(1) + U8(2) + std::string(6, '\1');  // (Length - 1) rules of Length parts
+  b += U32(static_cast<std::uint32_t>(records.size()));
+  for (const std::string& r : records)
+    b += r;
+  return b;
+}
+
+std::string ScimRecord(std::string_view key, std::string_view phrase, std::uint16_t freq,
+                       bool valid = true) {
+  return U8(static_cast<std::uint8_t>((valid ? 0x80 : 0) | key.size())) +
+         U8(static_cast<std::uint8_t>(phrase.size())) + U16(freq) + std::string(key) +
+         std::string(phrase);
+}
+
+std::string ScimBin(const std::string& records) {
+  return "SCIM_Generic_Table_Phrase_Library_BINARY\nVERSION_1_0\nBEGIN_DEFINITION\n"
+         "END_DEFINITION\nBEGIN_TABLE\n" +
+         U32(static_cast<std::uint32_t>(records.size())) + records;
+}
+
+TEST(TableImport, FcitxMbKeepsTypedPhrasesInRecordOrder) {
+  const std::string mb = FcitxMb({McRecord("a", 3, "工", 0), McRecord("@gon", 3, "工", 1),
+                                  McRecord("aw", 3, "工人", 0), McRecord("^ab", 3, "式", 2)});
+  const ImportResult r = Import(mb);
+  ASSERT_TRUE(r.ok()) << ImportErrorMessage(r.error, r.errorDetail);
+  EXPECT_EQ(r.summary.format, TableFormat::kFcitxMb);
+  EXPECT_EQ(r.nativeText, "工a\n工人aw\n");
+  EXPECT_EQ(r.summary.skipped[SkipReason::kNotPhrase], 2u);
+}
+
+TEST(TableImport, ScimBinSkipsDeletedRecordsAndRanksByFrequency) {
+  const std::string bin = ScimBin(ScimRecord("a", "工", 5) + ScimRecord("a", "戈", 9) +
+                                  ScimRecord("b", "了", 1, false) + ScimRecord("aa", "式", 0));
+  const ImportResult r = Import(bin);
+  ASSERT_TRUE(r.ok()) << ImportErrorMessage(r.error, r.errorDetail);
+  EXPECT_EQ(r.summary.format, TableFormat::kScimBin);
+  EXPECT_EQ(r.nativeText, "戈a\n工a\n式aa\n");
+  EXPECT_EQ(r.summary.skipped[SkipReason::kInvalidRecord], 1u);
+}
+
+TEST(TableImport, IbusDbReadsPhrasesByIdRankedByFrequency) {
+  TempRunDirectory dir;
+  const fs::path path = dir.path() / "t.db";
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db,
+                         "CREATE TABLE phrases (id INTEGER PRIMARY KEY, tabkeys TEXT, phrase TEXT, "
+                         "freq INTEGER, user_freq INTEGER);"
+                         "INSERT INTO phrases VALUES (3, 'aa', '式', 1, 0), (1, 'a', '工', 5, 0),"
+                         "(2, 'a', '戈', 9, 0), (4, 'b', NULL, 1, 0);",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(db);
+  ImportResult r = Import(ReadWholeFile(path));
+  ASSERT_TRUE(r.ok()) << ImportErrorMessage(r.error, r.errorDetail);
+  EXPECT_EQ(r.summary.format, TableFormat::kIbusDb);
+  EXPECT_EQ(r.nativeText, "戈a\n工a\n式aa\n");
+  EXPECT_EQ(r.summary.skipped[SkipReason::kNoCode], 1u);
+
+  // A view named phrases is not read; nor is a database without the table.
+  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db,
+                         "ALTER TABLE phrases RENAME TO p; CREATE VIEW phrases AS SELECT * "
+                         "FROM p;",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(db);
+  r = Import(ReadWholeFile(path));
+  EXPECT_EQ(r.error, ImportError::kNotIbusDb);
+}
+
+TEST(TableImport, BadInputGivesOneErrorAndNoLines) {
+  const std::string mb = FcitxMb({McRecord("a", 3, "工", 0), McRecord("b", 3, "了", 0)});
+  std::string longRecord = FcitxMb({McRecord("a", 3, "工", 0)});
+  longRecord.replace(longRecord.size() - 18, 4, U32(0x7FFFFFFF));  // phrase length past the end
+  const std::string bin = ScimBin(ScimRecord("a", "工", 5) + ScimRecord("b", "了", 1));
+  std::string scimLong = bin;
+  scimLong[scimLong.size() - 7] = '\x7F';  // the second record's phrase runs past the end
+  std::string random(1 << 20, '\0');
+  std::mt19937 gen(7);
+  for (char& c : random)
+    c = static_cast<char>(gen());
+
+  struct Case {
+    const char* name;
+    std::string bytes;
+    ImportError error;
+  };
+  const Case cases[] = {
+      {"empty", "", ImportError::kEmpty},
+      {"mb truncated", mb.substr(0, mb.size() - 5), ImportError::kTruncated},
+      {"mb header only", mb.substr(0, 20), ImportError::kTruncated},
+      {"mb record length past the end", longRecord, ImportError::kTruncated},
+      {"mb record count beyond the file", FcitxMb({}).substr(0, 29) + U32(1000),
+       ImportError::kTruncated},
+      {"mb key set longer than any", U32(0) + U8(3) + U32(0x7FFFFFFF), ImportError::kCorrupt},
+      {"scim truncated", bin.substr(0, bin.size() - 3), ImportError::kTruncated},
+      {"scim record past its end", scimLong, ImportError::kTruncated},
+      {"scim without table", bin.substr(0, 60), ImportError::kTruncated},
+      {"sqlite header only", std::string("SQLite format 3\0", 16) + std::string(84, '\0'),
+       ImportError::kNotIbusDb},
+      {"rime compiled", "Rime::Table/4.0 and more", ImportError::kRimeCompiled},
+      {"rime prism", "Rime::Prism/1.0", ImportError::kRimeCompiled},
+      {"libime", std::string("\x00\x0F\xCA\xBE\x00\x00", 6), ImportError::kLibimeDict},
+      {"rime without its header end", "---\nname: t\nsort: original\n工\ta\n",
+       ImportError::kRimeNoHeaderEnd},
+      {"random bytes", random, ImportError::kNotText},
+      {"zero entries", "%chardef begin\n%chardef end\n", ImportError::kNoEntries},
+      {"native without a character", "abc\n\n", ImportError::kNoEntries},
+  };
+  for (const Case& c : cases) {
+    const ImportResult r = Import(c.bytes);
+    EXPECT_EQ(r.error, c.error) << c.name << ": " << ImportErrorMessage(r.error, r.errorDetail);
+    EXPECT_TRUE(r.nativeText.empty()) << c.name;
+    EXPECT_FALSE(ImportErrorMessage(r.error, r.errorDetail).empty());
+    const TableForConversion t = ReadTableForConversion(c.bytes, ImportOptions{});
+    EXPECT_EQ(t.error, c.error) << c.name;
+    EXPECT_TRUE(t.gbk.empty()) << c.name;
+  }
+}
+
+TEST(TableImport, ForcedNativeGoesToTheConversionAsItStands) {
+  ImportOptions native;
+  native.format = TableFormat::kNative;
+  // Even an empty or useless text, as a paste in the window.
+  for (const std::string& bytes : {std::string(), std::string("abc\n"),
+                                   std::string("\xB9\xA4"
+                                               "a\n")}) {
+    const TableForConversion t = ReadTableForConversion(bytes, native);
+    ASSERT_TRUE(t.ok());
+    EXPECT_EQ(t.gbk, bytes);
+  }
+  // Forcing a format reads the text as that format even where detection would not.
+  const ImportResult columns = Import("工 a\n", TableFormat::kColumns);
+  EXPECT_EQ(columns.nativeText, "工a\n");
+}
+
+// Damaged copies of every binary fixture and a Rime text: each import either reads lines or
+// reports one error with none, and never reads outside its bytes (the sanitizer build checks).
+TEST(TableImport, DamagedTablesGiveLinesOrOneError) {
+  TempRunDirectory dir;
+  const fs::path dbPath = dir.path() / "t.db";
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(dbPath.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db,
+                         "CREATE TABLE phrases (id INTEGER PRIMARY KEY, tabkeys TEXT, phrase TEXT, "
+                         "freq INTEGER, user_freq INTEGER);"
+                         "INSERT INTO phrases VALUES (1, 'a', '工', 5, 0), (2, 'aa', '式', 9, 0);",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(db);
+  const std::vector<std::string> originals = {
+      FcitxMb({McRecord("a", 3, "工", 0), McRecord("aw", 3, "工人", 0)}),
+      ScimBin(ScimRecord("a", "工", 5) + ScimRecord("aa", "式", 1)),
+      ReadWholeFile(dbPath),
+      RimeHeader("columns: [code, text, weight]\n") + "a\t工\t1\naa\t式\t2\n",
+  };
+  std::mt19937 gen(11);
+  for (const std::string& original : originals) {
+    for (int round = 0; round < 300; ++round) {
+      std::string bytes = original;
+      const int flips = 1 + static_cast<int>(gen() % 4);
+      for (int f = 0; f < flips; ++f)
+        bytes[gen() % bytes.size()] = static_cast<char>(gen());
+      if (round % 3 == 0) bytes.resize(gen() % bytes.size());
+      const ImportResult r = Import(bytes);
+      EXPECT_EQ(r.ok(), !r.nativeText.empty());
+      // Rendered lines end with a line end; a text no reader claims goes on as it stands.
+      if (r.ok() && r.summary.format != TableFormat::kNative) {
+        EXPECT_EQ(r.nativeText.back(), '\n');
+      }
+    }
+  }
+}
+
+TEST(RankWithinCodes, SortsEachCodeWithinItsOwnSlotsStably) {
+  // Codes a, b, a, c, a, b: the a's hold slots 0, 2, 4 and the b's 1, 5.
+  std::vector<TableEntry> entries = {{"1", "a", 1}, {"2", "b", 0}, {"3", "a", 5},
+                                     {"4", "c", 9}, {"5", "a", 5}, {"6", "b", 2}};
+  RankWithinCodes(entries);
+  std::string order;
+  for (const TableEntry& e : entries)
+    order += std::string(e.text);
+  EXPECT_EQ(order, "365412");
+}
+
+}  // namespace
+}  // namespace xuanshu::formats

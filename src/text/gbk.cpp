@@ -194,12 +194,91 @@ bool RoundTripsThroughUtf8(std::string_view gbk) {
   return back.unconvertible == 0 && back.text == gbk;
 }
 
+std::size_t InvalidUtf8Bytes(std::string_view bytes, std::string* valid) {
+  std::size_t invalid = 0;
+  for (std::size_t pos = 0; pos < bytes.size();) {
+    const std::size_t len = Utf8SequenceLength(bytes, pos);
+    if (len == 0) {
+      ++invalid;
+      ++pos;
+      continue;
+    }
+    if (valid) valid->append(bytes.substr(pos, len));
+    pos += len;
+  }
+  return invalid;
+}
+
+std::size_t InvalidGbkBytes(std::string_view bytes, std::string* valid) {
+  Iconv cv("UTF-8", kGbkName);
+  std::string scratch;
+  std::size_t invalid = 0;
+  std::size_t pos = 0;
+  while (pos < bytes.size()) {
+    std::size_t end = pos;
+    while (end < bytes.size() && !IsHighByte(bytes[end]))
+      ++end;
+    if (valid) valid->append(bytes.substr(pos, end - pos));
+    pos = end;
+    if (pos >= bytes.size()) break;
+    while (end < bytes.size() && IsHighByte(bytes[end]))
+      end += (end + 1 < bytes.size()) ? 2 : 1;
+    if (end > bytes.size()) end = bytes.size();
+    const std::string_view run = bytes.substr(pos, end - pos);
+    scratch.clear();
+    if (cv.ConvertWhole(run, scratch)) {
+      if (valid) valid->append(run);
+    } else {
+      // Character by character: a pair that converts is kept, any other high byte is invalid
+      // (0x80, the euro sign, converts on its own).
+      for (std::size_t i = 0; i < run.size();) {
+        const std::size_t width = CharWidthAt(run, i);
+        scratch.clear();
+        if (width == 2 && cv.ConvertWhole(run.substr(i, 2), scratch)) {
+          if (valid) valid->append(run.substr(i, 2));
+          i += 2;
+          continue;
+        }
+        scratch.clear();
+        if (cv.ConvertWhole(run.substr(i, 1), scratch)) {
+          if (valid) valid->append(run.substr(i, 1));
+        } else {
+          ++invalid;
+        }
+        i += 1;
+      }
+    }
+    pos = end;
+  }
+  return invalid;
+}
+
 GbkConversion DecodeToGbk(std::string_view bytes, SourceEncoding encoding, bool skipLines) {
   const std::string_view stripped = StripUtf8Bom(bytes);
-  const bool utf8 = encoding == SourceEncoding::kUtf8 ||
-                    (encoding == SourceEncoding::kAuto && IsValidUtf8(stripped));
-  if (!utf8) return GbkConversion{GbkText(bytes), 0};
-  return skipLines ? Utf8ToGbkSkippingLines(stripped) : Utf8ToGbk(stripped);
+  const auto fromUtf8 = [skipLines](std::string_view utf8) {
+    GbkConversion result = skipLines ? Utf8ToGbkSkippingLines(utf8) : Utf8ToGbk(utf8);
+    result.readAs = SourceEncoding::kUtf8;
+    return result;
+  };
+  if (encoding == SourceEncoding::kUtf8) return fromUtf8(stripped);
+  if (encoding == SourceEncoding::kGbk)
+    return GbkConversion{GbkText(stripped), 0, 0, SourceEncoding::kGbk};
+  if (IsValidUtf8(stripped)) return fromUtf8(stripped);
+  const std::size_t gbkInvalid = InvalidGbkBytes(stripped, nullptr);
+  if (gbkInvalid == 0) return GbkConversion{GbkText(stripped), 0, 0, SourceEncoding::kGbk};
+  // Valid as neither: read it as the encoding under which fewer bytes are invalid (UTF-8 on a
+  // tie), without those bytes.
+  std::string valid;
+  valid.reserve(stripped.size());
+  const std::size_t utf8Invalid = InvalidUtf8Bytes(stripped, nullptr);
+  if (utf8Invalid <= gbkInvalid) {
+    InvalidUtf8Bytes(stripped, &valid);
+    GbkConversion result = fromUtf8(valid);
+    result.droppedBytes = utf8Invalid;
+    return result;
+  }
+  InvalidGbkBytes(stripped, &valid);
+  return GbkConversion{std::move(valid), 0, gbkInvalid, SourceEncoding::kGbk};
 }
 
 GbkText LfToCrLf(std::string_view text) {

@@ -61,8 +61,10 @@ ContestantSide ChampionSide(SessionState& s, const CodeIndex& championTable);
 ContestantSide ChallengerSide(SessionState& s, const CodeIndex& challengerTable);
 
 // Starts a race over `article` (GBK, line breaks as CR LF, as PrepareArticle gives it) and runs
-// it to its end. With an empty article it only resets the race state and results.
-void StartRace(SessionState& s, RaceView& view, std::string_view article);
+// it to its end. With an empty article it only resets the race state and results. A race whose
+// tick total exceeds what the 32-bit counters hold is not run: the status text says so and the
+// result is false.
+bool StartRace(SessionState& s, RaceView& view, std::string_view article);
 
 // Clears every race result of SessionState and of the window's result boxes, and closes the
 // statistics windows.

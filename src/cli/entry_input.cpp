@@ -67,6 +67,7 @@ std::optional<GbkText> BuildEntryFromFiles(const std::string& tablePath,
     return std::nullopt;
   }
   const GbkConversion table = DecodeToGbk(*bytes, encoding, true);
+  WarnDroppedBytes(table, "the code table " + tablePath);
   if (table.unconvertible != 0) {
     std::cerr << "xuanshu-cli: warning: " << table.unconvertible << " line(s) of " << tablePath
               << " hold characters that GBK cannot hold and were skipped\n";

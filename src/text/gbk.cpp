@@ -2,6 +2,7 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -104,6 +105,37 @@ void Utf8ToGbkInto(Iconv& cv, std::string_view utf8, std::string& out, OnBad&& o
   }
 }
 
+// Walks a stretch of GBK text from `pos` one character at a time, as long as characters start
+// with a high byte: a pair the converter takes is one character, then a single byte it takes
+// (0x80, the euro sign), else the byte alone is invalid. Calls f(bytes, utf8, valid) for each and
+// returns where the stretch ends (an ASCII byte at a character boundary, or the end). A stretch
+// that failed as a whole is walked so; the walk never stops inside a character.
+template <typename F>
+std::size_t WalkGbkStretch(Iconv& cv, std::string_view s, std::size_t pos, F&& f) {
+  std::string utf8;
+  while (pos < s.size() && IsHighByte(s[pos])) {
+    utf8.clear();
+    if (pos + 1 < s.size() && cv.ConvertWhole(s.substr(pos, 2), utf8)) {
+      f(s.substr(pos, 2), std::string_view(utf8), true);
+      pos += 2;
+      continue;
+    }
+    utf8.clear();
+    const bool valid = cv.ConvertWhole(s.substr(pos, 1), utf8);
+    f(s.substr(pos, 1), std::string_view(utf8), valid);
+    pos += 1;
+  }
+  return pos;
+}
+
+// The end of the run of two-byte characters (and single high bytes) that starts at `pos`, taking
+// every high byte with the byte after it.
+std::size_t HighRunEnd(std::string_view s, std::size_t pos) {
+  while (pos < s.size() && IsHighByte(s[pos]))
+    pos += (pos + 1 < s.size()) ? 2 : 1;
+  return std::min(pos, s.size());
+}
+
 }  // namespace
 
 bool IsValidUtf8(std::string_view bytes) {
@@ -167,23 +199,16 @@ std::string GbkToUtf8(std::string_view gbk) {
     out.append(gbk.substr(pos, end - pos));
     pos = end;
     if (pos >= gbk.size()) break;
-    // A run of two-byte characters: convert it in one piece when possible.
-    while (end < gbk.size() && IsHighByte(gbk[end]))
-      end += (end + 1 < gbk.size()) ? 2 : 1;
-    if (end > gbk.size()) end = gbk.size();
-    const std::string_view run = gbk.substr(pos, end - pos);
-    if (!cv.ConvertWhole(run, out)) {
-      for (std::size_t i = 0; i < run.size();) {
-        const std::size_t width = CharWidthAt(run, i);
-        if (width == 2 && cv.ConvertWhole(run.substr(i, 2), out)) {
-          i += 2;
-        } else {
-          out.append(kReplacement);
-          i += 1;
-        }
-      }
+    // A run of two-byte characters: convert it in one piece when possible, else character by
+    // character (the walk may end past the run: it keeps characters whole).
+    end = HighRunEnd(gbk, pos);
+    if (cv.ConvertWhole(gbk.substr(pos, end - pos), out)) {
+      pos = end;
+      continue;
     }
-    pos = end;
+    pos = WalkGbkStretch(cv, gbk, pos, [&](std::string_view, std::string_view utf8, bool valid) {
+      out.append(valid ? utf8 : kReplacement);
+    });
   }
   return out;
 }
@@ -221,34 +246,20 @@ std::size_t InvalidGbkBytes(std::string_view bytes, std::string* valid) {
     if (valid) valid->append(bytes.substr(pos, end - pos));
     pos = end;
     if (pos >= bytes.size()) break;
-    while (end < bytes.size() && IsHighByte(bytes[end]))
-      end += (end + 1 < bytes.size()) ? 2 : 1;
-    if (end > bytes.size()) end = bytes.size();
-    const std::string_view run = bytes.substr(pos, end - pos);
+    end = HighRunEnd(bytes, pos);
     scratch.clear();
-    if (cv.ConvertWhole(run, scratch)) {
-      if (valid) valid->append(run);
-    } else {
-      // Character by character: a pair that converts is kept, any other high byte is invalid
-      // (0x80, the euro sign, converts on its own).
-      for (std::size_t i = 0; i < run.size();) {
-        const std::size_t width = CharWidthAt(run, i);
-        scratch.clear();
-        if (width == 2 && cv.ConvertWhole(run.substr(i, 2), scratch)) {
-          if (valid) valid->append(run.substr(i, 2));
-          i += 2;
-          continue;
-        }
-        scratch.clear();
-        if (cv.ConvertWhole(run.substr(i, 1), scratch)) {
-          if (valid) valid->append(run.substr(i, 1));
-        } else {
-          ++invalid;
-        }
-        i += 1;
-      }
+    if (cv.ConvertWhole(bytes.substr(pos, end - pos), scratch)) {
+      if (valid) valid->append(bytes.substr(pos, end - pos));
+      pos = end;
+      continue;
     }
-    pos = end;
+    pos = WalkGbkStretch(cv, bytes, pos, [&](std::string_view ch, std::string_view, bool ok) {
+      if (!ok) {
+        ++invalid;
+      } else if (valid) {
+        valid->append(ch);
+      }
+    });
   }
   return invalid;
 }

@@ -54,6 +54,17 @@ TEST(GbkConversion, DecodeChoosesUtf8OnlyWhenValid) {
   EXPECT_EQ(DecodeToGbk("\xCE\xD2", SourceEncoding::kUtf8, false).unconvertible, 2u);
 }
 
+TEST(GbkConversion, AStrayByteDoesNotTearTheCharacterAfterIt) {
+  // BF 71 is one character whose second byte is ASCII; a stray FF before it shifts the pairing
+  // of the bytes, and the character after it must still be read whole.
+  const std::string character = "\xBF\x71";
+  ASSERT_TRUE(RoundTripsThroughUtf8(character));
+  EXPECT_EQ(GbkToUtf8("\xFF" + character), "\xEF\xBF\xBD" + GbkToUtf8(character));
+  std::string valid;
+  EXPECT_EQ(InvalidGbkBytes("\xFF" + character + "\xFF", &valid), 2u);
+  EXPECT_EQ(valid, character);
+}
+
 TEST(GbkConversion, ByteOrderMarkIsDroppedInEveryEncoding) {
   const std::string gbk = Utf8ToGbk("的的的").text;
   for (const SourceEncoding encoding :

@@ -36,3 +36,35 @@ xuanshu_build() {
   cmake --preset "$preset" -S "$XUANSHU_ROOT" >/dev/null
   cmake --build --preset "$preset"
 }
+
+# Runs every fuzz target of the fuzz build (or those named) for SECONDS each, one after the other:
+# xuanshu_run_fuzzers SECONDS [TARGET...]. Each starts from its committed seeds
+# (tests/fuzz/corpus/<target>) and the corpus it grew before (build/fuzz/corpus/<target>); a
+# finding is written to build/fuzz/findings/<target>/ and fails the run.
+xuanshu_run_fuzzers() {
+  local seconds=$1
+  shift
+  local build="$XUANSHU_ROOT/build/fuzz"
+  local failed=()
+  local bin name
+  for bin in "$build"/bin/fuzz_*; do
+    name=${bin##*/fuzz_}
+    if [ $# -gt 0 ] && [[ " $* " != *" $name "* ]]; then continue; fi
+    mkdir -p "$build/corpus/$name" "$build/findings/$name"
+    echo "fuzz $name: ${seconds}s"
+    if ! ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+        "$bin" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=4096 -print_final_stats=1 \
+        -artifact_prefix="$build/findings/$name/" \
+        "$build/corpus/$name" "$XUANSHU_ROOT/tests/fuzz/corpus/$name" \
+        >"$build/findings/$name/last.log" 2>&1; then
+      failed+=("$name")
+      tail -n 40 "$build/findings/$name/last.log" >&2
+    fi
+    grep -E '^(#[0-9]+ +DONE|stat::number_of_executed_units|stat::peak_rss_mb)' \
+      "$build/findings/$name/last.log" || true
+  done
+  if [ ${#failed[@]} -gt 0 ]; then
+    echo "fuzzing found faults in: ${failed[*]}" >&2
+    return 1
+  fi
+}

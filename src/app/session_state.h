@@ -6,11 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "app/text_list.h"
 #include "text/gbk.h"
 
 namespace xuanshu {
-
-using TextList = std::vector<GbkText>;
 
 // Fields in their declaration order. int is 32-bit signed, float single precision, text GBK bytes.
 struct SessionState {

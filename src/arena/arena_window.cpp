@@ -324,6 +324,16 @@ ArenaWindow::PendingBox& ArenaWindow::Box(Side side, ResultBox box) {
 void ArenaWindow::SetBoxText(Side side, ResultBox box, std::string_view gbk) {
   PendingBox& b = Box(side, box);
   b.text.assign(gbk);
+  b.keysPending = false;
+  b.appended.clear();
+  b.replaced = true;
+  b.dirty = true;
+}
+
+void ArenaWindow::SetKeysTyped(Side side, std::size_t typed) {
+  PendingBox& b = Box(side, ResultBox::kKeys);
+  b.keysPending = true;
+  b.keysTyped = typed;
   b.appended.clear();
   b.replaced = true;
   b.dirty = true;
@@ -340,6 +350,11 @@ void ArenaWindow::FlushBoxes() {
   for (auto& side : boxes_) {
     for (PendingBox& b : side) {
       if (!b.dirty || b.widget == nullptr) continue;
+      if (b.keysPending) {
+        const GbkText& code = keysCode_[&side == &boxes_[0] ? 0 : 1];
+        b.text.assign(std::string_view(code).substr(0, b.keysTyped));
+        b.keysPending = false;
+      }
       if (auto* plain = qobject_cast<QPlainTextEdit*>(b.widget)) {
         if (b.replaced) {
           plain->setPlainText(ui::ToQString(b.text));

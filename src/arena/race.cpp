@@ -1,6 +1,7 @@
 #include "arena/race.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "text/number_format.h"
 
@@ -17,13 +18,34 @@ const GbkText& FinishedStatus() {
   return text;
 }
 
+const GbkText& TooLongStatus() {
+  static const GbkText text =
+      Utf8ToGbk("赛文太长：击键总数超过计数上限（2147483647），比赛未进行。").text;
+  return text;
+}
+
+// The counters of a side (keystrokes, index) are 32-bit: a race is run only when every one of
+// them stays within range to its end (an index reaches ticks + 1).
+constexpr std::int64_t kMaxTicks = std::numeric_limits<std::int32_t>::max() - 1;
+
 // The selector gives 0 … 13; anything else is read as the nearest item.
 int ClampedRateIndex(int index) {
   return std::clamp(index, 0, kFastRateIndex);
 }
 
+std::size_t TypedCount(std::int32_t count) {
+  return static_cast<std::size_t>(std::max<std::int32_t>(count, 0));
+}
+
 std::string_view FirstBytes(std::string_view code, std::int32_t count) {
-  return code.substr(0, static_cast<std::size_t>(std::max<std::int32_t>(count, 0)));
+  return code.substr(0, TypedCount(count));
+}
+
+// The byte length of RaceCode(table, ch), without copying the code.
+std::int64_t RaceCodeLength(const CodeIndex& table, std::string_view ch) {
+  if (ch.size() == 1) return static_cast<std::int64_t>(RaceCode(table, ch).size());
+  if (ch.size() == 2) return static_cast<std::int64_t>(table.CodeOf(ch).size());
+  return static_cast<std::int64_t>(LookupCode(table, ch).size());
 }
 
 bool EndsInSelectionDigit(std::string_view code) {
@@ -67,10 +89,9 @@ std::int64_t ScanArticle(SessionState& s, RaceView& view, const CodeIndex& champ
     } else {
       s.raceChars.push_back(ch);
       s.raceText += ch;
-      s.championCode = RaceCode(championTable, ch);
-      s.challengerCode = RaceCode(challengerTable, ch);
-      championTicks += static_cast<std::int64_t>(s.championCode.size());
-      challengerTicks += static_cast<std::int64_t>(s.challengerCode.size());
+      // Only the lengths count here; the clock looks every code up again as it types it.
+      championTicks += RaceCodeLength(championTable, ch);
+      challengerTicks += RaceCodeLength(challengerTable, ch);
     }
     pos += width;
   }
@@ -243,14 +264,14 @@ void ResetRaceState(SessionState& s, RaceView& view) {
   }
 }
 
-void StartRace(SessionState& s, RaceView& view, std::string_view article) {
+bool StartRace(SessionState& s, RaceView& view, std::string_view article) {
   // The indexes live until the race ends, whatever happens to the cache meanwhile.
   const std::shared_ptr<const CodeIndex> championTable = IndexForTable(s.championTable);
   const std::shared_ptr<const CodeIndex> challengerTable = IndexForTable(s.challengerTable);
-  StartRaceOnTables(s, view, article, *championTable, *challengerTable);
+  return StartRaceOnTables(s, view, article, *championTable, *challengerTable);
 }
 
-void StartRaceOnTables(SessionState& s, RaceView& view, std::string_view article,
+bool StartRaceOnTables(SessionState& s, RaceView& view, std::string_view article,
                        const CodeIndex& championTable, const CodeIndex& challengerTable) {
   s.raceStopRequest = 0;
   ResetRaceState(s, view);
@@ -267,6 +288,13 @@ void StartRaceOnTables(SessionState& s, RaceView& view, std::string_view article
   s.raceChars.clear();
 
   const std::int64_t ticks = ScanArticle(s, view, championTable, challengerTable);
+  if (ticks > kMaxTicks) {
+    // Each side presses at most `ticks` keys and reaches at most index ticks + 1.
+    view.SetPrecheckVisible(false);
+    s.raceBusy = 0;
+    view.SetStatusText(TooLongStatus());
+    return false;
+  }
 
   s.championIndex = 1;
   s.challengerIndex = 1;
@@ -275,9 +303,12 @@ void StartRaceOnTables(SessionState& s, RaceView& view, std::string_view article
     s.championCode = RaceCode(championTable, first);
     s.challengerCode = RaceCode(challengerTable, first);
   }
+  view.SetKeysCode(Side::kChampion, s.championCode);
+  view.SetKeysCode(Side::kChallenger, s.challengerCode);
   s.championKeysInChar = 0;
   s.challengerKeysInChar = 0;
   RunRaceClock(s, view, championTable, challengerTable, ticks);
+  return true;
 }
 
 void RunRaceClock(SessionState& s, RaceView& view, const CodeIndex& championTable,
@@ -322,7 +353,7 @@ void ScoreTick(SessionState& s, const ContestantSide& side, RaceView& view) {
         static_cast<std::int32_t>(DivTruncate(keysPerSecond * 60 * side.index, side.keyCount));
     view.SetBoxText(side.side, ResultBox::kSpeed, FormatInt(side.speed));
     view.Yield();
-    view.SetBoxText(side.side, ResultBox::kKeys, FirstBytes(side.code, side.keysInChar));
+    view.SetKeysTyped(side.side, TypedCount(side.keysInChar));
   }
   if (!typing || side.keysInChar < side.codeLength) return;
   // A yield above may have let a handler reset the race; score only what is still there.
@@ -366,6 +397,7 @@ void ScoreTick(SessionState& s, const ContestantSide& side, RaceView& view) {
   GbkText lookedUp = LookupCode(side.table, next);
   if (side.side == Side::kChampion) view.Yield();
   side.code = ApplyRaceCodeRules(side.table, next, std::move(lookedUp));
+  view.SetKeysCode(side.side, side.code);
   if (next.size() == 1) side.keysInChar = 1;
 }
 

@@ -70,12 +70,14 @@ ContestantSide ChampionSide(SessionState& s, const CodeIndex& championTable);
 ContestantSide ChallengerSide(SessionState& s, const CodeIndex& challengerTable);
 
 // Starts a race over `article` (GBK, line breaks as CR LF, as PrepareArticle gives it) and runs
-// it to its end. With an empty article it only resets the race state and results.
-void StartRace(SessionState& s, RaceView& view, std::string_view article);
+// it to its end. With an empty article it only resets the race state and results. A race whose
+// tick total exceeds what the 32-bit counters hold is not run: the status text says so and the
+// result is false.
+bool StartRace(SessionState& s, RaceView& view, std::string_view article);
 
 // StartRace with both tables indexed by the caller (s.championTable and s.challengerTable are not
 // read): a tournament runs many races off the UI thread and keeps its own indexes.
-void StartRaceOnTables(SessionState& s, RaceView& view, std::string_view article,
+bool StartRaceOnTables(SessionState& s, RaceView& view, std::string_view article,
                        const CodeIndex& championTable, const CodeIndex& challengerTable);
 
 // Clears every race result of SessionState and of the window's result boxes, and closes the

@@ -33,11 +33,27 @@ const char* MarkButtonName(MarkButton button) {
   return kNames[static_cast<int>(button)];
 }
 
+void RaceView::SetKeysCode(Side side, std::string_view gbk) {
+  keysCode_[SideIndex(side)].assign(gbk);
+}
+
+void RaceView::SetKeysTyped(Side side, std::size_t typed) {
+  const GbkText& code = keysCode_[SideIndex(side)];
+  SetBoxText(side, ResultBox::kKeys, std::string_view(code).substr(0, typed));
+}
+
+void HeadlessRaceView::SetKeysTyped(Side side, std::size_t typed) {
+  keysTyped_[SideIndex(side)] = typed;
+  keysPending_[SideIndex(side)] = true;
+}
+
 void HeadlessRaceView::SetBoxText(Side side, ResultBox box, std::string_view gbk) {
+  if (box == ResultBox::kKeys) keysPending_[SideIndex(side)] = false;
   boxes_[SideIndex(side)][static_cast<int>(box)].assign(gbk);
 }
 
 void HeadlessRaceView::AppendBoxText(Side side, ResultBox box, std::string_view gbk) {
+  if (box == ResultBox::kKeys) BoxText(side, box);  // the key box is read before it grows
   boxes_[SideIndex(side)][static_cast<int>(box)].append(gbk);
 }
 
@@ -46,6 +62,12 @@ void HeadlessRaceView::SetMarked(MarkButton button, bool marked) {
 }
 
 const GbkText& HeadlessRaceView::BoxText(Side side, ResultBox box) const {
+  const int i = SideIndex(side);
+  if (box == ResultBox::kKeys && keysPending_[i]) {
+    boxes_[i][static_cast<int>(box)].assign(
+        std::string_view(keysCode_[i]).substr(0, keysTyped_[i]));
+    keysPending_[i] = false;
+  }
   return boxes_[SideIndex(side)][static_cast<int>(box)];
 }
 

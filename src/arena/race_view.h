@@ -9,6 +9,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <string_view>
 
 #include "stats/stats_side.h"
@@ -64,6 +65,13 @@ class RaceView {
   // Appends to a box; the engine uses it only for the typed-article box, once per character,
   // so it must cost O(1) amortised.
   virtual void AppendBoxText(Side side, ResultBox box, std::string_view gbk) = 0;
+  // The key box 编辑框1 / 编辑框2 while a character is typed: SetKeysCode gives the side's code
+  // once per character, SetKeysTyped makes the box show its first `typed` bytes. A code may be
+  // long, so a view should keep the code and the count and build the text only when it shows it:
+  // a tick then costs the same whatever the length of the code. The defaults write through
+  // SetBoxText.
+  virtual void SetKeysCode(Side side, std::string_view gbk);
+  virtual void SetKeysTyped(Side side, std::size_t typed);
   // Turns the heavy-border marking of a button on or off.
   virtual void SetMarked(MarkButton button, bool marked) = 0;
   // The text of the status bar 状态条1.
@@ -78,6 +86,10 @@ class RaceView {
   virtual void Wait(int ms) = 0;
   // The selection index of the rate selector 组合框1: 0 ("1") … 13 ("快").
   virtual int RateIndex() = 0;
+
+ protected:
+  // The code given to SetKeysCode, by side.
+  std::array<GbkText, 2> keysCode_{};
 };
 
 // A view without a window: keeps the last text of every box and every marking, appends in
@@ -88,6 +100,7 @@ class HeadlessRaceView : public RaceView {
 
   void SetBoxText(Side side, ResultBox box, std::string_view gbk) override;
   void AppendBoxText(Side side, ResultBox box, std::string_view gbk) override;
+  void SetKeysTyped(Side side, std::size_t typed) override;
   void SetMarked(MarkButton button, bool marked) override;
   void SetStatusText(std::string_view gbk) override { status_ = gbk; }
   void SetPrecheckVisible(bool visible) override { precheckVisible_ = visible; }
@@ -104,7 +117,10 @@ class HeadlessRaceView : public RaceView {
 
  private:
   int rateIndex_;
-  std::array<std::array<GbkText, kResultBoxCount>, 2> boxes_{};
+  // The key box's text is built from keysCode_ and keysTyped_ when it is read.
+  mutable std::array<std::array<GbkText, kResultBoxCount>, 2> boxes_{};
+  std::array<std::size_t, 2> keysTyped_{};
+  mutable std::array<bool, 2> keysPending_{};
   std::array<bool, 4> marked_{};
   GbkText status_;
   bool precheckVisible_ = false;

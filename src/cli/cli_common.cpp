@@ -1,8 +1,10 @@
 #include "cli/cli_common.h"
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
-#include <iterator>
 
 #include "platform/files.h"
 
@@ -59,13 +61,60 @@ std::vector<std::string> Args::Positionals() {
   return out;
 }
 
+namespace {
+
+// Length of the well-formed UTF-8 character at `pos` that is not a control character, else 0.
+std::size_t PrintableCharAt(std::string_view text, std::size_t pos) {
+  const auto b0 = static_cast<unsigned char>(text[pos]);
+  if (b0 < 0x80) return (b0 < 0x20 || b0 == 0x7F) ? 0 : 1;
+  const std::size_t len = IsValidUtf8(text.substr(pos, 2))   ? 2
+                          : IsValidUtf8(text.substr(pos, 3)) ? 3
+                          : IsValidUtf8(text.substr(pos, 4)) ? 4
+                                                             : 0;
+  if (len == 2 && b0 == 0xC2 && static_cast<unsigned char>(text[pos + 1]) < 0xA0) return 0;  // C1
+  return len;
+}
+
+}  // namespace
+
+std::string PrintableText(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t pos = 0; pos < text.size();) {
+    const std::size_t len = PrintableCharAt(text, pos);
+    if (len > 0) {
+      out.append(text.substr(pos, len));
+      pos += len;
+      continue;
+    }
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    const auto b = static_cast<unsigned char>(text[pos]);
+    out += "\\x";
+    out += kHex[b >> 4];
+    out += kHex[b & 0xF];
+    ++pos;
+  }
+  return out;
+}
+
+std::string QuotedLine(std::string_view text, std::size_t maxBytes) {
+  if (text.size() <= maxBytes) return PrintableText(text);
+  std::size_t cut = 0;
+  while (cut < text.size()) {
+    const std::size_t len = std::max<std::size_t>(PrintableCharAt(text, cut), 1);
+    if (cut + len > maxBytes) break;
+    cut += len;
+  }
+  return PrintableText(text.substr(0, cut)) + "...";
+}
+
 int Fail(std::string_view message) {
-  std::cerr << "xuanshu-cli: " << message << '\n';
+  std::cerr << "xuanshu-cli: " << PrintableText(message) << '\n';
   return 1;
 }
 
 int UsageError(std::string_view message) {
-  std::cerr << "xuanshu-cli: " << message << " (see xuanshu-cli --help)\n";
+  std::cerr << "xuanshu-cli: " << PrintableText(message) << " (see xuanshu-cli --help)\n";
   return 2;
 }
 
@@ -77,11 +126,23 @@ std::optional<SourceEncoding> ParseEncoding(std::string_view text) {
 }
 
 std::optional<std::string> ReadInputFile(const std::filesystem::path& path) {
-  if (path == "-") {
-    std::string bytes((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
-    return bytes;
+  ReadFailure failure = ReadFailure::kNone;
+  std::optional<std::string> bytes =
+      path == "-" ? TryReadAll(STDIN_FILENO, &failure) : TryReadWholeFile(path, &failure);
+  if (failure == ReadFailure::kTooLarge) {
+    throw InputTooLarge((path == "-" ? std::string("standard input") : path.string()) +
+                        " is larger than " + std::to_string(kMaxReadBytes >> 20) +
+                        " MiB (or endless): refused");
   }
-  return TryReadWholeFile(path);
+  return bytes;
+}
+
+void WarnDroppedBytes(const GbkConversion& conversion, std::string_view what) {
+  if (conversion.droppedBytes == 0) return;
+  std::cerr << "xuanshu-cli: warning: " << PrintableText(what)
+            << " is valid neither as UTF-8 nor as GBK; read as "
+            << (conversion.readAs == SourceEncoding::kGbk ? "GBK" : "UTF-8") << ", "
+            << conversion.droppedBytes << " invalid byte(s) dropped\n";
 }
 
 bool WriteOutput(const std::string& path, std::string_view bytes) {
@@ -89,7 +150,7 @@ bool WriteOutput(const std::string& path, std::string_view bytes) {
     const std::size_t n = std::fwrite(bytes.data(), 1, bytes.size(), stdout);
     return n == bytes.size() && std::fflush(stdout) == 0;
   }
-  return WriteFileAtomic(path, bytes);
+  return WriteOutputFile(path, bytes);
 }
 
 std::optional<GbkText> ArgToGbk(std::string_view arg) {

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,16 +34,37 @@ class Args {
 };
 
 // Prints "xuanshu-cli: <message>" on standard error and returns exit status 1 (2 for usage).
+// The message is printed as PrintableText gives it.
 int Fail(std::string_view message);
 int UsageError(std::string_view message);
+
+// `text` made safe for a terminal: well-formed UTF-8 stays, every control character (C0, DEL,
+// C1) and every byte that is not UTF-8 is shown as \xNN.
+std::string PrintableText(std::string_view text);
+
+// A line of a file quoted in a message: printable as above and cut after `maxBytes` bytes
+// (at a character boundary) with "..." appended.
+std::string QuotedLine(std::string_view text, std::size_t maxBytes = 80);
+
+// Thrown by ReadInputFile for an input past the read limit; main prints it as one line.
+class InputTooLarge : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
 
 // Parses --encoding gbk|utf-8|auto.
 std::optional<SourceEncoding> ParseEncoding(std::string_view text);
 
-// Reads a file given on the command line; nothing when it cannot be read.
+// Reads a file given on the command line ("-": standard input); nothing when it cannot be read.
+// An input larger than kMaxReadBytes, or endless, throws InputTooLarge.
 std::optional<std::string> ReadInputFile(const std::filesystem::path& path);
 
-// Writes bytes to a file (atomically) or, when path is empty or "-", to standard output.
+// Tells the user (standard error) what reading `what` dropped: bytes that are valid in neither
+// UTF-8 nor GBK.
+void WarnDroppedBytes(const GbkConversion& conversion, std::string_view what);
+
+// Writes bytes to standard output when path is empty or "-", else as WriteOutputFile does: a
+// regular file atomically, a FIFO or device directly, a symbolic link's target.
 bool WriteOutput(const std::string& path, std::string_view bytes);
 
 // A command-line argument (UTF-8) as GBK; nothing when GBK cannot hold it.

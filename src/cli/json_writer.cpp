@@ -82,6 +82,7 @@ class Utf8Memo {
         end += (end + 1 < gbk.size()) ? 2 : 1;
       if (end > gbk.size()) end = gbk.size();
       const std::string_view run = gbk.substr(pos, end - pos);
+      const std::size_t runStart = pos;
       pos = end;
       char* const mark = w;
       bool known = run.size() % 2 == 0;
@@ -92,9 +93,12 @@ class Utf8Memo {
           *w++ = slot.bytes[k];
       }
       if (!known) {
+        // A byte the table cannot place: GbkToUtf8 takes over from here to the end, since how it
+        // resynchronises after a stray byte may reach past this run.
         std::string escaped;
-        Escape(escaped, GbkToUtf8(run));
+        Escape(escaped, GbkToUtf8(gbk.substr(runStart)));
         w = std::copy(escaped.begin(), escaped.end(), mark);
+        pos = gbk.size();
       }
     }
     out.append(begin, static_cast<std::size_t>(w - begin));

@@ -32,10 +32,10 @@ int RunKeytimeIndex(std::vector<std::string> argList) {
       return Fail("cannot read " + table.string());
     case KeyTimeStatus::kMalformedRecord:
       return Fail(table.string() + ":" + std::to_string(error.line) +
-                  ": not a record (two keys, TAB, equivalent): " + error.text);
+                  ": not a record (two keys, TAB, equivalent): " + QuotedLine(error.text));
     case KeyTimeStatus::kNotANumber:
       return Fail(table.string() + ":" + std::to_string(error.line) +
-                  ": the equivalent is not a number: " + error.text);
+                  ": the equivalent is not a number: " + QuotedLine(error.text));
     case KeyTimeStatus::kIndexUnwritable:
       return Fail("cannot write " + index.string());
   }

@@ -1,6 +1,7 @@
 // xuanshu-cli: the headless front end. Every rule lives in the core; this only reads arguments and
 // files, calls the core and prints what it returns.
 #include <iostream>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -15,9 +16,7 @@ void PrintUsage(std::ostream& out) {
     out << "  " << c.usage << '\n';
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
     PrintUsage(args.empty() ? std::cerr : std::cout);
@@ -29,4 +28,16 @@ int main(int argc, char** argv) {
     if (verb == c.name) return c.run(std::move(args));
   }
   return xuanshu::cli::UsageError("unknown verb " + verb);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return Run(argc, argv);
+  } catch (const xuanshu::cli::InputTooLarge& e) {
+    return xuanshu::cli::Fail(e.what());
+  } catch (const std::bad_alloc&) {
+    return xuanshu::cli::Fail("out of memory: the input is too large for this machine");
+  }
 }

@@ -127,6 +127,7 @@ int RunRace(std::vector<std::string> argv) {
   const std::optional<std::string> articleBytes = ReadInputFile(*articleArg);
   if (!articleBytes) return Fail("cannot read " + *articleArg);
   const GbkConversion article = PrepareArticle(*articleBytes, encoding);
+  WarnDroppedBytes(article, "the article " + *articleArg);
   if (article.unconvertible != 0) {
     std::cerr << "xuanshu-cli: " << article.unconvertible
               << " character(s) of the article cannot be written in GBK and were dropped\n";
@@ -140,7 +141,7 @@ int RunRace(std::vector<std::string> argv) {
   s.challengerTable = challenger->table;
   s.keysPerSecond = *rateIndex + 1;
   HeadlessRaceView view(*rateIndex);
-  StartRace(s, view, article.text);
+  if (!StartRace(s, view, article.text)) return Fail(GbkToUtf8(view.status()));
   const std::optional<WordRaceResult> words =
       withWords ? std::optional(RunWordRace(champion->file, challenger->file, s, article.text,
                                             s.keysPerSecond))

@@ -210,6 +210,7 @@ int RunTournamentCommand(std::vector<std::string> argv) {
     };
   }
   const TournamentResult result = xuanshu::RunTournament(entries, article.text, options);
+  if (!result.refusal.empty()) return Fail(GbkToUtf8(result.refusal));
 
   // The report first: when it cannot be written, nothing else is.
   if (htmlArg && !WriteFileAtomic(*htmlArg, BuildTournamentHtml(result))) {

@@ -181,6 +181,10 @@ std::string SummaryLine(const ImportSummary& s) {
   }
   if (!reasons.empty()) line += " (" + reasons + ")";
   line += ", lines with characters GBK cannot hold " + std::to_string(s.gbkUnholdableLines);
+  if (s.droppedBytes != 0) {
+    line += ", invalid bytes dropped " + std::to_string(s.droppedBytes) +
+            " (the text is valid in neither UTF-8 nor GBK)";
+  }
   return line;
 }
 
@@ -218,6 +222,7 @@ ImportResult ImportTable(std::string_view bytes, const ImportOptions& options) {
       return fail(ImportError::kNotText);
     }
     summary.encoding = decoded->encoding;
+    summary.droppedBytes = decoded->droppedBytes;
     const std::string_view text =
         decoded->isConverted ? list.Keep(std::move(decoded->converted)) : decoded->input;
     if (format == TableFormat::kAuto) format = DetectTextFormat(text);

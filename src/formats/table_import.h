@@ -62,6 +62,8 @@ struct ImportSummary {
   SkipCounts skipped;
   // Lines the conversion skips because they hold a character GBK cannot hold.
   std::size_t gbkUnholdableLines = 0;
+  // Bytes dropped from a text valid in neither UTF-8 nor GB18030.
+  std::size_t droppedBytes = 0;
 };
 
 // The one summary line the command line prints (without "xuanshu-cli: " and line end):

@@ -124,9 +124,28 @@ std::optional<DecodedText> DecodeTableText(std::string_view bytes, SourceEncodin
     if (IsStrictUtf8(bytes)) return DecodedText{{}, bytes, false, "UTF-8"};
     if (bom || forced == SourceEncoding::kUtf8) return std::nullopt;
   }
+  if (forced == SourceEncoding::kGbk) {
+    auto text = ConvertToUtf8(bytes, "GB18030");
+    if (!text) return std::nullopt;
+    return DecodedText{std::move(*text), {}, true, "GB18030"};
+  }
+  // Not UTF-8. GB18030 takes nearly any byte string, a UTF-8 text with one stray or cut byte
+  // included, so the choice is made as for any text read in either encoding: the one under which
+  // fewer bytes are invalid, with GBK standing for GB18030. A GB18030 text then reads as such; a
+  // UTF-8 text with a few bad bytes reads as UTF-8 without them.
+  std::string validUtf8;
+  const std::size_t utf8Invalid = InvalidUtf8Bytes(bytes, &validUtf8);
+  const std::size_t gbkInvalid = InvalidGbkBytes(bytes, nullptr);
+  if (utf8Invalid < gbkInvalid) {
+    return DecodedText{std::move(validUtf8), {}, true, "UTF-8", utf8Invalid};
+  }
   auto text = ConvertToUtf8(bytes, "GB18030");
+  if (text) return DecodedText{std::move(*text), {}, true, "GB18030"};
+  std::string validGbk;
+  InvalidGbkBytes(bytes, &validGbk);
+  text = ConvertToUtf8(validGbk, "GBK");
   if (!text) return std::nullopt;
-  return DecodedText{std::move(*text), {}, true, "GB18030"};
+  return DecodedText{std::move(*text), {}, true, "GBK", gbkInvalid};
 }
 
 std::string_view TrimBlanks(std::string_view s) {

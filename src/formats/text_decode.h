@@ -19,11 +19,16 @@ struct DecodedText {
   bool isConverted = false;
   // "UTF-8", "UTF-16LE", "UTF-16BE" or "GB18030".
   std::string_view encoding;
+  // Bytes left out of a text that is valid in neither UTF-8 nor GB18030: it is read as the one
+  // of UTF-8 and GBK under which fewer bytes are invalid, and those bytes are dropped.
+  std::size_t droppedBytes = 0;
 };
 
 // Decodes `bytes`; the result may view them. `forced` kUtf8 or kGbk (read as GB18030) skips the
 // guess but not the BOM. Nothing when the bytes are no text in the chosen or any guessed encoding
-// (a NUL byte outside UTF-16 counts as not text). Memory stays within a small multiple of the
+// (a NUL byte outside UTF-16 counts as not text). Without a BOM or a forced encoding, a text
+// valid in neither UTF-8 nor GB18030 is read as the closer of UTF-8 and GBK, its invalid bytes
+// dropped and counted. Memory stays within a small multiple of the
 // input.
 std::optional<DecodedText> DecodeTableText(std::string_view bytes, SourceEncoding forced);
 

@@ -6,8 +6,8 @@
 
 #include <array>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
-#include <fstream>
 #include <system_error>
 
 namespace xuanshu {
@@ -94,18 +94,40 @@ FolderListing ListFolder(const fs::path& dir) {
   return listing;
 }
 
-std::optional<std::string> TryReadWholeFile(const fs::path& path) {
+std::optional<std::string> TryReadAll(int fd, ReadFailure* failure) {
+  const auto fail = [failure](ReadFailure why) -> std::optional<std::string> {
+    if (failure) *failure = why;
+    return std::nullopt;
+  };
+  if (failure) *failure = ReadFailure::kNone;
+  struct stat st {};
+  std::string bytes;
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+    if (static_cast<std::uint64_t>(st.st_size) > kMaxReadBytes) return fail(ReadFailure::kTooLarge);
+    bytes.reserve(static_cast<std::size_t>(st.st_size));
+  }
+  std::array<char, 1 << 16> buffer{};
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer.data(), buffer.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return fail(ReadFailure::kUnreadable);
+    if (n == 0) break;
+    if (bytes.size() + static_cast<std::size_t>(n) > kMaxReadBytes) {
+      return fail(ReadFailure::kTooLarge);
+    }
+    bytes.append(buffer.data(), static_cast<std::size_t>(n));
+  }
+  return bytes;
+}
+
+std::optional<std::string> TryReadWholeFile(const fs::path& path, ReadFailure* failure) {
+  if (failure) *failure = ReadFailure::kUnreadable;
   std::error_code ec;
   if (fs::is_directory(path, ec)) return std::nullopt;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string bytes;
-  std::array<char, 1 << 16> buffer{};
-  while (in) {
-    in.read(buffer.data(), buffer.size());
-    bytes.append(buffer.data(), static_cast<std::size_t>(in.gcount()));
-  }
-  if (in.bad()) return std::nullopt;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return std::nullopt;
+  std::optional<std::string> bytes = TryReadAll(fd, failure);
+  ::close(fd);
   return bytes;
 }
 
@@ -125,7 +147,12 @@ bool CreateFolder(const fs::path& path) {
 }
 
 bool WriteFileAtomic(const fs::path& path, std::string_view bytes) {
-  std::string temp = path.native() + ".XXXXXX";
+  std::string name = path.filename().native();
+  constexpr std::string_view kSuffix = ".XXXXXX";
+  if (name.size() > kMaxFileNameBytes - kSuffix.size()) {
+    name.resize(kMaxFileNameBytes - kSuffix.size());
+  }
+  std::string temp = (path.parent_path() / (name + std::string(kSuffix))).native();
   const int fd = mkstemp(temp.data());
   if (fd < 0) return false;
   bool ok = true;
@@ -144,6 +171,39 @@ bool WriteFileAtomic(const fs::path& path, std::string_view bytes) {
   if (::close(fd) != 0) ok = false;
   if (ok && std::rename(temp.c_str(), path.c_str()) != 0) ok = false;
   if (!ok) ::unlink(temp.c_str());
+  return ok;
+}
+
+bool WriteOutputFile(const fs::path& path, std::string_view bytes) {
+  fs::path target = path;
+  struct stat st {};
+  for (int links = 0;; ++links) {
+    if (::lstat(target.c_str(), &st) != 0) {
+      if (errno != ENOENT) return false;
+      return WriteFileAtomic(target, bytes);  // a new file (or a link to one)
+    }
+    if (!S_ISLNK(st.st_mode)) break;
+    if (links == 40) return false;
+    std::error_code ec;
+    const fs::path next = fs::read_symlink(target, ec);
+    if (ec) return false;
+    target = next.is_absolute() ? next : target.parent_path() / next;
+  }
+  if (S_ISREG(st.st_mode)) return WriteFileAtomic(target, bytes);
+  if (S_ISDIR(st.st_mode)) return false;
+  // A FIFO, a terminal, /dev/null …: written as it stands, never replaced.
+  const int fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return false;
+  bool ok = true;
+  for (std::size_t written = 0; ok && written < bytes.size();) {
+    const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0)
+      ok = false;
+    else
+      written += static_cast<std::size_t>(n);
+  }
+  if (::close(fd) != 0) ok = false;
   return ok;
 }
 

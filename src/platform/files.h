@@ -3,6 +3,7 @@
 // conversion between them lives here.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -46,20 +47,45 @@ struct FolderListing {
 // Lists `dir`. A missing or unreadable folder lists nothing.
 FolderListing ListFolder(const std::filesystem::path& dir);
 
-// The whole file as bytes; a missing or unreadable file reads as empty.
+// The most a whole-file read takes: far above any real code table or article, and a bound on an
+// endless input such as /dev/zero or a pipe that never ends.
+inline constexpr std::size_t kMaxReadBytes = std::size_t{512} << 20;  // 512 MiB
+
+enum class ReadFailure {
+  kNone,
+  kUnreadable,  // missing, a folder, or refused by the system
+  kTooLarge,    // more than kMaxReadBytes (or endless)
+};
+
+// The whole file as bytes; a missing, unreadable or too large file reads as empty.
 std::string ReadWholeFile(const std::filesystem::path& path);
 
-// Like ReadWholeFile, but tells a file that could not be read apart from an empty one.
-std::optional<std::string> TryReadWholeFile(const std::filesystem::path& path);
+// Like ReadWholeFile, but tells a file that could not be read apart from an empty one; `failure`
+// (when given) says why.
+std::optional<std::string> TryReadWholeFile(const std::filesystem::path& path,
+                                            ReadFailure* failure = nullptr);
+
+// Everything that can be read from the open descriptor `fd`, up to kMaxReadBytes.
+std::optional<std::string> TryReadAll(int fd, ReadFailure* failure = nullptr);
 
 bool PathExists(const std::filesystem::path& path);
 
 // Creates one directory level. Returns false when it could not be created.
 bool CreateFolder(const std::filesystem::path& path);
 
+// The longest file name (one path component, in bytes) the file systems take.
+inline constexpr std::size_t kMaxFileNameBytes = 255;
+
 // Writes `bytes` as the whole content of `path`: into a temporary file beside it, flushed, then
 // renamed over the target. On failure the temporary file is removed and any existing file at
-// `path` is left as it was.
+// `path` is left as it was. The temporary name is the target's name (cut to fit
+// kMaxFileNameBytes) followed by "." and six random characters.
 bool WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes);
+
+// Writes `bytes` where a command's output file is named: a regular file (or a new one) is
+// replaced atomically as by WriteFileAtomic; a symbolic link is followed and its target replaced
+// so; a FIFO, a device or a socket is opened and written to directly. A folder, or a chain of
+// more than 40 links, is refused.
+bool WriteOutputFile(const std::filesystem::path& path, std::string_view bytes);
 
 }  // namespace xuanshu

@@ -23,8 +23,10 @@ bool IsUsableEntryName(std::string_view gbkName) {
   });
   if (!usable) return false;
   const auto path = GbkNameToPath(GbkText(gbkName) + GbkText(kEntryExtension));
-  // The converted name must still be one plain component of the contest folder.
-  return path && path->native().find_first_of(std::string_view("/\0", 2)) == std::string::npos;
+  // The converted name must still be one plain component of the contest folder, and one the
+  // file system takes.
+  return path && path->native().find_first_of(std::string_view("/\0", 2)) == std::string::npos &&
+         path->native().size() <= kMaxFileNameBytes;
 }
 
 EntryWriteResult WriteEntryFileChecked(std::string_view gbkName, std::string_view entryText) {

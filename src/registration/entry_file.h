@@ -15,7 +15,8 @@ enum class EntryWriteResult {
 
 // True when `gbkName` can name an entry file: it holds no "\", "/", ":", "*", "?", '"', "<",
 // ">", "|" and no control byte (below 0x20, or 0x7F), is not "." or "..", and converts to a file
-// name. These bytes are tested as characters, so the second byte of a GBK character never counts.
+// name of at most 255 bytes (UTF-8, ".TXT" included). These bytes are tested as characters, so the
+// second byte of a GBK character never counts.
 bool IsUsableEntryName(std::string_view gbkName);
 
 // Writes `entryText` as the whole content of the contest folder's name + ".TXT", replacing an

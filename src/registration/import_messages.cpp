@@ -54,6 +54,10 @@ QString ImportSummaryMessage(const formats::ImportSummary& s) {
   }
   if (!reasons.isEmpty()) text += ui::Tr("（") + reasons.join(ui::Tr("，")) + ui::Tr("）");
   text += ui::Tr("；含GBK无法表示的字符的行%1行，报名时将略过。").arg(s.gbkUnholdableLines);
+  if (s.droppedBytes != 0) {
+    text += ui::Tr("\n文件既不是有效的UTF-8也不是有效的GBK文本，已丢弃%1个无效字节。")
+                .arg(s.droppedBytes);
+  }
   return text;
 }
 

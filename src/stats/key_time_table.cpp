@@ -187,14 +187,20 @@ KeyTimeStatus KeyTimeTable::Open(const std::filesystem::path& tablePath,
   error_ = ReadTable(tablePath, table_);
   if (error_.status != KeyTimeStatus::kOk) return error_.status;
 
-  offsets_.assign(kKeySpace, -1);
-  const std::optional<std::string> index = TryReadWholeFile(indexPath);
-  if (index && LoadIndex(*index, table_, offsets_, keyCount_)) return KeyTimeStatus::kOk;
-
-  indexRebuilt_ = true;
+  // The table is walked every time: that finds a broken record wherever it stands, and tells
+  // whether the index lists exactly the table's keys. An index that lists fewer or other keys
+  // (one cut short at a line end still carries the right fingerprint) is stale.
   error_ = BuildIndex(table_, offsets_, keyCount_);
-  if (error_.status != KeyTimeStatus::kOk) offsets_.clear();
-  return error_.status;
+  if (error_.status != KeyTimeStatus::kOk) {
+    offsets_.clear();
+    return error_.status;
+  }
+  std::vector<std::int64_t> listed(kKeySpace, -1);
+  std::size_t listedCount = 0;
+  const std::optional<std::string> index = TryReadWholeFile(indexPath);
+  indexRebuilt_ = !index || !LoadIndex(*index, table_, listed, listedCount) ||
+                  listedCount != keyCount_ || listed != offsets_;
+  return KeyTimeStatus::kOk;
 }
 
 void KeyTimeTable::SelectIndex(const std::filesystem::path&) {

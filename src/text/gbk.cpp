@@ -2,6 +2,7 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -104,6 +105,37 @@ void Utf8ToGbkInto(Iconv& cv, std::string_view utf8, std::string& out, OnBad&& o
   }
 }
 
+// Walks a stretch of GBK text from `pos` one character at a time, as long as characters start
+// with a high byte: a pair the converter takes is one character, then a single byte it takes
+// (0x80, the euro sign), else the byte alone is invalid. Calls f(bytes, utf8, valid) for each and
+// returns where the stretch ends (an ASCII byte at a character boundary, or the end). A stretch
+// that failed as a whole is walked so; the walk never stops inside a character.
+template <typename F>
+std::size_t WalkGbkStretch(Iconv& cv, std::string_view s, std::size_t pos, F&& f) {
+  std::string utf8;
+  while (pos < s.size() && IsHighByte(s[pos])) {
+    utf8.clear();
+    if (pos + 1 < s.size() && cv.ConvertWhole(s.substr(pos, 2), utf8)) {
+      f(s.substr(pos, 2), std::string_view(utf8), true);
+      pos += 2;
+      continue;
+    }
+    utf8.clear();
+    const bool valid = cv.ConvertWhole(s.substr(pos, 1), utf8);
+    f(s.substr(pos, 1), std::string_view(utf8), valid);
+    pos += 1;
+  }
+  return pos;
+}
+
+// The end of the run of two-byte characters (and single high bytes) that starts at `pos`, taking
+// every high byte with the byte after it.
+std::size_t HighRunEnd(std::string_view s, std::size_t pos) {
+  while (pos < s.size() && IsHighByte(s[pos]))
+    pos += (pos + 1 < s.size()) ? 2 : 1;
+  return std::min(pos, s.size());
+}
+
 }  // namespace
 
 bool IsValidUtf8(std::string_view bytes) {
@@ -167,23 +199,16 @@ std::string GbkToUtf8(std::string_view gbk) {
     out.append(gbk.substr(pos, end - pos));
     pos = end;
     if (pos >= gbk.size()) break;
-    // A run of two-byte characters: convert it in one piece when possible.
-    while (end < gbk.size() && IsHighByte(gbk[end]))
-      end += (end + 1 < gbk.size()) ? 2 : 1;
-    if (end > gbk.size()) end = gbk.size();
-    const std::string_view run = gbk.substr(pos, end - pos);
-    if (!cv.ConvertWhole(run, out)) {
-      for (std::size_t i = 0; i < run.size();) {
-        const std::size_t width = CharWidthAt(run, i);
-        if (width == 2 && cv.ConvertWhole(run.substr(i, 2), out)) {
-          i += 2;
-        } else {
-          out.append(kReplacement);
-          i += 1;
-        }
-      }
+    // A run of two-byte characters: convert it in one piece when possible, else character by
+    // character (the walk may end past the run: it keeps characters whole).
+    end = HighRunEnd(gbk, pos);
+    if (cv.ConvertWhole(gbk.substr(pos, end - pos), out)) {
+      pos = end;
+      continue;
     }
-    pos = end;
+    pos = WalkGbkStretch(cv, gbk, pos, [&](std::string_view, std::string_view utf8, bool valid) {
+      out.append(valid ? utf8 : kReplacement);
+    });
   }
   return out;
 }
@@ -194,12 +219,77 @@ bool RoundTripsThroughUtf8(std::string_view gbk) {
   return back.unconvertible == 0 && back.text == gbk;
 }
 
+std::size_t InvalidUtf8Bytes(std::string_view bytes, std::string* valid) {
+  std::size_t invalid = 0;
+  for (std::size_t pos = 0; pos < bytes.size();) {
+    const std::size_t len = Utf8SequenceLength(bytes, pos);
+    if (len == 0) {
+      ++invalid;
+      ++pos;
+      continue;
+    }
+    if (valid) valid->append(bytes.substr(pos, len));
+    pos += len;
+  }
+  return invalid;
+}
+
+std::size_t InvalidGbkBytes(std::string_view bytes, std::string* valid) {
+  Iconv cv("UTF-8", kGbkName);
+  std::string scratch;
+  std::size_t invalid = 0;
+  std::size_t pos = 0;
+  while (pos < bytes.size()) {
+    std::size_t end = pos;
+    while (end < bytes.size() && !IsHighByte(bytes[end]))
+      ++end;
+    if (valid) valid->append(bytes.substr(pos, end - pos));
+    pos = end;
+    if (pos >= bytes.size()) break;
+    end = HighRunEnd(bytes, pos);
+    scratch.clear();
+    if (cv.ConvertWhole(bytes.substr(pos, end - pos), scratch)) {
+      if (valid) valid->append(bytes.substr(pos, end - pos));
+      pos = end;
+      continue;
+    }
+    pos = WalkGbkStretch(cv, bytes, pos, [&](std::string_view ch, std::string_view, bool ok) {
+      if (!ok) {
+        ++invalid;
+      } else if (valid) {
+        valid->append(ch);
+      }
+    });
+  }
+  return invalid;
+}
+
 GbkConversion DecodeToGbk(std::string_view bytes, SourceEncoding encoding, bool skipLines) {
   const std::string_view stripped = StripUtf8Bom(bytes);
-  const bool utf8 = encoding == SourceEncoding::kUtf8 ||
-                    (encoding == SourceEncoding::kAuto && IsValidUtf8(stripped));
-  if (!utf8) return GbkConversion{GbkText(bytes), 0};
-  return skipLines ? Utf8ToGbkSkippingLines(stripped) : Utf8ToGbk(stripped);
+  const auto fromUtf8 = [skipLines](std::string_view utf8) {
+    GbkConversion result = skipLines ? Utf8ToGbkSkippingLines(utf8) : Utf8ToGbk(utf8);
+    result.readAs = SourceEncoding::kUtf8;
+    return result;
+  };
+  if (encoding == SourceEncoding::kUtf8) return fromUtf8(stripped);
+  if (encoding == SourceEncoding::kGbk)
+    return GbkConversion{GbkText(stripped), 0, 0, SourceEncoding::kGbk};
+  if (IsValidUtf8(stripped)) return fromUtf8(stripped);
+  const std::size_t gbkInvalid = InvalidGbkBytes(stripped, nullptr);
+  if (gbkInvalid == 0) return GbkConversion{GbkText(stripped), 0, 0, SourceEncoding::kGbk};
+  // Valid as neither: read it as the encoding under which fewer bytes are invalid (UTF-8 on a
+  // tie), without those bytes.
+  std::string valid;
+  valid.reserve(stripped.size());
+  const std::size_t utf8Invalid = InvalidUtf8Bytes(stripped, nullptr);
+  if (utf8Invalid <= gbkInvalid) {
+    InvalidUtf8Bytes(stripped, &valid);
+    GbkConversion result = fromUtf8(valid);
+    result.droppedBytes = utf8Invalid;
+    return result;
+  }
+  InvalidGbkBytes(stripped, &valid);
+  return GbkConversion{std::move(valid), 0, gbkInvalid, SourceEncoding::kGbk};
 }
 
 GbkText LfToCrLf(std::string_view text) {

@@ -40,11 +40,16 @@ void ForEachGbkChar(std::string_view text, F&& f) {
   }
 }
 
+enum class SourceEncoding { kAuto, kUtf8, kGbk };
+
 // Result of a conversion into GBK: the text and how many characters were dropped because GBK
-// cannot hold them.
+// cannot hold them. `droppedBytes` counts the bytes that DecodeToGbk dropped from a text that is
+// valid in neither encoding; `readAs` then says which encoding it chose.
 struct GbkConversion {
   GbkText text;
   std::size_t unconvertible = 0;
+  std::size_t droppedBytes = 0;
+  SourceEncoding readAs = SourceEncoding::kAuto;
 };
 
 // True when `bytes` is well-formed UTF-8 (a leading byte-order mark is allowed).
@@ -67,9 +72,16 @@ std::string GbkToUtf8(std::string_view gbk);
 // True when GbkToUtf8 followed by Utf8ToGbk gives back exactly `gbk`.
 bool RoundTripsThroughUtf8(std::string_view gbk);
 
-// Reads text that may be UTF-8 or GBK: valid UTF-8 is converted, anything else is taken as GBK.
-// A byte-order mark is dropped.
-enum class SourceEncoding { kAuto, kUtf8, kGbk };
+// The number of bytes of `bytes` that are not part of a well-formed UTF-8 sequence, or of a GBK
+// character (a two-byte character the converter knows, or a one-byte one). When `valid` is given,
+// every other byte is appended to it, in order.
+std::size_t InvalidUtf8Bytes(std::string_view bytes, std::string* valid);
+std::size_t InvalidGbkBytes(std::string_view bytes, std::string* valid);
+
+// Reads text in the given encoding; a UTF-8 byte-order mark at the start is dropped in every
+// encoding. kAuto: valid UTF-8 is converted from UTF-8, else valid GBK is taken as it is, else
+// the text is read as the encoding under which fewer of its bytes are invalid (UTF-8 on a tie)
+// and those bytes are dropped and counted in `droppedBytes`.
 GbkConversion DecodeToGbk(std::string_view bytes, SourceEncoding encoding, bool skipLines);
 
 // Every LF that does not follow a CR becomes CR LF; CR LF and a lone CR stay as they are. This is

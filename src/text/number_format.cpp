@@ -1,40 +1,53 @@
 #include "text/number_format.h"
 
 #include <cmath>
+#include <limits>
+#include <stdexcept>
 
 namespace xuanshu {
 namespace {
 
+// Every intermediate value below fits in 128 bits: the inputs are 64-bit and are multiplied by
+// at most 20000.
 __extension__ using Wide = __int128;
 
-std::int64_t DivRoundHalfAwayWide(Wide num, Wide den) {
+std::int64_t Narrow(Wide value) {
+  if (value > std::numeric_limits<std::int64_t>::max() ||
+      value < std::numeric_limits<std::int64_t>::min()) {
+    throw std::overflow_error("number out of the 64-bit range");
+  }
+  return static_cast<std::int64_t>(value);
+}
+
+Wide DivRoundHalfAwayWide(Wide num, Wide den) {
+  if (den == 0) throw std::domain_error("division by zero");
   if (den < 0) {
     num = -num;
     den = -den;
   }
   const Wide twice = num * 2;
-  return static_cast<std::int64_t>(num >= 0 ? (twice + den) / (2 * den)
-                                            : -((-twice + den) / (2 * den)));
+  return num >= 0 ? (twice + den) / (2 * den) : -((-twice + den) / (2 * den));
 }
 
 }  // namespace
 
 std::int64_t DivRoundHalfAway(std::int64_t num, std::int64_t den) {
-  return DivRoundHalfAwayWide(num, den);
+  return Narrow(DivRoundHalfAwayWide(num, den));
 }
 
 std::int64_t DivTruncate(std::int64_t num, std::int64_t den) {
-  return num / den;
+  if (den == 0) throw std::domain_error("division by zero");
+  return Narrow(static_cast<Wide>(num) / den);
 }
 
 std::int64_t RoundedHundredths(std::int64_t num, std::int64_t den) {
   if (den == 0) return 0;
-  return DivRoundHalfAwayWide(static_cast<Wide>(num) * 100, den);
+  return Narrow(DivRoundHalfAwayWide(static_cast<Wide>(num) * 100, den));
 }
 
 std::int64_t WholePercent(std::int64_t part, std::int64_t total) {
   if (total == 0) return 0;
-  return DivRoundHalfAwayWide(static_cast<Wide>(part) * 10000, total) / 100;
+  return Narrow(DivRoundHalfAwayWide(static_cast<Wide>(part) * 10000, total) / 100);
 }
 
 std::string FormatInt(std::int64_t value) {
@@ -73,7 +86,13 @@ std::string FormatMillionths(std::int64_t millionths) {
 }
 
 std::string FormatTwoDecimalFloat(float value) {
-  return FormatHundredths(std::llround(static_cast<double>(value) * 100.0));
+  const double hundredths = std::round(static_cast<double>(value) * 100.0);
+  if (std::isnan(hundredths)) throw std::domain_error("not a number");
+  // 2^63 is exactly representable as a double; anything from there on is out of range.
+  if (hundredths >= 9223372036854775808.0 || hundredths < -9223372036854775808.0) {
+    throw std::overflow_error("number out of the 64-bit range");
+  }
+  return FormatHundredths(static_cast<std::int64_t>(hundredths));
 }
 
 float HundredthsToFloat(std::int64_t hundredths) {

@@ -1,7 +1,10 @@
 // The one way numbers are rounded and written for the user.
 //
 // Every rounded figure is computed from integer counts: a fraction is held as a whole number of
-// hundredths, never as a double that is multiplied and rounded afterwards.
+// hundredths, never as a double that is multiplied and rounded afterwards. The helpers are exact
+// for every 64-bit input: a result that a 64-bit integer cannot hold throws std::overflow_error,
+// a division by zero (where no 0 is promised) std::domain_error. The figures of a race stay far
+// inside the range.
 #pragma once
 
 #include <cstdint>
@@ -9,10 +12,10 @@
 
 namespace xuanshu {
 
-// num ÷ den rounded to the nearest whole number, a half away from zero. den must not be 0.
+// num ÷ den rounded to the nearest whole number, a half away from zero.
 std::int64_t DivRoundHalfAway(std::int64_t num, std::int64_t den);
 
-// num ÷ den truncated toward zero. den must not be 0.
+// num ÷ den truncated toward zero.
 std::int64_t DivTruncate(std::int64_t num, std::int64_t den);
 
 // num ÷ den in hundredths, rounded to two decimals a half away from zero (0 when den is 0).
@@ -34,7 +37,8 @@ std::string FormatHundredths(std::int64_t hundredths);
 std::string FormatMillionths(std::int64_t millionths);
 
 // A single-precision field that holds a two-decimal value (a selection rate): printed as that
-// value, so 33.33f prints "33.33", not "33.3300018".
+// value, so 33.33f prints "33.33", not "33.3300018". NaN and values beyond the 64-bit range of
+// hundredths throw.
 std::string FormatTwoDecimalFloat(float value);
 
 // The float a two-decimal value is held in (the selection-rate fields).

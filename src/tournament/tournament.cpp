@@ -34,12 +34,17 @@ class TournamentRaceView : public HeadlessRaceView {
   const TournamentOptions& options_;
 };
 
+// Thrown when a race is refused because its keystrokes would overflow the race's counters.
+struct RaceRefused {
+  GbkText status;
+};
+
 // Runs the race clock between two entries in a fresh session.
 void RealRace(SessionState& s, TournamentRaceView& view, const CodeIndex& champion,
               const CodeIndex& challenger, std::string_view article, int rateIndex) {
   InitSessionState(s);
   s.keysPerSecond = std::clamp(rateIndex, 0, kFastRateIndex) + 1;
-  StartRaceOnTables(s, view, article, champion, challenger);
+  if (!StartRaceOnTables(s, view, article, champion, challenger)) throw RaceRefused{view.status()};
 }
 
 std::optional<std::size_t> WinnerOf(const PairResult& race) {
@@ -210,6 +215,9 @@ TournamentResult RunTournament(const std::vector<TournamentEntry>& entries,
     }
   } catch (const Cancelled&) {
     result.cancelled = true;
+    return result;
+  } catch (const RaceRefused& refused) {
+    result.refusal = refused.status;
     return result;
   }
   result.standings = RankStandings(result.names, result.solos, result.races);

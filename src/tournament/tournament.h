@@ -95,6 +95,9 @@ struct TournamentResult {
   std::vector<PairResult> races;    // (0,1), (0,2) … (n-2,n-1)
   std::vector<Standing> standings;  // in rank order
   bool cancelled = false;
+  // Why the tournament could not be run (a race too long for the race's counters; GBK, as the
+  // race's status text says it); empty when it ran.
+  GbkText refusal;
 };
 
 // Whether `table` can be an entry table: GBK text (no control byte but TAB, CR and LF, every

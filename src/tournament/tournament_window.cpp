@@ -257,6 +257,8 @@ void TournamentWindow::OnFinished(std::uint64_t run, std::shared_ptr<TournamentR
   JoinWorker();
   if (result->cancelled) {
     status_->setText(ui::Tr("已停止。"));
+  } else if (!result->refusal.empty()) {
+    status_->setText(ui::ToQString(result->refusal));
   } else {
     result_ = std::move(result);
     status_->setText(ui::Tr("比赛完毕：赛文 ") + QString::number(result_->articleChars) +

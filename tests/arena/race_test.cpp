@@ -315,6 +315,71 @@ TEST_F(RaceTest, InvalidBytesRaceWithoutHarm) {
   EXPECT_EQ(s.challengerKeyCount, 1 + 4 + 4 + 4 + 1);
 }
 
+// Counts what the race writes into the key boxes through SetBoxText.
+class KeyBoxCountingView : public RecordingRaceView {
+ public:
+  using RecordingRaceView::RecordingRaceView;
+  void SetBoxText(Side side, ResultBox box, std::string_view gbk) override {
+    if (box == ResultBox::kKeys) keyBoxBytes += gbk.size();
+    RecordingRaceView::SetBoxText(side, box, gbk);
+  }
+  std::size_t keyBoxBytes = 0;
+};
+
+TEST(RaceCost, KeyBoxCostsTheSameOnEveryTickWhateverTheCodeLength) {
+  constexpr std::size_t kCodeLength = 20000;
+  const GbkText code(kCodeLength, 'a');
+  SessionState s;
+  s.championTable = G("我") + code + " ";
+  s.challengerTable = G("我b_ ");
+  KeyBoxCountingView view(kFastRateIndex);
+  // What the champion's key box shows after some ticks, read as the window would repaint it.
+  std::vector<std::size_t> shown;
+  view.onYield = [&] {
+    if (view.yields % 5000 == 0) shown.push_back(view.Box(kChampion, ResultBox::kKeys).size());
+  };
+  StartRace(s, view, G("我"));
+
+  EXPECT_EQ(s.championKeyCount, static_cast<int>(kCodeLength));
+  EXPECT_EQ(view.Box(kChampion, ResultBox::kKeys), code + " " + G("我"));
+  ASSERT_FALSE(shown.empty());
+  for (std::size_t i = 1; i < shown.size(); ++i)
+    EXPECT_GT(shown[i], shown[i - 1]);
+  EXPECT_LE(shown.back(), kCodeLength);
+  // The whole code is written once when the character completes, not once per key.
+  EXPECT_LT(view.keyBoxBytes, 4 * kCodeLength);
+}
+
+TEST(RaceCost, RaceBeyondTheThirtyTwoBitCountersIsRefused) {
+  // 129 characters of a 2^24-key code: 2^24 × 129 ticks, more than a 32-bit count holds.
+  SessionState s;
+  s.championTable = G("我") + GbkText(std::size_t{1} << 24, 'a') + " ";
+  s.challengerTable = G("我a_ ");
+  RecordingRaceView view(kFastRateIndex);
+  int ticks = 0;
+  view.onYield = [&] {
+    if (++ticks == 1000) s.raceStopRequest = 1;  // without the refusal: stop soon
+  };
+  GbkText article;
+  for (int i = 0; i < 129; ++i)
+    article += G("我");
+  StartRace(s, view, article);
+
+  EXPECT_EQ(U(view.status()), "赛文太长：击键总数超过计数上限（2147483647），比赛未进行。");
+  EXPECT_EQ(s.raceBusy, 0);
+  EXPECT_EQ(s.championKeyCount, 0);
+  EXPECT_EQ(s.challengerKeyCount, 0);
+  EXPECT_FALSE(view.precheckVisible());
+
+  // Two characters fewer fit (2^24 × 127 ticks) and run.
+  article.resize(article.size() - 2 * 2);
+  s.raceStopRequest = 0;
+  ticks = 0;
+  StartRace(s, view, article);
+  EXPECT_EQ(U(view.status()), "比赛完毕，可以进行其他操作。");
+  EXPECT_GT(s.championKeyCount, 0);
+}
+
 TEST(PrepareArticle, ConvertsAndCountsDroppedCharacters) {
   const GbkConversion prepared = PrepareArticle("我\n😀a\r\nb");
   EXPECT_EQ(U(prepared.text), "我\r\na\r\nb");

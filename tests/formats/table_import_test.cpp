@@ -194,6 +194,40 @@ TEST(TableImport, EncodingsByteOrderMarkUtf8AndGb18030) {
   EXPECT_EQ(t.summary.gbkUnholdableLines, 1u);
 }
 
+// A text valid in neither encoding is read as the closer one, its stray bytes dropped and
+// counted, instead of being refused or read as the other encoding's mojibake.
+TEST(TableImport, StrayBytesAreDroppedFromTheCloserEncoding) {
+  struct Case {
+    std::string bytes;
+    std::string_view encoding;
+    std::string expected;
+    std::size_t dropped;
+  };
+  // A table of some length: a line or two of UTF-8 may read as well as GBK.
+  std::string lines;
+  for (int i = 0; i < 10; ++i)
+    lines += "工a\n了b\n在d\n要s\n和t\n中k\n为o\n这p\n";
+  const Case cases[] = {
+      // UTF-8 with one stray 0xFF, and cut inside its last character.
+      {"工a\n\xFF" + lines, "UTF-8", "工a\n" + lines, 1},
+      {lines + "\xE5\x9C", "UTF-8", lines, 2},
+      // GBK with one stray 0xFF (a byte no GBK character starts with).
+      {"\xB9\xA4"
+       "a\n\xFF\xC1\xCB"
+       "b\n",
+       "GBK", "工a\n了b\n", 1},
+  };
+  for (const Case& c : cases) {
+    const ImportResult r = Import(c.bytes);
+    ASSERT_TRUE(r.ok()) << c.encoding << ": " << ImportErrorMessage(r.error, r.errorDetail);
+    EXPECT_EQ(r.summary.encoding, c.encoding);
+    EXPECT_EQ(r.nativeText, c.expected) << c.encoding;
+    EXPECT_EQ(r.summary.droppedBytes, c.dropped) << c.encoding;
+    EXPECT_NE(SummaryLine(r.summary).find("invalid bytes dropped " + std::to_string(c.dropped)),
+              std::string::npos);
+  }
+}
+
 TEST(TableImport, SogouPhrasesInUtf16Le) {
   std::string bytes = "\xFF\xFE";
   for (const char16_t ch : std::u16string(u";注释\r\nab,2=乙\r\nab,1=甲\r\n")) {

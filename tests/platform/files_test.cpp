@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <thread>
 
 #include "test_support.h"
 
@@ -65,6 +66,59 @@ TEST(Files, AtomicWriteReplacesWholeFileAndLeavesNoTemporary) {
   ASSERT_TRUE(WriteFileAtomic(target, bytes));
   EXPECT_EQ(ReadWholeFile(target), bytes);
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+}
+
+TEST(Files, EndlessOrHugeInputsAreRefusedNotReadToTheEnd) {
+  TempRunDirectory dir;
+  ReadFailure failure = ReadFailure::kNone;
+  EXPECT_FALSE(TryReadWholeFile("/dev/zero", &failure));
+  EXPECT_EQ(failure, ReadFailure::kTooLarge);
+  // A sparse file one byte over the limit is refused from its size alone.
+  const fs::path big = dir.path() / "big.txt";
+  Touch(big);
+  fs::resize_file(big, kMaxReadBytes + 1);
+  EXPECT_FALSE(TryReadWholeFile(big, &failure));
+  EXPECT_EQ(failure, ReadFailure::kTooLarge);
+  EXPECT_EQ(ReadWholeFile(big), "");
+  EXPECT_FALSE(TryReadWholeFile(dir.path() / "none", &failure));
+  EXPECT_EQ(failure, ReadFailure::kUnreadable);
+  Touch(big, "small");
+  EXPECT_EQ(TryReadWholeFile(big, &failure), "small");
+  EXPECT_EQ(failure, ReadFailure::kNone);
+}
+
+TEST(Files, OutputFilesKeepFifosDevicesAndLinks) {
+  TempRunDirectory dir;
+  // A symbolic link is followed: its target gets the bytes, the link stays a link.
+  const fs::path target = dir.path() / "target.txt";
+  const fs::path link = dir.path() / "link.txt";
+  Touch(target, "old");
+  fs::create_symlink("target.txt", link);
+  ASSERT_TRUE(WriteOutputFile(link, "new"));
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(ReadWholeFile(target), "new");
+  // A dangling link gets its target created.
+  const fs::path dangling = dir.path() / "dangling.txt";
+  fs::create_symlink("made.txt", dangling);
+  ASSERT_TRUE(WriteOutputFile(dangling, "made"));
+  EXPECT_TRUE(fs::is_symlink(dangling));
+  EXPECT_EQ(ReadWholeFile(dir.path() / "made.txt"), "made");
+  // A device is written as it stands.
+  ASSERT_TRUE(WriteOutputFile("/dev/null", "into the void"));
+  EXPECT_TRUE(fs::is_character_file("/dev/null"));
+  // A FIFO is written, not replaced by a regular file.
+  const fs::path fifo = dir.path() / "fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::string received;
+  std::thread reader([&] { received = ReadWholeFile(fifo); });
+  EXPECT_TRUE(WriteOutputFile(fifo, "through the pipe"));
+  reader.join();
+  EXPECT_EQ(received, "through the pipe");
+  EXPECT_TRUE(fs::is_fifo(fifo));
+  // A folder is refused; a regular file is replaced.
+  EXPECT_FALSE(WriteOutputFile(dir.path(), "x"));
+  ASSERT_TRUE(WriteOutputFile(target, "plain"));
+  EXPECT_EQ(ReadWholeFile(target), "plain");
 }
 
 TEST(Files, FailedWriteKeepsTheOldFile) {

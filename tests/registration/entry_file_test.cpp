@@ -67,6 +67,34 @@ TEST(WriteEntryFile, UsableNames) {
   EXPECT_EQ(ReadWholeFile(ContestFolderPath() / fs::path(".TXT")), "t");
 }
 
+std::string Repeat(const std::string& text, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i)
+    out += text;
+  return out;
+}
+
+TEST(WriteEntryFile, NamesTooLongForAFileNameAreRefusedUpFront) {
+  TempRunDirectory dir;
+  EnsureContestFolder();
+  // name + ".TXT" within 255 bytes is written, whatever the length of the temporary name.
+  for (std::size_t length : {240u, 245u, 248u, 251u}) {
+    const std::string name(length, 'n');
+    EXPECT_TRUE(IsUsableEntryName(name)) << length;
+    EXPECT_EQ(WriteEntryFileChecked(name, "t"), EntryWriteResult::kWritten) << length;
+    EXPECT_EQ(ReadWholeFile(ContestFolderPath() / (name + ".TXT")), "t") << length;
+  }
+  // One byte more does not fit a file name: refused before anything is written. A GBK
+  // character takes three bytes as a UTF-8 file name.
+  for (const std::string& name : {std::string(252, 'n'), std::string(1000, 'n'),
+                                  std::string(84, 'a') + Repeat(G("字"), 57)}) {
+    EXPECT_FALSE(IsUsableEntryName(name)) << name.size();
+    EXPECT_EQ(WriteEntryFileChecked(name, "t"), EntryWriteResult::kRefusedName) << name.size();
+  }
+  EXPECT_EQ(std::distance(fs::directory_iterator(ContestFolderPath()), fs::directory_iterator()),
+            4);
+}
+
 TEST(WriteEntryFile, MissingFolderFailsAndKeepsNothing) {
   TempRunDirectory dir;
   EXPECT_EQ(WriteEntryFileChecked(G("五笔"), "x"), EntryWriteResult::kWriteFailed);

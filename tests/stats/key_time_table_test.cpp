@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "platform/files.h"
 #include "test_support.h"
 
@@ -142,6 +144,40 @@ TEST(KeyTimeTable, MalformedIndexIsRebuilt) {
   KeyTimeTable t;
   ASSERT_EQ(t.Open(table, index), KeyTimeStatus::kOk);
   EXPECT_FALSE(t.indexRebuilt());
+}
+
+TEST(KeyTimeTable, IndexCutShortAtALineEndIsStale) {
+  TempRunDirectory dir;
+  const auto table = WriteTable(dir.path(), "ow\t1.2\n_o\t0.9\na_\t1.0\n");
+  const auto index = KeyTimeIndexPath(dir.path());
+  ASSERT_EQ(WriteKeyTimeIndex(table, index, nullptr).status, KeyTimeStatus::kOk);
+  const std::string good = ReadWholeFile(index);
+  // Keys in byte order: "_o", "a_", "ow". Cut after each line end in turn.
+  for (std::size_t end = good.find('\n'); end + 1 < good.size(); end = good.find('\n', end + 1)) {
+    const std::string cut = good.substr(0, end + 1);
+    ASSERT_TRUE(WriteFileAtomic(index, cut));
+    KeyTimeTable t;
+    ASSERT_EQ(t.Open(table, index), KeyTimeStatus::kOk) << cut;
+    EXPECT_TRUE(t.indexRebuilt()) << cut;
+    EXPECT_EQ(t.keyCount(), 3u) << cut;
+    EXPECT_EQ(Lookup(t, "_o"), 900000) << cut;
+    EXPECT_EQ(Lookup(t, "a_"), 1000000) << cut;
+    EXPECT_EQ(Lookup(t, "ow"), 1200000) << cut;
+  }
+
+  // A broken record behind the keys of a cut index is reported, not passed over.
+  WriteTable(dir.path(), "ow\t1.2\n_o\t0.9\nbroken\n");
+  const std::string header =
+      "XUANSHU-KEYTIME-INDEX 1 " + std::to_string(ReadWholeFile(table).size()) + " " + [&] {
+        char hex[17];
+        std::snprintf(hex, sizeof hex, "%016llx",
+                      static_cast<unsigned long long>(Fnv1a64(ReadWholeFile(table))));
+        return std::string(hex);
+      }();
+  ASSERT_TRUE(WriteFileAtomic(index, header + "\n_o\t7\now\t0\n"));
+  KeyTimeTable t;
+  EXPECT_EQ(t.Open(table, index), KeyTimeStatus::kMalformedRecord);
+  EXPECT_EQ(t.error().line, 3);
 }
 
 TEST(KeyTimeTable, MissingBrokenAndNonNumericTablesAreErrors) {

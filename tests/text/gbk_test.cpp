@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "platform/files.h"
+
 namespace xuanshu {
 namespace {
 
@@ -50,6 +52,55 @@ TEST(GbkConversion, DecodeChoosesUtf8OnlyWhenValid) {
   EXPECT_EQ(DecodeToGbk("\xCE\xD2", SourceEncoding::kAuto, false).text, "\xCE\xD2");
   EXPECT_EQ(DecodeToGbk("\xCE\xD2", SourceEncoding::kGbk, false).text, "\xCE\xD2");
   EXPECT_EQ(DecodeToGbk("\xCE\xD2", SourceEncoding::kUtf8, false).unconvertible, 2u);
+}
+
+TEST(GbkConversion, AStrayByteDoesNotTearTheCharacterAfterIt) {
+  // BF 71 is one character whose second byte is ASCII; a stray FF before it shifts the pairing
+  // of the bytes, and the character after it must still be read whole.
+  const std::string character = "\xBF\x71";
+  ASSERT_TRUE(RoundTripsThroughUtf8(character));
+  EXPECT_EQ(GbkToUtf8("\xFF" + character), "\xEF\xBF\xBD" + GbkToUtf8(character));
+  std::string valid;
+  EXPECT_EQ(InvalidGbkBytes("\xFF" + character + "\xFF", &valid), 2u);
+  EXPECT_EQ(valid, character);
+}
+
+TEST(GbkConversion, ByteOrderMarkIsDroppedInEveryEncoding) {
+  const std::string gbk = Utf8ToGbk("的的的").text;
+  for (const SourceEncoding encoding :
+       {SourceEncoding::kAuto, SourceEncoding::kGbk, SourceEncoding::kUtf8}) {
+    const std::string bytes =
+        "\xEF\xBB\xBF" + (encoding == SourceEncoding::kGbk ? gbk : std::string("的的的"));
+    EXPECT_EQ(DecodeToGbk(bytes, encoding, false).text, gbk) << static_cast<int>(encoding);
+  }
+}
+
+TEST(GbkConversion, TextValidInNeitherIsReadAsTheCloserOneWithoutItsBadBytes) {
+  // A real article in UTF-8, cut inside its last character: two bad bytes as UTF-8, more as GBK.
+  std::string whole = ReadWholeFile(XUANSHU_TEST_DATA_DIR "/race_article.txt");
+  ASSERT_TRUE(IsValidUtf8(whole));
+  whole.resize(whole.rfind("。"));
+  const std::string cut = whole + std::string("雾").substr(0, 2);
+  for (const bool skipLines : {false, true}) {
+    const GbkConversion article = DecodeToGbk(cut, SourceEncoding::kAuto, skipLines);
+    EXPECT_EQ(article.text, Utf8ToGbk(whole).text);
+    EXPECT_EQ(article.droppedBytes, 2u);
+    EXPECT_EQ(article.unconvertible, 0u);
+    EXPECT_EQ(article.readAs, SourceEncoding::kUtf8);
+  }
+
+  // A GBK table with one stray 0xFF byte loses that byte only.
+  const std::string table = Utf8ToGbk("的d\r\n地de\r\n").text;
+  const GbkConversion read =
+      DecodeToGbk(table.substr(0, 4) + "\xFF" + table.substr(4), SourceEncoding::kAuto, true);
+  EXPECT_EQ(read.text, table);
+  EXPECT_EQ(read.droppedBytes, 1u);
+  EXPECT_EQ(read.readAs, SourceEncoding::kGbk);
+
+  // Text valid in one encoding loses nothing.
+  EXPECT_EQ(DecodeToGbk(table, SourceEncoding::kAuto, true).droppedBytes, 0u);
+  EXPECT_EQ(DecodeToGbk(whole, SourceEncoding::kAuto, true).droppedBytes, 0u);
+  EXPECT_EQ(InvalidGbkBytes("a\x80\xCE\xD2\xFF\xAA\xA1", nullptr), 3u);  // euro ok; FF, AAA1
 }
 
 TEST(LineBreaks, LfBecomesCrLfAndALoneCrStays) {

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+
 namespace xuanshu {
 namespace {
 
@@ -52,6 +56,32 @@ TEST(NumberFormat, FloatFieldsPrintTheirTwoDecimalValue) {
   EXPECT_EQ(FormatTwoDecimalFloat(HundredthsToFloat(1)), "0.01");
   EXPECT_EQ(FormatTwoDecimalFloat(0.0f), "0");
   EXPECT_EQ(FormatInt(-42), "-42");
+}
+
+TEST(NumberFormat, ExactAtTheEndsOfTheRangeOrRefused) {
+  constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+  constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
+  // Results that fit are exact, whatever the intermediate products.
+  EXPECT_EQ(WholePercent(-1104165998943366424, 44), -2509468179416741872);
+  EXPECT_EQ(WholePercent(kMax, kMax), 100);
+  EXPECT_EQ(WholePercent(kMin, kMin), 100);
+  EXPECT_EQ(RoundedHundredths(kMax, 100), kMax);
+  EXPECT_EQ(RoundedHundredths(kMin, -200), -(kMin / 2));
+  EXPECT_EQ(DivRoundHalfAway(kMax, kMax), 1);
+  EXPECT_EQ(DivRoundHalfAway(kMin, 2), kMin / 2);
+  EXPECT_EQ(DivRoundHalfAway(kMax, 2), kMax / 2 + 1);  // …3.5 rounds away from zero
+  EXPECT_EQ(DivTruncate(kMin, 1), kMin);
+  EXPECT_EQ(FormatHundredths(kMin), "-92233720368547758.08");
+  EXPECT_EQ(FormatMillionths(kMin), "-9223372036854.775808");
+  // Results that do not fit, and divisions by zero, are refused instead of wrapping.
+  EXPECT_THROW(RoundedHundredths(kMax, 1), std::overflow_error);
+  EXPECT_THROW(DivTruncate(kMin, -1), std::overflow_error);
+  EXPECT_THROW(DivRoundHalfAway(kMin, -1), std::overflow_error);
+  EXPECT_THROW(WholePercent(kMax, 1), std::overflow_error);
+  EXPECT_THROW(DivTruncate(1, 0), std::domain_error);
+  EXPECT_THROW(DivRoundHalfAway(1, 0), std::domain_error);
+  EXPECT_THROW(FormatTwoDecimalFloat(std::nanf("")), std::domain_error);
+  EXPECT_THROW(FormatTwoDecimalFloat(1e30f), std::overflow_error);
 }
 
 }  // namespace

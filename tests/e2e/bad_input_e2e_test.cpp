@@ -1,0 +1,146 @@
+// End to end: xuanshu-cli on inputs that are endless, broken or hostile, and outputs that are not
+// regular files. Each case gets one clear line and loses nothing.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "json_reader.h"
+#include "platform/files.h"
+#include "test_support.h"
+
+namespace xuanshu {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::G;
+using testing::TempRunDirectory;
+
+std::string Quote(const fs::path& p) {
+  return "'" + p.string() + "'";
+}
+
+struct CliRun {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+// Runs xuanshu-cli with `arguments` (shell words) in `dir`, capturing both outputs.
+CliRun RunCli(const fs::path& dir, const std::string& arguments) {
+  const fs::path out = dir / "stdout.txt";
+  const fs::path err = dir / "stderr.txt";
+  const std::string command = std::string("{ '") + XUANSHU_CLI + "' " + arguments + "; } > " +
+                              Quote(out) + " 2> " + Quote(err);
+  const int status = std::system(command.c_str());
+  CliRun run;
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  run.out = ReadWholeFile(out);
+  run.err = ReadWholeFile(err);
+  return run;
+}
+
+std::size_t Lines(const std::string& text) {
+  return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+}
+
+class BadInput : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    table_ = dir_.path() / "table.txt";
+    ASSERT_TRUE(WriteFileAtomic(table_, "我wo\n们mf\n"));
+    article_ = dir_.path() / "article.txt";
+    ASSERT_TRUE(WriteFileAtomic(article_, "我们我们"));
+    const std::string folder = " --folder " + Quote(dir_.path());
+    ASSERT_EQ(RunCli(dir_.path(), "register A " + Quote(table_) + folder).status, 0);
+    ASSERT_EQ(RunCli(dir_.path(), "register B " + Quote(table_) + folder).status, 0);
+  }
+  std::string Race(const std::string& article) const {
+    return "race --champion A --challenger B --rate fast --folder " + Quote(dir_.path()) +
+           " --article " + article;
+  }
+
+  TempRunDirectory dir_;
+  fs::path table_;
+  fs::path article_;
+};
+
+TEST_F(BadInput, EndlessInputsAreRefusedWithOneLine) {
+  const std::string folder = " --folder " + Quote(dir_.path());
+  for (const std::string& args :
+       std::vector<std::string>{Race("/dev/zero"), "register z /dev/zero" + folder,
+                                "register z -" + folder + " < /dev/zero", "convert /dev/zero",
+                                Race("-") + " < /dev/zero"}) {
+    const CliRun run = RunCli(dir_.path(), args);
+    EXPECT_EQ(run.status, 1) << args;
+    EXPECT_EQ(Lines(run.err), 1u) << args << ": " << run.err;
+    EXPECT_NE(run.err.find("larger than 512 MiB"), std::string::npos) << args << ": " << run.err;
+  }
+  EXPECT_FALSE(PathExists(ContestFolderPath() / "z.TXT"));
+}
+
+TEST_F(BadInput, OutputToDevicesFifosAndLinksKeepsThem) {
+  // A link to the standard output (as /dev/stdout is one) writes to it instead of replacing it.
+  // The link is the test's own, so a failure never replaces anything of the system's.
+  const fs::path toStdout = dir_.path() / "stdout-link";
+  fs::create_symlink("/proc/self/fd/1", toStdout);
+  CliRun run = RunCli(dir_.path(), "convert " + Quote(table_) + " -o " + Quote(toStdout));
+  ASSERT_EQ(run.status, 0) << run.err;
+  const CliRun plain = RunCli(dir_.path(), "convert " + Quote(table_));
+  EXPECT_EQ(run.out, plain.out);
+  EXPECT_FALSE(run.out.empty());
+  // A link is followed; its target gets the bytes.
+  const fs::path target = dir_.path() / "target.bin";
+  const fs::path link = dir_.path() / "link.bin";
+  fs::create_symlink(target.filename(), link);
+  run = RunCli(dir_.path(), "convert " + Quote(table_) + " -o " + Quote(link));
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(ReadWholeFile(target), plain.out);
+  // A FIFO stays a FIFO and its reader gets the bytes.
+  const fs::path fifo = dir_.path() / "fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  run = RunCli(dir_.path(), "convert " + Quote(table_) + " -o " + Quote(fifo) + " & cat " +
+                                Quote(fifo) + "; wait");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, plain.out);
+  EXPECT_TRUE(fs::is_fifo(fifo));
+}
+
+TEST_F(BadInput, ErrorLinesShowControlBytesEscapedAndLongLinesCut) {
+  const fs::path folder = dir_.path() / "keytime";
+  fs::create_directory(folder);
+  const std::string hostile = "\x1b]0;owned\x07\x1b[2J" + std::string(5000, 'x');
+  ASSERT_TRUE(WriteFileAtomic(folder / "按键时间当量表.tdb", "ow\t1\n" + hostile + "\n"));
+  const CliRun run = RunCli(dir_.path(), "keytime-index --folder " + Quote(folder));
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(Lines(run.err), 1u);
+  EXPECT_EQ(run.err.find_first_of("\x1b\x07"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("\\x1B]0;owned\\x07"), std::string::npos) << run.err;
+  EXPECT_LT(run.err.size(), 400u);
+}
+
+TEST_F(BadInput, ArticleValidInNeitherEncodingIsReadAsTheCloserOneAndTheUserIsTold) {
+  // A real article in UTF-8, cut inside its last character.
+  std::string text = ReadWholeFile(fs::path(XUANSHU_TEST_DATA_DIR) / "race_article.txt");
+  text.resize(text.rfind("。") + 2);
+  ASSERT_TRUE(WriteFileAtomic(article_, text));
+  CliRun run = RunCli(dir_.path(), Race(Quote(article_)) + " --json");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string missing = testing::ParseJson(run.out)["champion"]["missingText"].string;
+  EXPECT_EQ(missing.substr(0, 24), "江边小城的早晨天") << missing.substr(0, 60);
+  EXPECT_NE(run.err.find("read as UTF-8, 2 invalid byte(s) dropped"), std::string::npos) << run.err;
+  // A byte-order mark before GBK text is not raced.
+  ASSERT_TRUE(WriteFileAtomic(article_, "\xEF\xBB\xBF" + G("我们")));
+  run = RunCli(dir_.path(), Race(Quote(article_)) + " --json --encoding gbk");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(testing::ParseJson(run.out)["raceText"].string, "我们");
+}
+
+}  // namespace
+}  // namespace xuanshu

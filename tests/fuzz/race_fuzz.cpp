@@ -1,0 +1,123 @@
+// The whole race with every report: two entry tables and an article.
+// Input: champion table, NUL, challenger table, NUL, article (UTF-8 or GBK).
+#include "app/session_state.h"
+#include "arena/code_lookup.h"
+#include "arena/race.h"
+#include "arena/result_report.h"
+#include "cli/race_reports.h"
+#include "fuzz_support.h"
+#include "stats/code_length_lists.h"
+#include "text/number_format.h"
+
+namespace {
+
+using namespace xuanshu;
+
+std::string Joined(const TextList& list) {
+  return std::string(list.joined());
+}
+
+void CheckSide(SessionState& s, const HeadlessRaceView& view, Side side) {
+  const bool champion = side == Side::kChampion;
+  const std::int32_t index = champion ? s.championIndex : s.challengerIndex;
+  const std::int32_t keyCount = champion ? s.championKeyCount : s.challengerKeyCount;
+  const std::int32_t ascii = champion ? s.championAsciiCount : s.challengerAsciiCount;
+  const std::int32_t selectCount = champion ? s.championSelectCount : s.challengerSelectCount;
+  const TextList& selectChars = champion ? s.championSelectChars : s.challengerSelectChars;
+  const GbkText& selectText = champion ? s.championSelectText : s.challengerSelectText;
+  const GbkText& typedList = champion ? s.championTypedList : s.challengerTypedList;
+  const std::array<std::int32_t, 5> classes =
+      champion ? std::array<std::int32_t, 5>{s.championOneCodeCount, s.championTwoCodeCount,
+                                             s.championThreeCodeCount, s.championFourCodeCount,
+                                             s.championFiveCodeCount}
+               : std::array<std::int32_t, 5>{s.challengerOneCodeCount, s.challengerTwoCodeCount,
+                                             s.challengerThreeCodeCount, s.challengerFourCodeCount,
+                                             s.challengerFiveCodeCount};
+  const auto count = static_cast<std::int64_t>(s.raceChars.size());
+  FUZZ_CHECK(index >= 1 && index <= count + 1);
+  const std::int64_t completed = index - 1;
+  std::int64_t classified = ascii;
+  for (std::int32_t c : classes)
+    classified += c;
+  FUZZ_CHECK(classified <= completed);
+  FUZZ_CHECK(keyCount >= completed);
+  FUZZ_CHECK(selectCount == static_cast<std::int32_t>(selectChars.size()));
+  FUZZ_CHECK(selectText == Joined(selectChars));
+  if (keyCount > 0) {
+    FUZZ_CHECK(view.BoxText(side, ResultBox::kKeyCount) == FormatInt(keyCount));
+  }
+  // The typed list holds "character code│" for every completed character with a code, in race
+  // order, and the typed-article box shows those characters.
+  const CodeIndex table(champion ? s.championTable : s.challengerTable);
+  GbkText typedChars;
+  GbkText expectedList;
+  for (std::int64_t i = 0; i < completed; ++i) {
+    const std::string_view c = s.raceChars[static_cast<std::size_t>(i)];
+    const GbkText code = RaceCode(table, c);
+    if (code.empty()) continue;
+    typedChars += c;
+    expectedList.append(c).append(" ").append(code).append(kBar);
+  }
+  FUZZ_CHECK(typedList == expectedList);
+  FUZZ_CHECK(view.BoxText(side, ResultBox::kTypedArticle) == typedChars);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const auto parts = fuzz::SplitInput(data, size, 3);
+  SessionState s;
+  InitSessionState(s);
+  s.championName = "A";
+  s.challengerName = "B";
+  s.championTable = GbkText(parts[0]);
+  s.challengerTable = GbkText(parts[1]);
+  const int rateIndex = static_cast<int>(size % 14);
+  s.keysPerSecond = rateIndex + 1;
+  HeadlessRaceView view(rateIndex);
+  const GbkConversion article = PrepareArticle(parts[2], SourceEncoding::kAuto);
+  FUZZ_CHECK(StartRace(s, view, article.text));
+
+  // Every article character is raced or set aside, once.
+  FUZZ_CHECK(s.articleText == NormaliseArticle(article.text));
+  std::size_t scanned = 0;
+  for (std::size_t pos = 0; pos < s.articleText.size(); ++scanned)
+    pos += IsHighByte(s.articleText[pos]) ? 2 : 1;
+  const CodeIndex championIndex(s.championTable);
+  std::size_t challengerOnly = 0;
+  for (std::string_view ch : s.challengerMissingChars)
+    challengerOnly += championIndex.ContainsChar(ch) ? 1 : 0;
+  FUZZ_CHECK(scanned == s.raceChars.size() + s.championMissingChars.size() + challengerOnly);
+  FUZZ_CHECK(s.raceText == Joined(s.raceChars));
+  FUZZ_CHECK(s.championMissingText == Joined(s.championMissingChars));
+  FUZZ_CHECK(s.challengerMissingText == Joined(s.challengerMissingChars));
+  FUZZ_CHECK(s.raceBusy == 0);
+  FUZZ_CHECK(s.raceCharTotal == s.championOneCodeCount + s.championTwoCodeCount +
+                                    s.championThreeCodeCount + s.championFourCodeCount +
+                                    s.championFiveCodeCount);
+  CheckSide(s, view, Side::kChampion);
+  CheckSide(s, view, Side::kChallenger);
+
+  // Every report of both sides.
+  PanelFigures figures[2];
+  for (int side = 0; side < 2; ++side) {
+    for (std::size_t i = 0; i < kFigureBoxes.size(); ++i)
+      figures[side][i] =
+          view.BoxText(side == 0 ? Side::kChampion : Side::kChallenger, kFigureBoxes[i]);
+  }
+  const GbkText report =
+      BuildResultReport(s.championName, figures[0], s.challengerName, figures[1]);
+  FUZZ_CHECK(report.find(s.championName) != GbkText::npos);
+  cli::RaceReportOptions options;
+  options.keytimeFolder = XUANSHU_DATA_DIR;
+  for (const Side side : {Side::kChampion, Side::kChallenger}) {
+    const cli::RaceReports reports = cli::SideReports(s, side, options);
+    FUZZ_CHECK(reports.size() == 4);
+    for (const auto& [key, text] : reports)
+      FUZZ_CHECK(IsValidUtf8(text));
+    StatsSide stats = StatsSideOf(s, side);
+    for (int n = 1; n <= 5; ++n)
+      FUZZ_CHECK(ShowCodeLengthList(stats, n) == *stats.codeLengthLists[n - 1]);
+  }
+  return 0;
+}

@@ -10,17 +10,23 @@
 //   28 pairs and races each entry against itself, with the same four reports for each of the 8
 //   entries.
 // The tables are eight real tables of Debian's openvanilla-imgeneric-data-zh-cn, converted as
-// registration does.
+// registration does (with their word tables, as registration writes NAME.WORDS).
+//
+// The word-aware tournament (--words) is timed against the tournament without words, and its
+// shared word work against a reference that runs WordRace for every pair and solo.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/session_state.h"
 #include "arena/code_lookup.h"
 #include "arena/race.h"
+#include "arena/word_race.h"
+#include "arena/word_table.h"
 #include "cin_table.h"
 #include "platform/files.h"
 #include "registration/entry_table.h"
@@ -31,9 +37,8 @@ namespace {
 
 using namespace xuanshu;
 
-GbkText TableFromCin(const char* file) {
-  const std::string lines = testing::CinAsLines(testing::kOpenVanillaTables / file);
-  return BuildEntryTable(Utf8ToGbkSkippingLines(lines).text, PunctuationCodes{});
+GbkText PasteFromCin(const char* file) {
+  return Utf8ToGbkSkippingLines(testing::CinAsLines(testing::kOpenVanillaTables / file)).text;
 }
 
 struct Data {
@@ -43,7 +48,10 @@ struct Data {
     for (const char* file :
          {"wubizixing2.cin", "zhengma.cin", "wubizixing.cin", "wbx.cin", "erbi-kuai.cin",
           "fcitx-erbi.cin", "fcitx-qxm.cin", "fcitx-wanfeng.cin"}) {
-      entries.push_back({GbkText(file), TableFromCin(file)});
+      const GbkText paste = PasteFromCin(file);
+      entries.push_back({GbkText(file), BuildEntryTable(paste, PunctuationCodes{})});
+      const GbkText words = BuildWordTable(paste);
+      if (!words.empty()) entries.back().words = words;
     }
     const GbkText prose = PrepareArticle(ReadWholeFile(XUANSHU_ARTICLE)).text;
     while (article.size() < (1u << 20))
@@ -58,6 +66,8 @@ const Data& TheData() {
 
 double raceSeconds = 0;
 double tournamentSeconds = 0;
+double wordTournamentSeconds = 0;
+double wordRacePerPairSeconds = 0;
 
 void BM_RaceWithReports(benchmark::State& state) {
   const Data& data = TheData();
@@ -86,6 +96,7 @@ void BM_RaceWithReports(benchmark::State& state) {
 BENCHMARK(BM_RaceWithReports)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_Tournament(benchmark::State& state) {
+  const bool words = state.range(0) != 0;
   const Data& data = TheData();
   double seconds = 0;
   std::int64_t runs = 0;
@@ -94,6 +105,7 @@ void BM_Tournament(benchmark::State& state) {
     TournamentOptions options;
     options.rateIndex = kFastRateIndex;
     options.keytimeFolder = XUANSHU_KEYTIME_FOLDER;
+    options.words = words;
     const auto start = std::chrono::steady_clock::now();
     const TournamentResult result = RunTournament(data.entries, data.article, options);
     seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -103,10 +115,37 @@ void BM_Tournament(benchmark::State& state) {
       raced += race.raced ? 1 : 0;
     if (result.races.size() != 28) state.SkipWithError("not 28 races");
   }
-  tournamentSeconds = seconds / static_cast<double>(runs);
+  (words ? wordTournamentSeconds : tournamentSeconds) = seconds / static_cast<double>(runs);
   state.counters["pairs_on_the_clock"] = static_cast<double>(raced);
 }
-BENCHMARK(BM_Tournament)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Tournament)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The reference for the word-aware part: WordRace for each of the 28 pairs and 8 solos.
+void BM_WordRacePerPair(benchmark::State& state) {
+  const Data& data = TheData();
+  std::vector<std::unique_ptr<CodeIndex>> tables;
+  std::vector<std::unique_ptr<WordIndex>> words;
+  for (const TournamentEntry& entry : data.entries) {
+    tables.push_back(std::make_unique<CodeIndex>(entry.table));
+    words.push_back(entry.words ? std::make_unique<WordIndex>(*entry.words) : nullptr);
+  }
+  double seconds = 0;
+  std::int64_t runs = 0;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    for (std::size_t i = 0; i < tables.size(); ++i) {
+      for (std::size_t j = i; j < tables.size(); ++j) {
+        const WordRaceResult r = WordRace(*tables[i], *tables[j], words[i].get(), words[j].get(),
+                                          data.article, kFastRateIndex + 1);
+        benchmark::DoNotOptimize(r.champion.keyCount);
+      }
+    }
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    ++runs;
+  }
+  wordRacePerPairSeconds = seconds / static_cast<double>(runs);
+}
+BENCHMARK(BM_WordRacePerPair)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 
@@ -119,6 +158,14 @@ int main(int argc, char** argv) {
         "one race with both sides' reports %.3f s; 8-entry tournament (28 pairs, 8 solos with "
         "reports) %.3f s; ratio %.2f (target at most 4)\n",
         raceSeconds, tournamentSeconds, tournamentSeconds / raceSeconds);
+  }
+  if (tournamentSeconds > 0 && wordTournamentSeconds > 0 && wordRacePerPairSeconds > 0) {
+    std::printf(
+        "8-entry tournament without words %.3f s, with --words %.3f s: ratio %.2f; the word-aware "
+        "part alone %.3f s, against %.3f s for WordRace per pair and solo (ratio %.2f)\n",
+        tournamentSeconds, wordTournamentSeconds, wordTournamentSeconds / tournamentSeconds,
+        wordTournamentSeconds - tournamentSeconds, wordRacePerPairSeconds,
+        (wordTournamentSeconds - tournamentSeconds) / wordRacePerPairSeconds);
   }
   return 0;
 }

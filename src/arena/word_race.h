@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string_view>
 
 #include "arena/code_lookup.h"
@@ -55,6 +56,45 @@ struct WordRaceResult {
 WordRaceResult WordRace(const CodeIndex& championTable, const CodeIndex& challengerTable,
                         const WordIndex* championWords, const WordIndex* challengerWords,
                         std::string_view article, int keysPerSecond);
+
+// Word-aware races of many pairs over one article (a tournament), each entry's work shared by all
+// its pairs. A side's path depends on the other side only through the two-byte characters the
+// other's table lacks: they are set aside, and they split the stretches of characters a word may
+// span. So each entry's cheapest path is worked out once over the characters it holds, stretch by
+// stretch, and a pair works out again only the stretches the other side splits (and the stretch
+// of the race's first character, whose one-byte cost may change). The figures are WordRace's,
+// without the typed list.
+class WordRaceArticle {
+ public:
+  // `article` as WordRace takes it.
+  explicit WordRaceArticle(std::string_view article);
+  ~WordRaceArticle();
+  WordRaceArticle(WordRaceArticle&&) noexcept;
+
+  struct Scan;
+
+ private:
+  friend class WordRaceEntry;
+  std::unique_ptr<Scan> scan_;
+};
+
+class WordRaceEntry {
+ public:
+  // `article`, `table` and `words` (may be null: characters only) must outlive the entry.
+  WordRaceEntry(const WordRaceArticle& article, const CodeIndex& table, const WordIndex* words);
+  ~WordRaceEntry();
+  WordRaceEntry(WordRaceEntry&&) noexcept;
+
+  // This entry's figures in a race against `other` (as champion or challenger alike; `other` may
+  // be this entry itself), equal to those WordRace gives this side, typed list left empty. Uses
+  // scratch space of this entry: one call at a time per entry.
+  WordRaceFigures Against(const WordRaceEntry& other, int keysPerSecond);
+
+  struct State;
+
+ private:
+  std::unique_ptr<State> state_;
+};
 
 // The figures as the boxes would show them: "" when there was no race character.
 GbkText WordKeysPerCharText(const WordRaceFigures& figures);

@@ -16,15 +16,20 @@ namespace {
 namespace fs = std::filesystem;
 
 std::unique_ptr<WordIndex> LoadWords(const fs::path& entryFile, std::string_view gbkName) {
-  WordFile file = ReadWordFile(WordFilePathFor(entryFile));
-  if (file.state == WordFileState::kUsable)
-    return std::make_unique<WordIndex>(std::move(file.text));
-  std::cerr << "xuanshu-cli: " << GbkToUtf8(gbkName) << ": word table "
-            << WordFileStateText(file.state) << "; its word-aware figures type characters only\n";
-  return nullptr;
+  std::optional<GbkText> table = LoadWordTable(entryFile, gbkName);
+  if (!table) return nullptr;
+  return std::make_unique<WordIndex>(std::move(*table));
 }
 
 }  // namespace
+
+std::optional<GbkText> LoadWordTable(const fs::path& entryFile, std::string_view gbkName) {
+  WordFile file = ReadWordFile(WordFilePathFor(entryFile));
+  if (file.state == WordFileState::kUsable) return std::move(file.text);
+  std::cerr << "xuanshu-cli: " << GbkToUtf8(gbkName) << ": word table "
+            << WordFileStateText(file.state) << "; its word-aware figures type characters only\n";
+  return std::nullopt;
+}
 
 WordRaceResult RunWordRace(const fs::path& championFile, const fs::path& challengerFile,
                            const SessionState& s, std::string_view article, int keysPerSecond) {
@@ -41,6 +46,10 @@ void WriteWordFigures(JsonWriter& json, const WordRaceResult& words, Side side) 
   json.Key("wordTable");
   json.Bool(f.wordTable);
   json.Key("words");
+  WriteWordFiguresObject(json, f, true);
+}
+
+void WriteWordFiguresObject(JsonWriter& json, const WordRaceFigures& f, bool withTypedList) {
   json.BeginObject();
   json.Key("keyCount");
   json.Int(f.keyCount);
@@ -54,8 +63,10 @@ void WriteWordFigures(JsonWriter& json, const WordRaceResult& words, Side side) 
   json.Int(f.wordCount);
   json.Key("wordChars");
   json.Int(f.wordChars);
-  json.Key("typedList");
-  json.String(GbkToUtf8(f.typedList));
+  if (withTypedList) {
+    json.Key("typedList");
+    json.String(GbkToUtf8(f.typedList));
+  }
   json.EndObject();
 }
 

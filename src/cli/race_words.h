@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -19,6 +20,14 @@ namespace xuanshu::cli {
 WordRaceResult RunWordRace(const std::filesystem::path& championFile,
                            const std::filesystem::path& challengerFile, const SessionState& s,
                            std::string_view article, int keysPerSecond);
+
+// The text of the usable word table beside `entryFile`, or nothing; then one line on standard
+// error says that the entry `gbkName` types characters only.
+std::optional<GbkText> LoadWordTable(const std::filesystem::path& entryFile,
+                                     std::string_view gbkName);
+
+// The "words" object of one side's figures; the typed list only when `withTypedList`.
+void WriteWordFiguresObject(JsonWriter& json, const WordRaceFigures& f, bool withTypedList);
 
 // The side's "wordTable" and "words" members.
 void WriteWordFigures(JsonWriter& json, const WordRaceResult& words, Side side);

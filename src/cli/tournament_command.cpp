@@ -11,6 +11,7 @@
 #include "cli/entry_arg.h"
 #include "cli/json_writer.h"
 #include "cli/race_reports.h"
+#include "cli/race_words.h"
 #include "platform/files.h"
 #include "tournament/tournament.h"
 #include "tournament/tournament_report.h"
@@ -65,9 +66,17 @@ void WriteJson(JsonWriter& json, const TournamentResult& r) {
     json.Int(standing.draws);
     json.Key("losses");
     json.Int(standing.losses);
+    if (r.words) {
+      json.Key("wordTable");
+      json.Bool(r.wordTables[i]);
+    }
     json.Key("solo");
     json.BeginObject();
     WriteFigures(json, solo.figures);
+    if (r.words) {
+      json.Key("words");
+      WriteWordFiguresObject(json, solo.words, false);
+    }
     json.Key("raceCharTotal");
     json.Int(solo.raceCharTotal);
     json.Key("keysPerChar");
@@ -105,9 +114,13 @@ void WriteJson(JsonWriter& json, const TournamentResult& r) {
     }
     json.Key("figures");
     json.BeginArray();
-    for (const RaceFigures& f : race.figures) {
+    for (std::size_t side = 0; side < race.figures.size(); ++side) {
       json.BeginObject();
-      WriteFigures(json, f);
+      WriteFigures(json, race.figures[side]);
+      if (r.words) {
+        json.Key("words");
+        WriteWordFiguresObject(json, race.words[side], false);
+      }
       json.EndObject();
     }
     json.EndArray();
@@ -137,6 +150,7 @@ int RunTournamentCommand(std::vector<std::string> argv) {
   const std::optional<std::string> folder = args.TakeOption("--folder");
   const std::optional<std::string> htmlArg = args.TakeOption("--html");
   const bool asJson = args.TakeFlag("--json");
+  const bool withWords = args.TakeFlag("--words");
   RaceReportOptions reportOptions;
   const std::string reportOptionError = TakeRaceReportOptions(args, reportOptions);
   if (!reportOptionError.empty()) return UsageError(reportOptionError);
@@ -181,7 +195,8 @@ int RunTournamentCommand(std::vector<std::string> argv) {
       }
       continue;
     }
-    entries.push_back({entry->name, entry->table});
+    TournamentEntry& added = entries.emplace_back(entry->name, entry->table);
+    if (withWords) added.words = LoadWordTable(entry->file, entry->name);
   }
   if (entries.size() < 2) return UsageError("tournament needs at least two different entries");
   std::cerr << duplicateLines;
@@ -199,6 +214,7 @@ int RunTournamentCommand(std::vector<std::string> argv) {
 
   TournamentOptions options;
   options.rateIndex = *rateIndex;
+  options.words = withWords;
   options.equivRate = reportOptions.equivRate.value_or(0);
   options.keytimeFolder = reportOptions.keytimeFolder.value_or(ProgramDirectory());
   const bool showProgress = isatty(STDERR_FILENO) == 1;

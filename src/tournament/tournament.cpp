@@ -6,6 +6,7 @@
 #include "app/session_state.h"
 #include "arena/code_lookup.h"
 #include "arena/race.h"
+#include "arena/word_table.h"
 #include "text/number_format.h"
 #include "tournament/pair_figures.h"
 
@@ -47,9 +48,11 @@ void RealRace(SessionState& s, TournamentRaceView& view, const CodeIndex& champi
   if (!StartRaceOnTables(s, view, article, champion, challenger)) throw RaceRefused{view.status()};
 }
 
-std::optional<std::size_t> WinnerOf(const PairResult& race) {
-  if (race.figures[0].keyCount < race.figures[1].keyCount) return race.champion;
-  if (race.figures[1].keyCount < race.figures[0].keyCount) return race.challenger;
+std::optional<std::size_t> WinnerOf(const PairResult& race, bool byWords) {
+  const std::int64_t champion = byWords ? race.words[0].keyCount : race.figures[0].keyCount;
+  const std::int64_t challenger = byWords ? race.words[1].keyCount : race.figures[1].keyCount;
+  if (champion < challenger) return race.champion;
+  if (challenger < champion) return race.challenger;
   return std::nullopt;
 }
 
@@ -79,7 +82,7 @@ bool IsBlankArticle(std::string_view article) {
 
 std::vector<Standing> RankStandings(const std::vector<GbkText>& names,
                                     const std::vector<SoloResult>& solos,
-                                    const std::vector<PairResult>& races) {
+                                    const std::vector<PairResult>& races, bool byWords) {
   std::vector<Standing> standings(names.size());
   for (std::size_t i = 0; i < names.size(); ++i)
     standings[i].entry = i;
@@ -101,7 +104,18 @@ std::vector<Standing> RankStandings(const std::vector<GbkText>& names,
   }
   std::stable_sort(standings.begin(), standings.end(), [&](const Standing& x, const Standing& y) {
     if (x.halfPoints != y.halfPoints) return x.halfPoints > y.halfPoints;
-    if (x.entry < solos.size() && y.entry < solos.size()) {
+    if (byWords && x.entry < solos.size() && y.entry < solos.size()) {
+      const WordRaceFigures& fx = solos[x.entry].words;
+      const WordRaceFigures& fy = solos[y.entry].words;
+      const bool xTyped = fx.raceChars > 0;
+      const bool yTyped = fy.raceChars > 0;
+      if (xTyped != yTyped) return xTyped;
+      if (xTyped) {
+        const std::int64_t left = fx.keyCount * fy.raceChars;
+        const std::int64_t right = fy.keyCount * fx.raceChars;
+        if (left != right) return left < right;
+      }
+    } else if (x.entry < solos.size() && y.entry < solos.size()) {
       const RaceFigures& fx = solos[x.entry].figures;
       const RaceFigures& fy = solos[y.entry].figures;
       const bool xTyped = fx.typedCount > 0;
@@ -127,8 +141,11 @@ TournamentResult RunTournament(const std::vector<TournamentEntry>& entries,
   const int rateIndex = std::clamp(options.rateIndex, 0, kFastRateIndex);
   result.keysPerSecond = rateIndex + 1;
   result.equivRate = options.equivRate > 0 ? options.equivRate : result.keysPerSecond;
-  for (const TournamentEntry& entry : entries)
+  result.words = options.words;
+  for (const TournamentEntry& entry : entries) {
     result.names.push_back(entry.name);
+    result.wordTables.push_back(options.words && entry.words.has_value());
+  }
 
   const GbkText normalised = NormaliseArticle(article);
   const ArticleProfile profile(normalised);
@@ -137,6 +154,11 @@ TournamentResult RunTournament(const std::vector<TournamentEntry>& entries,
   const std::size_t n = entries.size();
   std::vector<std::unique_ptr<CodeIndex>> indexes;
   std::vector<EntryProfile> profiles;
+  // Word-aware: the article scanned once, each entry's path worked out once (see WordRaceEntry).
+  std::optional<WordRaceArticle> wordArticle;
+  if (options.words) wordArticle.emplace(article);
+  std::vector<std::unique_ptr<WordIndex>> words(n);
+  std::vector<WordRaceEntry> wordEntries;
   indexes.reserve(n);
   profiles.reserve(n);
   for (const TournamentEntry& entry : entries) {
@@ -146,6 +168,11 @@ TournamentResult RunTournament(const std::vector<TournamentEntry>& entries,
     }
     indexes.push_back(std::make_unique<CodeIndex>(entry.table));
     profiles.emplace_back(*indexes.back(), profile);
+    if (options.words) {
+      std::unique_ptr<WordIndex>& index = words[profiles.size() - 1];
+      if (entry.words) index = std::make_unique<WordIndex>(*entry.words);
+      wordEntries.emplace_back(*wordArticle, *indexes.back(), index.get());
+    }
   }
 
   const std::size_t total = n + n * (n > 0 ? n - 1 : 0) / 2;
@@ -185,6 +212,7 @@ TournamentResult RunTournament(const std::vector<TournamentEntry>& entries,
       s.championName = entries[i].name;
       solo.reports =
           BuildSideReports(s, Side::kChampion, result.equivRate, options.keytimeFolder, yield);
+      if (options.words) solo.words = wordEntries[i].Against(wordEntries[i], result.keysPerSecond);
       result.solos.push_back(std::move(solo));
       step();
     }
@@ -208,7 +236,12 @@ TournamentResult RunTournament(const std::vector<TournamentEntry>& entries,
           race.raceCharTotal = s.raceCharTotal;
           race.raced = true;
         }
-        race.winner = WinnerOf(race);
+        if (options.words) {
+          if (IsCancelled(options)) throw Cancelled{};
+          race.words = {wordEntries[i].Against(wordEntries[j], result.keysPerSecond),
+                        wordEntries[j].Against(wordEntries[i], result.keysPerSecond)};
+        }
+        race.winner = WinnerOf(race, options.words);
         result.races.push_back(race);
         step();
       }
@@ -220,7 +253,7 @@ TournamentResult RunTournament(const std::vector<TournamentEntry>& entries,
     result.refusal = refused.status;
     return result;
   }
-  result.standings = RankStandings(result.names, result.solos, result.races);
+  result.standings = RankStandings(result.names, result.solos, result.races, options.words);
   return result;
 }
 

@@ -15,16 +15,25 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "arena/word_race.h"
 #include "stats/side_reports.h"
 #include "text/gbk.h"
 
 namespace xuanshu {
 
 struct TournamentEntry {
+  TournamentEntry(GbkText entryName, GbkText entryTable,
+                  std::optional<GbkText> wordTable = std::nullopt)
+      : name(std::move(entryName)), table(std::move(entryTable)), words(std::move(wordTable)) {}
+
   GbkText name;
   GbkText table;  // the entry table text
+  // The entry's word table when it has a usable one (see ReadWordFile); read only by a
+  // word-aware tournament, where an entry without one types characters only.
+  std::optional<GbkText> words;
 };
 
 // One side's figures after a race.
@@ -50,6 +59,9 @@ struct SoloResult {
   // The keys-per-character box text ("" when nothing was typed).
   GbkText keysPerChar;
   SideReportTexts reports;
+  // The word-aware figures of the entry raced against itself (word-aware tournaments only; the
+  // typed list is left empty).
+  WordRaceFigures words;
 };
 
 struct PairResult {
@@ -62,6 +74,9 @@ struct PairResult {
   std::optional<std::size_t> winner;
   // Whether the race clock ran (a pair the shortcut could not prove).
   bool raced = false;
+  // The word-aware figures, champion first (word-aware tournaments only; the typed lists are left
+  // empty). In a word-aware tournament the winner is the entry with fewer word-aware keys.
+  std::array<WordRaceFigures, 2> words;
 };
 
 struct Standing {
@@ -82,6 +97,9 @@ struct TournamentOptions {
   std::filesystem::path keytimeFolder;
   // Set from any thread to stop the tournament; checked at least every few milliseconds.
   const std::atomic<bool>* cancel = nullptr;
+  // Word-aware: each pair and each solo also runs the word-aware race, and the standings rank by
+  // its keys.
+  bool words = false;
   // Called after each race (solo races and pairs) with the races done and their total.
   std::function<void(std::size_t done, std::size_t total)> progress;
 };
@@ -98,6 +116,8 @@ struct TournamentResult {
   // Why the tournament could not be run (a race too long for the race's counters; GBK, as the
   // race's status text says it); empty when it ran.
   GbkText refusal;
+  bool words = false;            // a word-aware tournament
+  std::vector<bool> wordTables;  // per entry: whether it raced with a word table
 };
 
 // Whether `table` can be an entry table: GBK text (no control byte but TAB, CR and LF, every
@@ -115,9 +135,11 @@ TournamentResult RunTournament(const std::vector<TournamentEntry>& entries,
                                std::string_view article, const TournamentOptions& options);
 
 // Orders the entries by points, then by solo keys per character (fewer first, compared as exact
-// fractions; an entry that typed nothing last), then by name; fills ranks.
+// fractions; an entry that typed nothing last), then by name; fills ranks. `byWords`: the solo
+// word-aware keys per race character break ties in place of the single-character ones (the
+// points come from the races' winners either way).
 std::vector<Standing> RankStandings(const std::vector<GbkText>& names,
                                     const std::vector<SoloResult>& solos,
-                                    const std::vector<PairResult>& races);
+                                    const std::vector<PairResult>& races, bool byWords = false);
 
 }  // namespace xuanshu

@@ -23,6 +23,18 @@ std::string Cell(const std::string& utf8) {
   return "<td>" + XmlEscape(utf8) + "</td>";
 }
 
+// A box text, or "-" when there was nothing to type.
+std::string Dash(const GbkText& text) {
+  return text.empty() ? "-" : GbkToUtf8(text);
+}
+
+// The word-aware columns of a solo.
+std::string WordCells(const WordRaceFigures& f) {
+  return Cell(Dash(WordKeysPerCharText(f))) + Cell(Dash(WordSpeedText(f))) +
+         Cell(FormatInt(f.keyCount)) + Cell(FormatInt(f.selectCount)) +
+         Cell(FormatInt(f.wordCount)) + Cell(FormatInt(f.wordChars));
+}
+
 }  // namespace
 
 std::string FormatPoints(int halfPoints) {
@@ -35,14 +47,24 @@ GbkText StandingsTable(const TournamentResult& r) {
                                         Utf8ToGbk("平").text,       Utf8ToGbk("负").text,
                                         Utf8ToGbk("平均每字").text, Utf8ToGbk("打字速度").text};
   std::vector<std::vector<GbkText>> rows = {headers};
+  if (r.words) {
+    rows[0].push_back(Utf8ToGbk("按词组平均每字").text);
+    rows[0].push_back(Utf8ToGbk("按词组速度").text);
+  }
   for (const Standing& s : r.standings) {
     const SoloResult& solo = r.solos[s.entry];
     rows.push_back({FormatInt(s.rank), r.names[s.entry], FormatPoints(s.halfPoints),
                     FormatInt(s.wins), FormatInt(s.draws), FormatInt(s.losses),
                     solo.keysPerChar.empty() ? GbkText("-") : solo.keysPerChar,
                     FormatInt(solo.figures.speed)});
+    if (r.words) {
+      const GbkText keysPerChar = WordKeysPerCharText(solo.words);
+      const GbkText speed = WordSpeedText(solo.words);
+      rows.back().push_back(keysPerChar.empty() ? GbkText("-") : keysPerChar);
+      rows.back().push_back(speed.empty() ? GbkText("-") : speed);
+    }
   }
-  std::vector<std::size_t> widths(headers.size(), 0);
+  std::vector<std::size_t> widths(rows[0].size(), 0);
   for (const auto& row : rows) {
     for (std::size_t c = 0; c < row.size(); ++c)
       widths[c] = std::max(widths[c], Columns(row[c]));
@@ -80,12 +102,28 @@ std::string BuildTournamentHtml(const TournamentResult& r) {
           " 个输入法，对局 " + FormatInt(static_cast<std::int64_t>(r.races.size())) +
           " 场；速度：每秒 " + FormatInt(r.keysPerSecond) + " 键；当量速度：每秒 " +
           FormatInt(r.equivRate) + " 当量键。</p>\n";
+  if (r.words) {
+    html += "<p>按词组比赛：胜负按“按词组”的总按键定。";
+    std::string without;
+    for (std::size_t i = 0; i < r.names.size(); ++i) {
+      if (i < r.wordTables.size() && !r.wordTables[i])
+        without += (without.empty() ? "" : "、") + GbkToUtf8(r.names[i]);
+    }
+    if (!without.empty()) html += "没有可用词组表、只按单字：" + XmlEscape(without) + "。";
+    html += "</p>\n";
+  }
   if (r.cancelled) html += "<p><strong>循环赛未完成（已停止）。</strong></p>\n";
 
   html +=
       "<h2>排名</h2>\n<table><tr><th>名次</th><th>输入法</th><th>积分</th><th>胜</th>"
       "<th>平</th><th>负</th><th>平均每字</th><th>打字速度</th><th>总按键</th>"
-      "<th>选字数</th><th>缺字数</th></tr>\n";
+      "<th>选字数</th><th>缺字数</th>";
+  if (r.words) {
+    html +=
+        "<th>按词组平均每字</th><th>按词组速度</th><th>按词组总按键</th><th>按词组选字数</th>"
+        "<th>词组数</th><th>词组字数</th>";
+  }
+  html += "</tr>\n";
   for (const Standing& s : r.standings) {
     const SoloResult& solo = r.solos[s.entry];
     html += "<tr>" + Cell(FormatInt(s.rank)) + Cell(GbkToUtf8(r.names[s.entry])) +
@@ -93,8 +131,9 @@ std::string BuildTournamentHtml(const TournamentResult& r) {
             Cell(FormatInt(s.losses)) +
             Cell(solo.keysPerChar.empty() ? "-" : GbkToUtf8(solo.keysPerChar)) +
             Cell(FormatInt(solo.figures.speed)) + Cell(FormatInt(solo.figures.keyCount)) +
-            Cell(FormatInt(solo.figures.selectCount)) + Cell(FormatInt(solo.figures.missingCount)) +
-            "</tr>\n";
+            Cell(FormatInt(solo.figures.selectCount)) + Cell(FormatInt(solo.figures.missingCount));
+    if (r.words) html += WordCells(solo.words);
+    html += "</tr>\n";
   }
   html += "</table>\n<h2>图表</h2>\n";
   for (const TournamentChart& chart : TournamentCharts(r)) {
@@ -102,13 +141,23 @@ std::string BuildTournamentHtml(const TournamentResult& r) {
   }
   html +=
       "<h2>全部对局</h2>\n<table><tr><th>擂主</th><th>挑战者</th><th>擂主按键</th>"
-      "<th>挑战者按键</th><th>擂主速度</th><th>挑战者速度</th><th>胜者</th></tr>\n";
+      "<th>挑战者按键</th><th>擂主速度</th><th>挑战者速度</th>";
+  if (r.words) {
+    html +=
+        "<th>擂主按词组按键</th><th>挑战者按词组按键</th><th>擂主按词组速度</th>"
+        "<th>挑战者按词组速度</th>";
+  }
+  html += "<th>胜者</th></tr>\n";
   for (const PairResult& race : r.races) {
     html += "<tr>" + Cell(GbkToUtf8(r.names[race.champion])) +
             Cell(GbkToUtf8(r.names[race.challenger])) + Cell(FormatInt(race.figures[0].keyCount)) +
             Cell(FormatInt(race.figures[1].keyCount)) + Cell(FormatInt(race.figures[0].speed)) +
-            Cell(FormatInt(race.figures[1].speed)) +
-            Cell(race.winner ? GbkToUtf8(r.names[*race.winner]) : "平局") + "</tr>\n";
+            Cell(FormatInt(race.figures[1].speed));
+    if (r.words) {
+      html += Cell(FormatInt(race.words[0].keyCount)) + Cell(FormatInt(race.words[1].keyCount)) +
+              Cell(Dash(WordSpeedText(race.words[0]))) + Cell(Dash(WordSpeedText(race.words[1])));
+    }
+    html += Cell(race.winner ? GbkToUtf8(r.names[*race.winner]) : "平局") + "</tr>\n";
   }
   html += "</table>\n</body></html>\n";
   return html;

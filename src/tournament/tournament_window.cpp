@@ -1,5 +1,6 @@
 #include "tournament/tournament_window.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -18,6 +19,7 @@
 #include "app/roster.h"
 #include "arena/race.h"
 #include "arena/race_view.h"
+#include "arena/word_table.h"
 #include "platform/files.h"
 #include "text/number_format.h"
 #include "tournament/charts.h"
@@ -119,6 +121,13 @@ TournamentWindow::TournamentWindow(QWidget* parent) : QWidget(parent, Qt::Window
   auto* resultRow = new QHBoxLayout;
   copy_ = Button("复制排名", this);
   export_ = Button("导出报告…", this);
+  // On the left of the result row, where it takes room from the stretch only.
+  words_ = new QCheckBox(ui::Tr("按词组"), this);
+  words_->setObjectName(ui::Tr("按词组"));
+  words_->setToolTip(
+      ui::Tr("各输入法也按词组比赛（词组表为登记时写在参赛码表旁的 .WORDS 文件），"
+             "胜负按“按词组”的总按键定"));
+  resultRow->addWidget(words_);
   resultRow->addStretch();
   resultRow->addWidget(copy_);
   resultRow->addWidget(export_);
@@ -174,6 +183,7 @@ bool TournamentWindow::OpenArticleFile(const QString& path) {
 bool TournamentWindow::Start() {
   if (running()) return false;
   std::vector<TournamentEntry> entries;
+  QString withoutWords;  // checked entries without a usable word table, in a word-aware run
   for (int i = 0; i < entries_->count(); ++i) {
     const QListWidgetItem* item = entries_->item(i);
     if (item->checkState() != Qt::Checked) continue;
@@ -184,7 +194,15 @@ bool TournamentWindow::Start() {
                       ui::Tr("“") + item->text() + ui::Tr("”不是可用的参赛码表，请取消勾选。"));
       return false;
     }
-    entries.push_back({name, *table});
+    TournamentEntry& entry = entries.emplace_back(name, *table);
+    if (words_->isChecked()) {
+      WordFile words = ReadWordFile(WordFilePathFor(EntryFilePath(name)));
+      if (words.state == WordFileState::kUsable) {
+        entry.words = std::move(words.text);
+      } else {
+        withoutWords += (withoutWords.isEmpty() ? QString() : ui::Tr("、")) + item->text();
+      }
+    }
   }
   if (entries.size() < 2) {
     ui::ShowMessage(this, ui::Tr("请至少勾选两个参赛输入法。"));
@@ -211,10 +229,17 @@ bool TournamentWindow::Start() {
     status_->setText(ui::Tr("正在比赛……（赛文中有 ") + QString::number(article.unconvertible) +
                      ui::Tr(" 个字符无法用 GBK 表示，已去掉）"));
   }
+  if (!withoutWords.isEmpty()) {
+    wordNote_ = ui::Tr("没有可用词组表、只按单字：") + withoutWords;
+    status_->setText(status_->text() + QLatin1Char('\n') + wordNote_);
+  } else {
+    wordNote_.clear();
+  }
   SetRunning(true);
 
   TournamentOptions options;
   options.rateIndex = rate_->currentIndex();
+  options.words = words_->isChecked();
   options.keytimeFolder = ProgramDirectory();
   options.cancel = &cancel_;
   const std::uint64_t run = ++run_;
@@ -248,7 +273,8 @@ void TournamentWindow::OnProgress(std::uint64_t run, std::size_t done, std::size
   progress_->setMaximum(static_cast<int>(total));
   progress_->setValue(static_cast<int>(done));
   status_->setText(ui::Tr("正在比赛……已完成 ") + QString::number(done) + QStringLiteral(" / ") +
-                   QString::number(total));
+                   QString::number(total) +
+                   (wordNote_.isEmpty() ? QString() : QLatin1Char('\n') + wordNote_));
 }
 
 void TournamentWindow::OnFinished(std::uint64_t run, std::shared_ptr<TournamentResult> result) {
@@ -263,7 +289,8 @@ void TournamentWindow::OnFinished(std::uint64_t run, std::shared_ptr<TournamentR
     result_ = std::move(result);
     status_->setText(ui::Tr("比赛完毕：赛文 ") + QString::number(result_->articleChars) +
                      ui::Tr(" 字，对局 ") + QString::number(result_->races.size()) +
-                     ui::Tr(" 场。"));
+                     ui::Tr(" 场。") +
+                     (wordNote_.isEmpty() ? QString() : QLatin1Char('\n') + wordNote_));
     ShowResult();
   }
   SetRunning(false);
@@ -273,6 +300,12 @@ void TournamentWindow::OnFinished(std::uint64_t run, std::shared_ptr<TournamentR
 void TournamentWindow::ShowResult() {
   const TournamentResult& r = *result_;
   standings_->setSortingEnabled(false);
+  // A word-aware run shows its figures in two more columns.
+  standings_->setColumnCount(r.words ? 10 : 8);
+  if (r.words) {
+    standings_->setHorizontalHeaderItem(8, new QTableWidgetItem(ui::Tr("按词组平均每字")));
+    standings_->setHorizontalHeaderItem(9, new QTableWidgetItem(ui::Tr("按词组速度")));
+  }
   standings_->setRowCount(static_cast<int>(r.standings.size()));
   for (int row = 0; row < static_cast<int>(r.standings.size()); ++row) {
     const Standing& s = r.standings[static_cast<std::size_t>(row)];
@@ -294,6 +327,19 @@ void TournamentWindow::ShowResult() {
                                      keysPerChar));
     standings_->setItem(row, 7,
                         SortedNumber(QString::number(solo.figures.speed), solo.figures.speed));
+    if (r.words) {
+      const WordRaceFigures& w = solo.words;
+      const QString keys = ui::ToQString(WordKeysPerCharText(w));
+      const QString speed = ui::ToQString(WordSpeedText(w));
+      standings_->setItem(row, 8,
+                          SortedNumber(keys.isEmpty() ? QStringLiteral("-") : keys,
+                                       w.raceChars > 0 ? static_cast<double>(w.keyCount) /
+                                                             static_cast<double>(w.raceChars)
+                                                       : 1e300));
+      standings_->setItem(row, 9,
+                          SortedNumber(speed.isEmpty() ? QStringLiteral("-") : speed,
+                                       static_cast<double>(w.speed)));
+    }
   }
   standings_->setSortingEnabled(true);
   standings_->sortItems(0, Qt::AscendingOrder);
@@ -318,6 +364,7 @@ void TournamentWindow::SetRunning(bool running) {
   article_->setReadOnly(running);
   openArticle_->setEnabled(!running);
   rate_->setEnabled(!running);
+  words_->setEnabled(!running);
   copy_->setEnabled(!running && result_ != nullptr);
   export_->setEnabled(!running && result_ != nullptr);
 }

@@ -10,6 +10,7 @@
 
 #include "tournament/tournament.h"
 
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QListWidget;
@@ -70,6 +71,11 @@ class TournamentWindow : public QWidget {
   QVBoxLayout* chartsLayout_;
   QPushButton* copy_;
   QPushButton* export_;
+  // "按词组": run the tournament word-aware.
+  QCheckBox* words_;
+
+  // Names the entries of a word-aware run that race characters only; empty otherwise.
+  QString wordNote_;
 
   std::thread worker_;
   std::atomic<bool> cancel_{false};

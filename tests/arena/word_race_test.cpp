@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <random>
+#include <string>
 #include <utility>
 
 #include "app/session_state.h"
@@ -232,6 +234,83 @@ TEST(WordRace, AgreesWithEveryWayOfCuttingTheArticle) {
     }
     EXPECT_EQ(listed, keys);
     EXPECT_EQ(typedText, result.raceText);
+  }
+}
+
+// The shared work of a tournament gives every side of every pair the figures WordRace gives it:
+// entries that lack different characters (so each pair sets aside its own), words across them,
+// line breaks, one-byte and full-width characters, and a race that starts at a one-byte
+// character only for some pairs.
+TEST(WordRaceEntry, EveryPairEqualsWordRace) {
+  const std::vector<GbkText> alphabet = {G("甲"), G("乙"), G("丙"), G("丁"), G("戊"), G("己")};
+  const std::vector<GbkText> oneByte = {"a", "1", "/", G("１"), G("ａ"), "\r\n", "\r\n\r\n", " "};
+  std::mt19937 random(20261214);
+  auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  auto code = [&](int maxLength) {
+    GbkText c;
+    const int length = 1 + pick(maxLength);
+    for (int i = 0; i < length; ++i)
+      c += static_cast<char>('a' + pick(26));
+    if (pick(3) == 0) c.back() = static_cast<char>('1' + pick(7));
+    return c;
+  };
+  auto compare = [](const WordRaceFigures& got, const WordRaceFigures& want) {
+    EXPECT_EQ(got.wordTable, want.wordTable);
+    EXPECT_EQ(got.raceChars, want.raceChars);
+    EXPECT_EQ(got.keyCount, want.keyCount);
+    EXPECT_EQ(got.keysPerChar, want.keysPerChar);
+    EXPECT_EQ(got.speed, want.speed);
+    EXPECT_EQ(got.selectCount, want.selectCount);
+    EXPECT_EQ(got.wordCount, want.wordCount);
+    EXPECT_EQ(got.wordChars, want.wordChars);
+    EXPECT_EQ(got.stepCount, want.stepCount);
+    EXPECT_TRUE(got.typedList.empty());
+  };
+  for (int round = 0; round < 200; ++round) {
+    GbkText article;
+    for (int j = 0, len = pick(40); j < len; ++j) {
+      if (pick(4) == 0) {
+        article += oneByte[static_cast<std::size_t>(pick(static_cast<int>(oneByte.size())))];
+      } else {
+        article += alphabet[static_cast<std::size_t>(pick(static_cast<int>(alphabet.size())))];
+      }
+    }
+    if (pick(10) == 0) article += "\xB0";  // a lead byte without its trail
+    std::vector<std::unique_ptr<CodeIndex>> tables;
+    std::vector<std::unique_ptr<WordIndex>> words;
+    std::string where = U(article);
+    for (int e = 0; e < 4; ++e) {
+      GbkText entry;
+      for (const GbkText& ch : alphabet) {
+        if (pick(5) != 0) entry += ch + code(4) + " ";
+      }
+      tables.push_back(std::make_unique<CodeIndex>(entry));
+      GbkText wordTable;
+      for (int w = 0, count = pick(8); w < count; ++w) {
+        GbkText text;
+        for (int j = 0, len = 2 + pick(3); j < len; ++j)
+          text += alphabet[static_cast<std::size_t>(pick(static_cast<int>(alphabet.size())))];
+        wordTable += text + code(5) + " ";
+      }
+      words.push_back(wordTable.empty() || pick(5) == 0 ? nullptr
+                                                        : std::make_unique<WordIndex>(wordTable));
+      where += " / " + U(entry) + " | " + U(wordTable);
+    }
+    SCOPED_TRACE(where);
+    const WordRaceArticle shared(article);
+    std::vector<WordRaceEntry> entries;
+    for (std::size_t e = 0; e < tables.size(); ++e)
+      entries.emplace_back(shared, *tables[e], words[e].get());
+    for (std::size_t a = 0; a < entries.size(); ++a) {
+      for (std::size_t b = a; b < entries.size(); ++b) {
+        SCOPED_TRACE(std::to_string(a) + " against " + std::to_string(b));
+        const WordRaceResult want =
+            WordRace(*tables[a], *tables[b], words[a].get(), words[b].get(), article, 9);
+        compare(entries[a].Against(entries[b], 9), want.champion);
+        compare(entries[b].Against(entries[a], 9), want.challenger);
+      }
+    }
+    if (::testing::Test::HasFailure()) return;
   }
 }
 

@@ -1,7 +1,9 @@
-// End to end: real code tables with words from a Debian package registered with xuanshu-cli
-// (which writes NAME.WORDS beside NAME.TXT) and raced with `race --words` over real prose (the
-// race's own article and two Chinese documents of Debian); the word-aware path must agree with
-// the files and never cost more than the characters alone.
+// End to end: real code tables with words from Debian packages registered with xuanshu-cli
+// (which writes NAME.WORDS beside NAME.TXT; OpenVanilla's .cin lines, and Rime's and ibus-table's
+// Wubi tables through the importers) and raced with `race --words` over real prose (the race's own
+// article and two Chinese documents of Debian); the word-aware path must agree with the files and
+// never cost more than the characters alone. A word-aware tournament of them must give each pair
+// the figures of `race --words`.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -10,6 +12,7 @@
 #include <iostream>
 #include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "arena/code_lookup.h"
@@ -96,6 +99,9 @@ std::map<GbkText, GbkText> WordsOf(const GbkText& table) {
   return words;
 }
 
+// Real tables of other formats, unpacked by scripts/samples.sh.
+const fs::path kSamples = XUANSHU_SAMPLES_DIR;
+
 class WordRaceEndToEnd : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -115,11 +121,16 @@ class WordRaceEndToEnd : public ::testing::Test {
 
   // Races the two tables over `article` with --words; the JSON, and standard error in `errors`.
   JsonValue Race(const fs::path& article, std::string* errors = nullptr) {
+    return Race(kTables[0].first, kTables[1].first, article, errors);
+  }
+
+  JsonValue Race(const std::string& champion, const std::string& challenger,
+                 const fs::path& article, std::string* errors = nullptr) {
     const fs::path json = dir.path() / "race.json";
     const fs::path err = dir.path() / "race.err";
-    EXPECT_EQ(RunCli("race --champion " + kTables[0].first + " --challenger " + kTables[1].first +
-                     " --article " + Quote(article) + " --words --json" + " --rate fast --folder " +
-                     Quote(site) + " > " + Quote(json) + " 2> " + Quote(err)),
+    EXPECT_EQ(RunCli("race --champion " + champion + " --challenger " + challenger + " --article " +
+                     Quote(article) + " --words --json" + " --rate fast --folder " + Quote(site) +
+                     " > " + Quote(json) + " 2> " + Quote(err)),
               0);
     if (errors) *errors = ReadWholeFile(err);
     return testing::ParseJson(ReadWholeFile(json));
@@ -156,9 +167,31 @@ class WordRaceEndToEnd : public ::testing::Test {
     // Words make typing cheaper, and by a good margin on real prose.
     EXPECT_LE(keys, side["keyCount"].number);
     EXPECT_LT(keys * 10, side["keyCount"].number * 9);
+    EXPECT_GT(wordCount, 0);
     std::cout << "  " << name << ": keys per character " << side["display"]["keysPerChar"].string
               << " by characters, " << w["keysPerChar"].string << " with words (" << keys
-              << " keys against " << side["keyCount"].number << ")\n";
+              << " keys against " << side["keyCount"].number << "; " << wordCount
+              << " words typing " << wordChars << " characters)\n";
+  }
+
+  // The race's own article and the two Debian documents, as files.
+  std::vector<fs::path> Articles() {
+    std::vector<fs::path> articles = {kArticle};
+    if (fs::exists(kFaq)) {
+      const fs::path faq = dir.path() / "faq.txt";
+      EXPECT_EQ(RunShell("gzip -dc " + Quote(kFaq) + " > " + Quote(faq)), 0);
+      articles.push_back(faq);
+    } else {
+      ADD_FAILURE() << kFaq << " is missing: install debian-faq-zh-cn";
+    }
+    const std::string guide = GuideText();
+    if (guide.size() > 100000) {
+      articles.push_back(dir.path() / "guide.txt");
+      std::ofstream(articles.back()) << guide;
+    } else {
+      ADD_FAILURE() << kGuide << " is missing: install maint-guide-zh-cn";
+    }
+    return articles;
   }
 
   const std::vector<std::pair<std::string, std::string>> kTables = {{"wubi", "wubizixing2.cin"},
@@ -169,22 +202,7 @@ class WordRaceEndToEnd : public ::testing::Test {
 };
 
 TEST_F(WordRaceEndToEnd, RealTablesWithWordsOverRealProse) {
-  std::vector<fs::path> articles = {kArticle};
-  if (fs::exists(kFaq)) {
-    const fs::path faq = dir.path() / "faq.txt";
-    ASSERT_EQ(RunShell("gzip -dc " + Quote(kFaq) + " > " + Quote(faq)), 0);
-    articles.push_back(faq);
-  } else {
-    ADD_FAILURE() << kFaq << " is missing: install debian-faq-zh-cn";
-  }
-  const std::string guide = GuideText();
-  if (guide.size() > 100000) {
-    articles.push_back(dir.path() / "guide.txt");
-    std::ofstream(articles.back()) << guide;
-  } else {
-    ADD_FAILURE() << kGuide << " is missing: install maint-guide-zh-cn";
-  }
-  for (const fs::path& article : articles) {
+  for (const fs::path& article : Articles()) {
     SCOPED_TRACE(article.string());
     std::cout << article.filename().string() << "\n";
     const JsonValue result = Race(article);
@@ -251,6 +269,117 @@ TEST_F(WordRaceEndToEnd, RegisterWritesWordsAndARegistrationWithoutWordsRemovesT
     EXPECT_TRUE(result[side]["wordTable"].boolean);
     EXPECT_GT(result[side]["words"]["wordCount"].number, 100);
   }
+}
+
+// Rime's and ibus-table's Wubi 86 tables through the importers, and a table without words.
+class ImportedWordRaceEndToEnd : public WordRaceEndToEnd {
+ protected:
+  void SetUp() override {
+    site = dir.path() / "site";
+    fs::create_directory(site);
+    folder = site / fs::path(u8"参赛输入法");
+    for (const auto& [name, file, format] : kImported) {
+      if (!fs::exists(file)) GTEST_SKIP() << file << " is missing: run scripts/samples.sh";
+      ASSERT_EQ(RunCli("register " + name + " " + Quote(file) + " --format " + format +
+                       " --folder " + Quote(site) + " 2>/dev/null"),
+                0)
+          << file;
+      ASSERT_TRUE(fs::exists(folder / (name + ".WORDS"))) << name;
+    }
+    const fs::path lines = dir.path() / "chars.txt";
+    std::ofstream(lines) << testing::CinAsLines(testing::kOpenVanillaTables / "wubizixing.cin");
+    ASSERT_EQ(
+        RunCli("register chars " + Quote(lines) + " --folder " + Quote(site) + " 2>/dev/null"), 0);
+  }
+
+  const std::vector<std::tuple<std::string, fs::path, std::string>> kImported = {
+      {"rime", kSamples / "usr/share/rime-data/wubi86.dict.yaml", "rime"},
+      {"ibus", kSamples / "usr/share/ibus-table/tables/wubi-haifeng86.db", "ibus-db"}};
+};
+
+TEST_F(ImportedWordRaceEndToEnd, ImportedTablesWithWordsOverRealProse) {
+  for (const fs::path& article : Articles()) {
+    SCOPED_TRACE(article.string());
+    std::cout << article.filename().string() << "\n";
+    const JsonValue result = Race("rime", "ibus", article);
+    CheckSide(result["champion"], result["raceText"].string, "rime");
+    CheckSide(result["challenger"], result["raceText"].string, "ibus");
+  }
+}
+
+// tournament --words: every pair's and every solo's word-aware figures are those of
+// race --words of that pair; the single-character figures stay those of tournament without
+// --words; the entry without words races characters only and says so.
+TEST_F(ImportedWordRaceEndToEnd, WordAwareTournamentEqualsRaceWordsOfEveryPair) {
+  const std::vector<std::string> names = {"rime", "ibus", "chars"};
+  const std::string common =
+      " --article " + Quote(kArticle) + " --rate fast --folder " + Quote(site);
+  const fs::path out = dir.path() / "t.json";
+  const fs::path err = dir.path() / "t.err";
+  const fs::path html = dir.path() / "t.html";
+  ASSERT_EQ(RunCli("tournament rime ibus chars --words --json --html " + Quote(html) + common +
+                   " > " + Quote(out) + " 2> " + Quote(err)),
+            0);
+  const JsonValue words = testing::ParseJson(ReadWholeFile(out));
+  const std::string errors = ReadWholeFile(err);
+  EXPECT_NE(errors.find("chars: word table missing"), std::string::npos) << errors;
+  EXPECT_EQ(errors.find("rime:"), std::string::npos) << errors;
+  ASSERT_EQ(RunCli("tournament rime ibus chars --json" + common + " > " + Quote(out)), 0);
+  const JsonValue chars = testing::ParseJson(ReadWholeFile(out));
+
+  const auto expectWords = [](const JsonValue& got, const JsonValue& side) {
+    const JsonValue& want = side["words"];
+    for (const char* key : {"keyCount", "selectCount", "wordCount", "wordChars"})
+      EXPECT_EQ(got[key].number, want[key].number) << key;
+    for (const char* key : {"keysPerChar", "speed"})
+      EXPECT_EQ(got[key].string, want[key].string) << key;
+  };
+  ASSERT_EQ(words["races"].array.size(), 3u);
+  for (std::size_t r = 0; r < 3; ++r) {
+    const JsonValue& race = words["races"][r];
+    const std::string champion = race["champion"].string;
+    const std::string challenger = race["challenger"].string;
+    SCOPED_TRACE(champion + "-" + challenger);
+    const JsonValue pair = Race(champion, challenger, kArticle);
+    const JsonValue& figures = race["figures"];
+    expectWords(figures[0]["words"], pair["champion"]);
+    expectWords(figures[1]["words"], pair["challenger"]);
+    EXPECT_FALSE(figures[0]["words"].object.contains("typedList"));
+    for (std::size_t side = 0; side < 2; ++side) {
+      EXPECT_EQ(figures[side]["keyCount"].number,
+                chars["races"][r]["figures"][side]["keyCount"].number);
+    }
+    const std::int64_t k0 = figures[0]["words"]["keyCount"].number;
+    const std::int64_t k1 = figures[1]["words"]["keyCount"].number;
+    if (k0 == k1) {
+      EXPECT_EQ(race["winner"].kind, JsonValue::Kind::kNull);
+    } else {
+      EXPECT_EQ(race["winner"].string, k0 < k1 ? champion : challenger);
+    }
+  }
+  for (std::size_t i = 0; i < 3; ++i) {
+    const JsonValue& entry = words["entries"][i];
+    SCOPED_TRACE(entry["name"].string);
+    const JsonValue solo = Race(entry["name"].string, entry["name"].string, kArticle);
+    expectWords(entry["solo"]["words"], solo["champion"]);
+    EXPECT_EQ(entry["wordTable"].boolean, entry["name"].string != "chars");
+    EXPECT_FALSE(chars["entries"][i].object.contains("wordTable"));
+    EXPECT_FALSE(chars["entries"][i]["solo"].object.contains("words"));
+  }
+  // Word-aware, the tables with words beat the one without.
+  EXPECT_EQ(words["entries"][2]["rank"].number, 3);
+  EXPECT_EQ(words["entries"][2]["losses"].number, 2);
+
+  ASSERT_EQ(
+      RunCli("tournament rime ibus chars --words" + common + " > " + Quote(out) + " 2>/dev/null"),
+      0);
+  const std::string table = ReadWholeFile(out);
+  EXPECT_NE(table.find("按词组平均每字"), std::string::npos) << table;
+  EXPECT_NE(table.find("按词组速度"), std::string::npos) << table;
+  const std::string report = ReadWholeFile(html);
+  EXPECT_NE(report.find("<th>按词组平均每字</th>"), std::string::npos);
+  EXPECT_NE(report.find("<th>擂主按词组按键</th>"), std::string::npos);
+  EXPECT_NE(report.find("只按单字：chars"), std::string::npos);
 }
 
 TEST(WordTableOfARealTable, LeavesTheEntryTableAsWithoutTheWords) {

@@ -6,6 +6,8 @@
 #include <thread>
 
 #include "arena/race.h"
+#include "arena/word_race.h"
+#include "arena/word_table.h"
 #include "stats/side_reports.h"
 #include "test_support.h"
 #include "tournament/pair_figures.h"
@@ -120,6 +122,104 @@ TEST(TournamentTest, KeysPerCharacterTiesAreComparedExactlyNotAsShown) {
   EXPECT_EQ(standings[1].entry, 0u);
   EXPECT_EQ(standings[2].entry, 2u);
   EXPECT_EQ(standings[2].rank, 3);
+}
+
+void ExpectSameWordFigures(const WordRaceFigures& got, const WordRaceFigures& want,
+                           const std::string& where) {
+  EXPECT_EQ(got.wordTable, want.wordTable) << where;
+  EXPECT_EQ(got.raceChars, want.raceChars) << where;
+  EXPECT_EQ(got.keyCount, want.keyCount) << where;
+  EXPECT_EQ(got.keysPerChar, want.keysPerChar) << where;
+  EXPECT_EQ(got.speed, want.speed) << where;
+  EXPECT_EQ(got.selectCount, want.selectCount) << where;
+  EXPECT_EQ(got.wordCount, want.wordCount) << where;
+  EXPECT_EQ(got.wordChars, want.wordChars) << where;
+  EXPECT_EQ(got.stepCount, want.stepCount) << where;
+}
+
+// a types every character in one key and has no words; b needs two keys a character but types
+// 我他的 as one word; c lacks 的, so its word 他的 never applies. By characters a wins everything
+// it meets; by words each entry wins once and the solo word keys per character decide.
+TEST(TournamentTest, WordAwareTournamentRanksByWordKeysAndEqualsTheWordRaceOfEveryPair) {
+  std::vector<TournamentEntry> entries = {{"a", G("我w 他t 的d ")},
+                                          {"b", G("我wo 他ta 的de "), G("我他的x ")},
+                                          {"c", G("我wo 他t "), G("他的z ")}};
+  TournamentOptions options = Options();
+  const TournamentResult chars = RunTournament(entries, kArticle, options);
+  options.words = true;
+  const TournamentResult words = RunTournament(entries, kArticle, options);
+  ASSERT_FALSE(words.cancelled);
+  EXPECT_TRUE(words.words);
+  EXPECT_FALSE(chars.words);
+  EXPECT_EQ(words.wordTables, (std::vector<bool>{false, true, true}));
+
+  std::vector<std::unique_ptr<WordIndex>> indexes;
+  for (const TournamentEntry& entry : entries)
+    indexes.push_back(entry.words ? std::make_unique<WordIndex>(*entry.words) : nullptr);
+  ASSERT_EQ(words.races.size(), 3u);
+  for (std::size_t r = 0; r < words.races.size(); ++r) {
+    const PairResult& race = words.races[r];
+    // The single-character figures do not change.
+    EXPECT_EQ(race.figures, chars.races[r].figures);
+    const WordRaceResult want =
+        WordRace(CodeIndex(entries[race.champion].table), CodeIndex(entries[race.challenger].table),
+                 indexes[race.champion].get(), indexes[race.challenger].get(), kArticle, 14);
+    const std::string where = entries[race.champion].name + "-" + entries[race.challenger].name;
+    ExpectSameWordFigures(race.words[0], want.champion, where);
+    ExpectSameWordFigures(race.words[1], want.challenger, where);
+    EXPECT_TRUE(race.words[0].typedList.empty());
+    const std::int64_t k0 = race.words[0].keyCount;
+    const std::int64_t k1 = race.words[1].keyCount;
+    EXPECT_EQ(race.winner, k0 == k1  ? std::nullopt
+                           : k0 < k1 ? std::optional(race.champion)
+                                     : std::optional(race.challenger))
+        << where;
+  }
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const CodeIndex table(entries[i].table);
+    const WordRaceResult want =
+        WordRace(table, table, indexes[i].get(), indexes[i].get(), kArticle, 14);
+    ExpectSameWordFigures(words.solos[i].words, want.champion, entries[i].name);
+    EXPECT_EQ(words.solos[i].figures, chars.solos[i].figures);
+  }
+  // b typed both 我他的 as words; c's 他的 crosses its missing 的 and is never typed.
+  EXPECT_EQ(words.solos[1].words.wordCount, 2);
+  EXPECT_EQ(words.solos[2].words.wordCount, 0);
+  EXPECT_LT(words.solos[1].words.keyCount, words.solos[1].figures.keyCount);
+
+  const auto order = [&](const TournamentResult& result) {
+    std::vector<std::string> names;
+    for (const Standing& standing : result.standings)
+      names.push_back(entries[standing.entry].name + ":" + std::to_string(standing.halfPoints));
+    return names;
+  };
+  EXPECT_EQ(order(chars), (std::vector<std::string>{"a:4", "c:2", "b:0"}));
+  EXPECT_EQ(order(words), (std::vector<std::string>{"b:2", "a:2", "c:2"}));
+}
+
+TEST(TournamentTest, WordAwareTiesAreBrokenByExactSoloWordKeysPerCharacter) {
+  // By words 102/101 is fewer than 101/100 (both show 1.01); the single-character figures say
+  // the opposite and are not read.
+  std::vector<SoloResult> solos(3);
+  solos[0].words.keyCount = 101;
+  solos[0].words.raceChars = 100;
+  solos[1].words.keyCount = 102;
+  solos[1].words.raceChars = 101;
+  solos[0].figures.keyCount = 1;
+  solos[0].figures.typedCount = 100;
+  solos[1].figures.keyCount = 200;
+  solos[1].figures.typedCount = 100;
+  solos[2].figures.keyCount = 1;  // raced nothing word-aware: last
+  solos[2].figures.typedCount = 100;
+  const std::vector<Standing> byWords = RankStandings({"x", "y", "a"}, solos, {}, true);
+  ASSERT_EQ(byWords.size(), 3u);
+  EXPECT_EQ(byWords[0].entry, 1u);
+  EXPECT_EQ(byWords[1].entry, 0u);
+  EXPECT_EQ(byWords[2].entry, 2u);
+  const std::vector<Standing> byChars = RankStandings({"x", "y", "a"}, solos, {});
+  EXPECT_EQ(byChars[0].entry, 2u);  // "a" before "x" on equal keys per character
+  EXPECT_EQ(byChars[1].entry, 0u);
+  EXPECT_EQ(byChars[2].entry, 1u);
 }
 
 TEST(TournamentTest, CancellationStopsBetweenAndInsideRaces) {

@@ -1,5 +1,6 @@
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -12,10 +13,12 @@
 #include <QTableWidget>
 #include <QtTest>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "app/main_window.h"
+#include "text/gbk.h"
 #include "tournament/tournament_window.h"
 #include "ui/text_convert.h"
 #include "ui_test_support.h"
@@ -144,6 +147,76 @@ class TournamentWindowTest : public QObject {
     QVERIFY(second->Start());
     QTest::qWait(50);
     delete second;
+  }
+
+  void WordAwareRunShowsBothFigures() {
+    UiTestEnvironment env;
+    env.WriteEntry("甲", "我w 他t 的d ");
+    env.WriteEntry("乙", "我wo 他ta 的de ");
+    env.WriteEntry("丙", "我wo 他t ");
+    const auto writeWords = [&](const char* name, const std::string& bytes) {
+      std::ofstream(env.contestFolder() / std::filesystem::path(std::string(name) + ".WORDS"),
+                    std::ios::binary)
+          << bytes;
+    };
+    writeWords("乙", Utf8ToGbk("我他的x ").text);
+    writeWords("丙", "not a word table");
+    TournamentWindow window;
+    window.show();
+    auto* words = Child<QCheckBox>(&window, "按词组");
+    QVERIFY(!words->isChecked());
+    // The box sits in the row of the result buttons, left of them, overlapping nothing.
+    auto* copy = Child<QPushButton>(&window, "复制排名");
+    QVERIFY(words->geometry().right() < copy->geometry().left());
+    QCOMPARE(words->parentWidget(), copy->parentWidget());
+    QVERIFY(!words->geometry().intersects(Child<QWidget>(&window, "图表区")->geometry()));
+    Child<QPlainTextEdit>(&window, "赛文框")->setPlainText(Repeat("我他的。", 300));
+    auto* standings = Child<QTableWidget>(&window, "排名表");
+    const auto names = [&] {
+      QStringList list;
+      for (int row = 0; row < standings->rowCount(); ++row)
+        list << standings->item(row, 1)->text();
+      return list;
+    };
+
+    // By characters 甲 wins everything.
+    Click(&window, "开始");
+    QTRY_VERIFY_WITH_TIMEOUT(!window.running() && window.result() != nullptr, 30000);
+    QCOMPARE(standings->columnCount(), 8);
+    QCOMPARE(names(), (QStringList{ui::Tr("甲"), ui::Tr("丙"), ui::Tr("乙")}));
+
+    // By words 乙 types 我他的 in one key; each entry wins once and the solo word keys per
+    // character decide.
+    words->setChecked(true);
+    Click(&window, "开始");
+    QVERIFY(!words->isEnabled() || !window.running());
+    QTRY_VERIFY_WITH_TIMEOUT(!window.running() && window.result() != nullptr, 30000);
+    QVERIFY(words->isEnabled());
+    QVERIFY(window.result()->words);
+    QCOMPARE(standings->columnCount(), 10);
+    QCOMPARE(standings->horizontalHeaderItem(8)->text(), ui::Tr("按词组平均每字"));
+    QCOMPARE(standings->horizontalHeaderItem(9)->text(), ui::Tr("按词组速度"));
+    QCOMPARE(names(), (QStringList{ui::Tr("乙"), ui::Tr("甲"), ui::Tr("丙")}));
+    // Both figures side by side: 乙 needs two keys a character alone, one key for three with words.
+    QCOMPARE(standings->item(0, 6)->text(), QStringLiteral("2"));
+    QCOMPARE(standings->item(0, 8)->text(), QStringLiteral("0.33"));
+    QCOMPARE(standings->item(2, 6)->text(), standings->item(2, 8)->text());
+    // 甲 has no word file and 丙 an unusable one: both race characters only, and it is said.
+    const QString status = Child<QLabel>(&window, "状态")->text();
+    const QString note = status.mid(status.indexOf(ui::Tr("只按单字：")));
+    QVERIFY2(
+        note.contains(ui::Tr("甲")) && note.contains(ui::Tr("丙")) && !note.contains(ui::Tr("乙")),
+        qPrintable(status));
+    Click(&window, "复制排名");
+    QVERIFY(QApplication::clipboard()->text().contains(ui::Tr("按词组平均每字")));
+    Screenshot(&window, "tournament_window_words");
+
+    // Unchecked again: the characters-only columns.
+    words->setChecked(false);
+    Click(&window, "开始");
+    QTRY_VERIFY_WITH_TIMEOUT(!window.running() && window.result() != nullptr, 30000);
+    QCOMPARE(standings->columnCount(), 8);
+    QVERIFY(!Child<QLabel>(&window, "状态")->text().contains(ui::Tr("只按单字")));
   }
 
   void BadInputGetsAMessage() {

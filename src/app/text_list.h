@@ -103,6 +103,11 @@ class TextList {
   }
   // Frees the buffers too.
   void release();
+  // Makes room for `items` items of `bytes` bytes in all.
+  void reserve(std::size_t items, std::size_t bytes) {
+    ends_.reserve(items);
+    bytes_.reserve(bytes);
+  }
 
   std::size_t size() const { return ends_.size(); }
   bool empty() const { return ends_.empty(); }

@@ -41,12 +41,45 @@ std::string_view FirstBytes(std::string_view code, std::int32_t count) {
   return code.substr(0, TypedCount(count));
 }
 
-// The byte length of RaceCode(table, ch), without copying the code.
-std::int64_t RaceCodeLength(const CodeIndex& table, std::string_view ch) {
-  if (ch.size() == 1) return static_cast<std::int64_t>(RaceCode(table, ch).size());
-  if (ch.size() == 2) return static_cast<std::int64_t>(table.CodeOf(ch).size());
-  return static_cast<std::int64_t>(LookupCode(table, ch).size());
+// RaceCode(table, ch) without copying a stored code: `storage` holds the code of a one-byte
+// character.
+std::string_view RaceCodeView(const CodeIndex& table, std::string_view ch, GbkText& storage) {
+  if (ch.size() == 2) return table.CodeOf(ch);
+  storage = RaceCode(table, ch);
+  return storage;
 }
+
+// The code-length class of a code (0 one-code … 4 five-code), or -1 for an empty code.
+int CodeLengthClass(std::string_view code) {
+  if (code.empty()) return -1;
+  if (code.size() <= 2) return 0;
+  if (code.size() == 3) return 1;
+  if (code.size() == 4) return code.back() == '_' ? 2 : 3;
+  return 4;
+}
+
+// What a whole race adds to one side: its ticks, and the bytes of its typed list and of its
+// code-length lists, so that each list is allocated once.
+struct SideTotals {
+  std::int64_t ticks = 0;
+  std::size_t typedBytes = 0;
+  std::array<std::size_t, 5> classBytes{};
+
+  void AddRaceChar(const CodeIndex& table, std::string_view ch) {
+    GbkText storage;
+    const std::string_view code = RaceCodeView(table, ch, storage);
+    ticks += static_cast<std::int64_t>(code.size());
+    if (code.empty()) return;
+    const std::size_t entry = ch.size() + 1 + code.size() + kBar.size();
+    typedBytes += entry;
+    if (ch.size() == 2) classBytes[static_cast<std::size_t>(CodeLengthClass(code))] += entry;
+  }
+  void Reserve(const ContestantSide& side) const {
+    side.typedList.reserve(typedBytes);
+    for (std::size_t i = 0; i < classBytes.size(); ++i)
+      side.classLists[i]->reserve(classBytes[i]);
+  }
+};
 
 bool EndsInSelectionDigit(std::string_view code) {
   return !code.empty() && code.back() >= '1' && code.back() <= '9';
@@ -59,12 +92,18 @@ void WriteSelectRate(const ContestantSide& side, RaceView& view) {
   view.SetBoxText(side.side, ResultBox::kSelectRate, FormatHundredths(hundredths));
 }
 
-// Sets aside the characters either table lacks, fills raceChars and returns the larger tick total.
-std::int64_t ScanArticle(SessionState& s, RaceView& view, const CodeIndex& championTable,
-                         const CodeIndex& challengerTable) {
-  std::int64_t championTicks = 0;
-  std::int64_t challengerTicks = 0;
+// Sets aside the characters either table lacks, fills raceChars and adds up what each side will
+// type.
+void ScanArticle(SessionState& s, RaceView& view, const CodeIndex& championTable,
+                 const CodeIndex& challengerTable, SideTotals& champion, SideTotals& challenger) {
+  std::int64_t& championTicks = champion.ticks;
+  std::int64_t& challengerTicks = challenger.ticks;
   const std::string_view article = s.articleText;
+  std::size_t chars = 0;
+  for (std::size_t pos = 0; pos < article.size(); ++chars)
+    pos += IsHighByte(article[pos]) ? 2 : 1;
+  s.raceChars.reserve(chars, article.size());
+  s.raceText.reserve(article.size());
   for (std::size_t pos = 0; pos < article.size();) {
     view.Yield();
     const std::size_t width = IsHighByte(article[pos]) ? 2 : 1;
@@ -90,12 +129,11 @@ std::int64_t ScanArticle(SessionState& s, RaceView& view, const CodeIndex& champ
       s.raceChars.push_back(ch);
       s.raceText += ch;
       // Only the lengths count here; the clock looks every code up again as it types it.
-      championTicks += RaceCodeLength(championTable, ch);
-      challengerTicks += RaceCodeLength(challengerTable, ch);
+      champion.AddRaceChar(championTable, ch);
+      challenger.AddRaceChar(challengerTable, ch);
     }
     pos += width;
   }
-  return std::max(championTicks, challengerTicks);
 }
 
 // The stop check at the start of every tick.
@@ -287,7 +325,10 @@ bool StartRaceOnTables(SessionState& s, RaceView& view, std::string_view article
   view.SetBoxText(Side::kChampion, ResultBox::kTypedArticle, "");
   s.raceChars.clear();
 
-  const std::int64_t ticks = ScanArticle(s, view, championTable, challengerTable);
+  SideTotals championTotals;
+  SideTotals challengerTotals;
+  ScanArticle(s, view, championTable, challengerTable, championTotals, challengerTotals);
+  const std::int64_t ticks = std::max(championTotals.ticks, challengerTotals.ticks);
   if (ticks > kMaxTicks) {
     // Each side presses at most `ticks` keys and reaches at most index ticks + 1.
     view.SetPrecheckVisible(false);
@@ -305,6 +346,8 @@ bool StartRaceOnTables(SessionState& s, RaceView& view, std::string_view article
   }
   view.SetKeysCode(Side::kChampion, s.championCode);
   view.SetKeysCode(Side::kChallenger, s.challengerCode);
+  championTotals.Reserve(ChampionSide(s, championTable));
+  challengerTotals.Reserve(ChallengerSide(s, challengerTable));
   s.championKeysInChar = 0;
   s.challengerKeysInChar = 0;
   RunRaceClock(s, view, championTable, challengerTable, ticks);
@@ -403,17 +446,8 @@ void ScoreTick(SessionState& s, const ContestantSide& side, RaceView& view) {
 
 void ClassifyCodeLength(const ContestantSide& side, std::string_view c, RaceView& view) {
   const std::string_view code = side.code;
-  int cls;
-  if (code.empty()) return;
-  if (code.size() <= 2) {
-    cls = 0;
-  } else if (code.size() == 3) {
-    cls = 1;
-  } else if (code.size() == 4) {
-    cls = code.back() == '_' ? 2 : 3;
-  } else {
-    cls = 4;
-  }
+  const int cls = CodeLengthClass(code);
+  if (cls < 0) return;
   *side.classCounts[cls] += 1;
   static constexpr std::array<ResultBox, 5> kBoxes = {ResultBox::kOneCode, ResultBox::kTwoCode,
                                                       ResultBox::kThreeCode, ResultBox::kFourCode,

@@ -174,10 +174,43 @@ bool WriteFileAtomic(const fs::path& path, std::string_view bytes) {
   return ok;
 }
 
+namespace {
+
+// The descriptor a path names when it is one of the process's own: /dev/stdout, /dev/stderr,
+// /dev/fd/N, /proc/self/fd/N.
+std::optional<int> OwnDescriptor(const fs::path& path) {
+  const std::string& p = path.native();
+  if (p == "/dev/stdout") return STDOUT_FILENO;
+  if (p == "/dev/stderr") return STDERR_FILENO;
+  for (const std::string_view prefix : {"/dev/fd/", "/proc/self/fd/"}) {
+    if (p.size() > prefix.size() && p.compare(0, prefix.size(), prefix) == 0 &&
+        p.find_first_not_of("0123456789", prefix.size()) == std::string::npos &&
+        p.size() - prefix.size() <= 6) {
+      return std::stoi(p.substr(prefix.size()));
+    }
+  }
+  return std::nullopt;
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
+  for (std::size_t written = 0; written < bytes.size();) {
+    const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    written += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
 bool WriteOutputFile(const fs::path& path, std::string_view bytes) {
   fs::path target = path;
   struct stat st {};
   for (int links = 0;; ++links) {
+    // The process's own descriptors (their links point at whatever they are open on): written
+    // as they stand, like "-".
+    if (const std::optional<int> fd = OwnDescriptor(target)) return WriteAll(*fd, bytes);
     if (::lstat(target.c_str(), &st) != 0) {
       if (errno != ENOENT) return false;
       return WriteFileAtomic(target, bytes);  // a new file (or a link to one)

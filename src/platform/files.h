@@ -84,8 +84,9 @@ bool WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes);
 
 // Writes `bytes` where a command's output file is named: a regular file (or a new one) is
 // replaced atomically as by WriteFileAtomic; a symbolic link is followed and its target replaced
-// so; a FIFO, a device or a socket is opened and written to directly. A folder, or a chain of
-// more than 40 links, is refused.
+// so; a FIFO, a device or a socket is opened and written to directly; /dev/stdout, /dev/stderr,
+// /dev/fd/N and /proc/self/fd/N are written through the process's own descriptor. A folder, or a
+// chain of more than 40 links, is refused.
 bool WriteOutputFile(const std::filesystem::path& path, std::string_view bytes);
 
 }  // namespace xuanshu

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <fstream>
@@ -115,6 +116,15 @@ TEST(Files, OutputFilesKeepFifosDevicesAndLinks) {
   reader.join();
   EXPECT_EQ(received, "through the pipe");
   EXPECT_TRUE(fs::is_fifo(fifo));
+  // The process's own descriptors are written through, whatever they are open on.
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  EXPECT_TRUE(WriteOutputFile("/dev/fd/" + std::to_string(ends[1]), "own"));
+  ::close(ends[1]);
+  char got[8] = {};
+  EXPECT_EQ(::read(ends[0], got, sizeof got), 3);
+  EXPECT_EQ(std::string(got), "own");
+  ::close(ends[0]);
   // A folder is refused; a regular file is replaced.
   EXPECT_FALSE(WriteOutputFile(dir.path(), "x"));
   ASSERT_TRUE(WriteOutputFile(target, "plain"));

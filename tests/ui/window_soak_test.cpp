@@ -150,9 +150,10 @@ class WindowSoakTest : public QObject {
     window.reset();
     QCoreApplication::processEvents();
     const std::size_t end = HeapInUse();
-    qInfo("soak: %d races (%d stopped midway); live heap after race 3: %zu KiB, highest after: "
-          "%zu KiB, after the arena closed: %zu KiB",
-          races, stopped, warm / 1024, peak / 1024, end / 1024);
+    qInfo(
+        "soak: %d races (%d stopped midway); live heap after race 3: %zu KiB, highest after: "
+        "%zu KiB, after the arena closed: %zu KiB",
+        races, stopped, warm / 1024, peak / 1024, end / 1024);
     // One race holds a few hundred KiB of results: a leak of them per race fails this.
     QVERIFY2(races < 5 || peak - warm < 4u << 20, "the live heap grew from race to race");
   }

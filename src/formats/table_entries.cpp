@@ -53,6 +53,8 @@ std::string_view SkipReasonName(SkipReason reason) {
       return "not a phrase record";
     case SkipReason::kBlankInside:
       return "blank inside text or code";
+    case SkipReason::kCodeStart:
+      return "code starting with a non-ASCII character";
     case SkipReason::kAsciiInText:
       return "ASCII in text";
   }
@@ -207,6 +209,11 @@ std::string RenderNativeLines(const std::vector<TableEntry>& entries, RenderCoun
     }
     if (ascii) {
       skipped.Add(SkipReason::kAsciiInText);
+      continue;
+    }
+    // The line's text ends at its first ASCII byte, so the code must start with one.
+    if (static_cast<unsigned char>(e.code.front()) >= 0x80) {
+      skipped.Add(SkipReason::kCodeStart);
       continue;
     }
     std::memcpy(at, e.text.data(), e.text.size());

@@ -22,8 +22,9 @@ enum class SkipReason {
   kNotPhrase,      // a binary record of a kind other than a typed phrase
   kBlankInside,    // text or code holds a blank or a control character
   kAsciiInText,    // the text holds an ASCII character; as a line it would misread
+  kCodeStart,      // the code starts with a non-ASCII character; as a line it joins the text
 };
-inline constexpr std::size_t kSkipReasonCount = 8;
+inline constexpr std::size_t kSkipReasonCount = 9;
 
 // Short English name of a reason, as the command line prints it.
 std::string_view SkipReasonName(SkipReason reason);

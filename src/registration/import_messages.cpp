@@ -28,6 +28,8 @@ QString ReasonText(SkipReason reason) {
       return ui::Tr("文字或编码中含空白");
     case SkipReason::kAsciiInText:
       return ui::Tr("文字中含英文字符");
+    case SkipReason::kCodeStart:
+      return ui::Tr("编码以非英文字符开头");
   }
   return {};
 }

@@ -150,13 +150,15 @@ TEST(TableImport, SummaryCountsSinglesWordsAndSkipReasons) {
 
 TEST(TableImport, AnEntryThatWouldNotReadBackAsItselfIsSkipped) {
   // A code with a space would split into two items; a text of a character and an ASCII letter
-  // would read as that character with a longer code.
+  // would read as that character with a longer code; a code that starts with a non-ASCII
+  // character would read as part of the text.
   const ImportResult r =
-      Import(RimeHeader("") + "你好\tni hao\n股A\tx\n工\ta\n", TableFormat::kRime);
+      Import(RimeHeader("") + "你好\tni hao\n股A\tx\n工\ta\n了\t乙b\n", TableFormat::kRime);
   ASSERT_TRUE(r.ok());
   EXPECT_EQ(r.nativeText, "工a\n");
   EXPECT_EQ(r.summary.skipped[SkipReason::kBlankInside], 1u);
   EXPECT_EQ(r.summary.skipped[SkipReason::kAsciiInText], 1u);
+  EXPECT_EQ(r.summary.skipped[SkipReason::kCodeStart], 1u);
 }
 
 TEST(TableImport, EncodingsByteOrderMarkUtf8AndGb18030) {

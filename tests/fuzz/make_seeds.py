@@ -21,8 +21,11 @@ def gbk(text):
 def write(target, items):
     folder = OUT / target
     folder.mkdir(parents=True, exist_ok=True)
+    # Seeds written here are named by their hash; seeds added by hand (inputs that once found a
+    # fault) keep their names and stay.
     for old in folder.iterdir():
-        old.unlink()
+        if re.fullmatch(r"[0-9a-f]{16}", old.name):
+            old.unlink()
     for data in items:
         (folder / hashlib.sha1(data).hexdigest()[:16]).write_bytes(data)
 
@@ -91,3 +94,29 @@ write("text", [struct.pack("<qq", a, b) + snippet.encode("utf-8")[: 40 * (i + 1)
 
 write("entry_name", [gbk("五笔"), b"a.b", b"..", b"a/b", b"\xb0\x5c", b"n" * 251, b"n" * 252,
                      gbk("郑码") + b"\x7f"])
+
+# The table importers: the first byte picks the format (0 detects it), the rest is a small table
+# of each kind, written here over the made-up codes above.
+rows = [(ch, f"{letters[i % 26]}{letters[(i * 7) % 26]}") for i, ch in enumerate(hanzi[:12])]
+word = hanzi[0] + hanzi[1]
+rime = ("# comment\n---\nname: t\nversion: \"1\"\nsort: by_weight\ncolumns:\n  - text\n  - code\n"
+        "  - weight\n...\n" + "".join(f"{t}\t{c}\t{i}\n" for i, (t, c) in enumerate(rows)) +
+        f"#{word}\tzz\n# no comment\n{word}\tzz\t5\n")
+cin = ("%ename t\n%keyname begin\na A\n%keyname end\n%chardef begin\n" +
+       "".join(f"{c} {t}\n" for t, c in rows) + "%chardef end\n")
+fcitx = ("键码=abcdefghijklmnopqrstuvwxyz\n码长=4\n拼音=@\n[数据]\n" +
+         "".join(f"{c} {t}\n" for t, c in rows) + f"@{rows[0][1]} {rows[0][0]}\n")
+table = ("### comment\nBEGIN_DEFINITION\nNAME = t\nEND_DEFINITION\nBEGIN_CHAR_PROMPTS_DEFINITION\n"
+         "a 工\nEND_CHAR_PROMPTS_DEFINITION\nBEGIN_TABLE\n" +
+         "".join(f"{c}\t{t}\t{i}\n" for i, (t, c) in enumerate(rows)) + "END_TABLE\n")
+yong = "name=t\nkey=abcdefghijklmnopqrstuvwxyz\n[DATA]\n" + "".join(
+    f"{c} {t} ~{t}\n" for t, c in rows) + "^zz 不\n"
+sogou = ";comment\n" + "".join(f"{c},{i % 3 + 1}={t}\n" for i, (t, c) in enumerate(rows))
+columns = "".join(f"{t}\t{c}\n" for t, c in rows)
+write("importer", [bytes([0]) + rime.encode("utf-8"), bytes([0]) + cin.encode("utf-8"),
+                   bytes([0]) + fcitx.encode("utf-8"), bytes([0]) + table.encode("gb18030"),
+                   bytes([0]) + yong.encode("gb18030"),
+                   bytes([0]) + b"\xff\xfe" + sogou.encode("utf-16-le"),
+                   bytes([0]) + columns.encode("utf-8"), bytes([11]) + columns.encode("utf-8"),
+                   bytes([0]) + b"SCIM_Generic_Table_Phrase_Library_BINARY\nBEGIN_TABLE\n",
+                   bytes([0]) + b"\0\0\0\0\x01", bytes([0]) + b"Rime::Table/4.0"])

@@ -4,6 +4,7 @@
 #include "arena/code_lookup.h"
 #include "arena/race.h"
 #include "arena/result_report.h"
+#include "cli/json_writer.h"
 #include "cli/race_reports.h"
 #include "fuzz_support.h"
 #include "stats/code_length_lists.h"
@@ -113,8 +114,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const Side side : {Side::kChampion, Side::kChallenger}) {
     const cli::RaceReports reports = cli::SideReports(s, side, options);
     FUZZ_CHECK(reports.size() == 4);
-    for (const auto& [key, text] : reports)
-      FUZZ_CHECK(IsValidUtf8(text));
+    // Reports are GBK; the JSON writer turns them into the same text GbkToUtf8 gives.
+    for (const auto& [key, text] : reports) {
+      FUZZ_CHECK(!text.empty());
+      cli::JsonWriter json;
+      json.GbkString(text);
+      FUZZ_CHECK(json.text() == cli::JsonString(GbkToUtf8(text)));
+    }
     StatsSide stats = StatsSideOf(s, side);
     for (int n = 1; n <= 5; ++n)
       FUZZ_CHECK(ShowCodeLengthList(stats, n) == *stats.codeLengthLists[n - 1]);

@@ -13,6 +13,7 @@
 #include "cli/commands.h"
 #include "cli/entry_arg.h"
 #include "cli/json_writer.h"
+#include "cli/race_args.h"
 #include "cli/race_reports.h"
 #include "cli/race_words.h"
 #include "platform/files.h"
@@ -95,43 +96,24 @@ int RunRace(std::vector<std::string> argv) {
   Args args(std::move(argv));
   const std::optional<std::string> championArg = args.TakeOption("--champion");
   const std::optional<std::string> challengerArg = args.TakeOption("--challenger");
-  const std::optional<std::string> articleArg = args.TakeOption("--article");
-  const std::optional<std::string> rateArg = args.TakeOption("--rate");
-  const std::optional<std::string> encodingArg = args.TakeOption("--encoding");
-  const std::optional<std::string> folder = args.TakeOption("--folder");
-  const bool asJson = args.TakeFlag("--json");
-  const bool withWords = args.TakeFlag("--words");
-  RaceReportOptions reportOptions;
-  const std::string reportOptionError = TakeRaceReportOptions(args, reportOptions);
-  if (!reportOptionError.empty()) return UsageError(reportOptionError);
+  RaceArgs race;
+  const std::string raceArgsError = TakeRaceArgs(args, race);
   const std::vector<std::string> positionals = args.Positionals();
   if (!args.error().empty()) return UsageError(args.error());
+  if (!raceArgsError.empty()) return UsageError(raceArgsError);
   if (!positionals.empty()) return UsageError("race takes no positional arguments");
-  if (!championArg || !challengerArg || !articleArg) {
+  if (!championArg || !challengerArg || !race.article) {
     return UsageError("race needs --champion, --challenger and --article");
   }
-  const std::optional<int> rateIndex = rateArg ? ParseRaceRate(*rateArg) : std::optional<int>(7);
-  if (!rateIndex) return UsageError("--rate takes 1 to 13 or fast");
-  SourceEncoding encoding = SourceEncoding::kAuto;
-  if (encodingArg) {
-    const std::optional<SourceEncoding> parsed = ParseEncoding(*encodingArg);
-    if (!parsed) return UsageError("--encoding takes gbk, utf-8 or auto");
-    encoding = *parsed;
-  }
-  if (folder) SetRunDirectory(*folder);
+  if (race.folder) SetRunDirectory(*race.folder);
 
   const std::optional<Entry> champion = LoadEntry(*championArg);
   if (!champion) return 1;
   const std::optional<Entry> challenger = LoadEntry(*challengerArg);
   if (!challenger) return 1;
-  const std::optional<std::string> articleBytes = ReadInputFile(*articleArg);
-  if (!articleBytes) return Fail("cannot read " + *articleArg);
-  const GbkConversion article = PrepareArticle(*articleBytes, encoding);
-  WarnDroppedBytes(article, "the article " + *articleArg);
-  if (article.unconvertible != 0) {
-    std::cerr << "xuanshu-cli: " << article.unconvertible
-              << " character(s) of the article cannot be written in GBK and were dropped\n";
-  }
+  const std::optional<GbkConversion> prepared = ReadArticleArg(*race.article, race.encoding);
+  if (!prepared) return 1;
+  const GbkConversion& article = *prepared;
 
   SessionState s;
   InitSessionState(s);
@@ -139,17 +121,17 @@ int RunRace(std::vector<std::string> argv) {
   s.challengerName = challenger->name;
   s.championTable = champion->table;
   s.challengerTable = challenger->table;
-  s.keysPerSecond = *rateIndex + 1;
-  HeadlessRaceView view(*rateIndex);
+  s.keysPerSecond = race.rateIndex + 1;
+  HeadlessRaceView view(race.rateIndex);
   if (!StartRace(s, view, article.text)) return Fail(GbkToUtf8(view.status()));
   const std::optional<WordRaceResult> words =
-      withWords ? std::optional(RunWordRace(champion->file, challenger->file, s, article.text,
-                                            s.keysPerSecond))
-                : std::nullopt;
+      race.words ? std::optional(RunWordRace(champion->file, challenger->file, s, article.text,
+                                             s.keysPerSecond))
+                 : std::nullopt;
 
   const GbkText report = BuildResultReport(s.championName, Figures(view, Side::kChampion),
                                            s.challengerName, Figures(view, Side::kChallenger));
-  if (!asJson) {
+  if (!race.json) {
     const std::string wordLines = words ? WordReportLines(s, *words) : std::string();
     if (!WriteOutput("-", GbkToUtf8(report) + "\n" + wordLines))
       return Fail("cannot write the output");
@@ -157,10 +139,10 @@ int RunRace(std::vector<std::string> argv) {
   }
   // The two sides' reports are worked out beside the writing: each reads its own side's lists and
   // writes only its own side's fields.
-  std::future<RaceReports> championReports = std::async(
-      std::launch::async, [&] { return SideReports(s, Side::kChampion, reportOptions); });
+  std::future<RaceReports> championReports =
+      std::async(std::launch::async, [&] { return SideReports(s, Side::kChampion, race.reports); });
   std::future<RaceReports> challengerReports = std::async(
-      std::launch::async, [&] { return SideReports(s, Side::kChallenger, reportOptions); });
+      std::launch::async, [&] { return SideReports(s, Side::kChallenger, race.reports); });
   // Written as it goes: the lists of a long article are never held twice.
   JsonWriter json(stdout);
   json.BeginObject();

@@ -10,6 +10,7 @@
 #include "cli/cli_common.h"
 #include "cli/entry_arg.h"
 #include "cli/json_writer.h"
+#include "cli/race_args.h"
 #include "cli/race_reports.h"
 #include "cli/race_words.h"
 #include "platform/files.h"
@@ -144,31 +145,17 @@ bool CanWriteAt(const std::filesystem::path& path) {
 
 int RunTournamentCommand(std::vector<std::string> argv) {
   Args args(std::move(argv));
-  const std::optional<std::string> articleArg = args.TakeOption("--article");
-  const std::optional<std::string> rateArg = args.TakeOption("--rate");
-  const std::optional<std::string> encodingArg = args.TakeOption("--encoding");
-  const std::optional<std::string> folder = args.TakeOption("--folder");
   const std::optional<std::string> htmlArg = args.TakeOption("--html");
-  const bool asJson = args.TakeFlag("--json");
-  const bool withWords = args.TakeFlag("--words");
-  RaceReportOptions reportOptions;
-  const std::string reportOptionError = TakeRaceReportOptions(args, reportOptions);
-  if (!reportOptionError.empty()) return UsageError(reportOptionError);
+  RaceArgs race;
+  const std::string raceArgsError = TakeRaceArgs(args, race);
   const std::vector<std::string> positionals = args.Positionals();
   if (!args.error().empty()) return UsageError(args.error());
-  if (!articleArg) return UsageError("tournament needs --article");
-  const std::optional<int> rateIndex = rateArg ? ParseRaceRate(*rateArg) : std::optional<int>(7);
-  if (!rateIndex) return UsageError("--rate takes 1 to 13 or fast");
-  SourceEncoding encoding = SourceEncoding::kAuto;
-  if (encodingArg) {
-    const std::optional<SourceEncoding> parsed = ParseEncoding(*encodingArg);
-    if (!parsed) return UsageError("--encoding takes gbk, utf-8 or auto");
-    encoding = *parsed;
-  }
+  if (!raceArgsError.empty()) return UsageError(raceArgsError);
+  if (!race.article) return UsageError("tournament needs --article");
   if (htmlArg && (htmlArg->empty() || !CanWriteAt(*htmlArg))) {
     return Fail("cannot write the report " + *htmlArg);
   }
-  if (folder) SetRunDirectory(*folder);
+  if (race.folder) SetRunDirectory(*race.folder);
 
   // Each entry once, in the order given; a name given twice is raced once.
   std::vector<TournamentEntry> entries;
@@ -196,27 +183,23 @@ int RunTournamentCommand(std::vector<std::string> argv) {
       continue;
     }
     TournamentEntry& added = entries.emplace_back(entry->name, entry->table);
-    if (withWords) added.words = LoadWordTable(entry->file, entry->name);
+    if (race.words) added.words = LoadWordTable(entry->file, entry->name);
   }
   if (entries.size() < 2) return UsageError("tournament needs at least two different entries");
   std::cerr << duplicateLines;
 
-  const std::optional<std::string> articleBytes = ReadInputFile(*articleArg);
-  if (!articleBytes) return Fail("cannot read " + *articleArg);
-  const GbkConversion article = PrepareArticle(*articleBytes, encoding);
+  const std::optional<GbkConversion> prepared = ReadArticleArg(*race.article, race.encoding);
+  if (!prepared) return 1;
+  const GbkConversion& article = *prepared;
   if (IsBlankArticle(article.text)) {
-    return Fail("the article " + *articleArg + " holds nothing to race");
-  }
-  if (article.unconvertible != 0) {
-    std::cerr << "xuanshu-cli: " << article.unconvertible
-              << " character(s) of the article cannot be written in GBK and were dropped\n";
+    return Fail("the article " + *race.article + " holds nothing to race");
   }
 
   TournamentOptions options;
-  options.rateIndex = *rateIndex;
-  options.words = withWords;
-  options.equivRate = reportOptions.equivRate.value_or(0);
-  options.keytimeFolder = reportOptions.keytimeFolder.value_or(ProgramDirectory());
+  options.rateIndex = race.rateIndex;
+  options.words = race.words;
+  options.equivRate = race.reports.equivRate.value_or(0);
+  options.keytimeFolder = race.reports.keytimeFolder.value_or(ProgramDirectory());
   const bool showProgress = isatty(STDERR_FILENO) == 1;
   if (showProgress) {
     options.progress = [](std::size_t done, std::size_t total) {
@@ -232,7 +215,7 @@ int RunTournamentCommand(std::vector<std::string> argv) {
   if (htmlArg && !WriteFileAtomic(*htmlArg, BuildTournamentHtml(result))) {
     return Fail("cannot write the report " + *htmlArg);
   }
-  if (asJson) {
+  if (race.json) {
     JsonWriter json(stdout);
     WriteJson(json, result);
     if (!json.Finish() || std::fputs("\n", stdout) == EOF || std::fflush(stdout) != 0) {

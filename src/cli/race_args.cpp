@@ -1,0 +1,45 @@
+#include "cli/race_args.h"
+
+#include <iostream>
+
+#include "arena/race.h"
+
+namespace xuanshu::cli {
+
+std::string TakeRaceArgs(Args& args, RaceArgs& out) {
+  out.article = args.TakeOption("--article");
+  const std::optional<std::string> rate = args.TakeOption("--rate");
+  const std::optional<std::string> encoding = args.TakeOption("--encoding");
+  out.folder = args.TakeOption("--folder");
+  out.json = args.TakeFlag("--json");
+  out.words = args.TakeFlag("--words");
+  if (std::string error = TakeRaceReportOptions(args, out.reports); !error.empty()) return error;
+  if (rate) {
+    const std::optional<int> index = ParseRaceRate(*rate);
+    if (!index) return "--rate takes 1 to 13 or fast";
+    out.rateIndex = *index;
+  }
+  if (encoding) {
+    const std::optional<SourceEncoding> parsed = ParseEncoding(*encoding);
+    if (!parsed) return "--encoding takes gbk, utf-8 or auto";
+    out.encoding = *parsed;
+  }
+  return {};
+}
+
+std::optional<GbkConversion> ReadArticleArg(const std::string& arg, SourceEncoding encoding) {
+  const std::optional<std::string> bytes = ReadInputFile(arg);
+  if (!bytes) {
+    Fail("cannot read " + arg);
+    return std::nullopt;
+  }
+  GbkConversion article = PrepareArticle(*bytes, encoding);
+  WarnDroppedBytes(article, "the article " + arg);
+  if (article.unconvertible != 0) {
+    std::cerr << "xuanshu-cli: " << article.unconvertible
+              << " character(s) of the article cannot be written in GBK and were dropped\n";
+  }
+  return article;
+}
+
+}  // namespace xuanshu::cli

@@ -1,0 +1,34 @@
+// What the race and tournament verbs share on the command line: the article, the rate, the
+// encoding, the folder, the output form, the word-aware option and the reports' settings, and the
+// reading of the article file.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "cli/cli_common.h"
+#include "cli/race_reports.h"
+#include "text/gbk.h"
+
+namespace xuanshu::cli {
+
+struct RaceArgs {
+  std::optional<std::string> article;               // --article FILE (or -)
+  int rateIndex = 7;                                // --rate 1..13|fast, as the selector's index
+  SourceEncoding encoding = SourceEncoding::kAuto;  // --encoding gbk|utf-8|auto
+  std::optional<std::string> folder;                // --folder DIR
+  bool json = false;                                // --json
+  bool words = false;                               // --words
+  RaceReportOptions reports;                        // --equiv-rate, --keytime-folder
+};
+
+// Takes the options above from `args`. Returns the usage error of a bad value, empty when all is
+// well.
+std::string TakeRaceArgs(Args& args, RaceArgs& out);
+
+// Reads the article file `arg` and prepares it for the race, with one warning line on standard
+// error for bytes valid in neither encoding and one for characters GBK cannot hold. Nothing (the
+// error printed) when the file cannot be read.
+std::optional<GbkConversion> ReadArticleArg(const std::string& arg, SourceEncoding encoding);
+
+}  // namespace xuanshu::cli

@@ -1,8 +1,8 @@
 // The registration window's Chinese texts for a table import: the summary of what was read and
-// the message for each import error.
+// the message for each import error. UTF-8; the window turns them into its own strings.
 #pragma once
 
-#include <QString>
+#include <string>
 
 #include "formats/table_import.h"
 
@@ -10,9 +10,9 @@ namespace xuanshu {
 
 // One message that states the summary's facts: format, encoding, entries, single characters,
 // words, lines skipped by reason and lines the conversion will skip for GBK.
-QString ImportSummaryMessage(const formats::ImportSummary& summary);
+std::string ImportSummaryMessage(const formats::ImportSummary& summary);
 
 // The message for an import that failed.
-QString ImportErrorText(formats::ImportError error, const std::string& detail);
+std::string ImportErrorText(formats::ImportError error, const std::string& detail);
 
 }  // namespace xuanshu

@@ -345,9 +345,10 @@ void RegistrationWindow::ImportTableFile(const QString& path) {
   if (outcome->unreadable) {
     ui::ShowMessage(this, ui::Tr("无法读取码表文件：%1").arg(path));
   } else if (!result.ok()) {
-    ui::ShowMessage(this, ImportErrorText(result.error, result.errorDetail));
+    ui::ShowMessage(this,
+                    QString::fromStdString(ImportErrorText(result.error, result.errorDetail)));
   } else {
-    ui::ShowMessage(this, ImportSummaryMessage(result.summary));
+    ui::ShowMessage(this, QString::fromStdString(ImportSummaryMessage(result.summary)));
   }
 }
 

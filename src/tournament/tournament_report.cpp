@@ -4,6 +4,7 @@
 
 #include "text/number_format.h"
 #include "tournament/charts.h"
+#include "tournament/html_page.h"
 
 namespace xuanshu {
 namespace {
@@ -85,18 +86,7 @@ GbkText StandingsTable(const TournamentResult& r) {
 }
 
 std::string BuildTournamentHtml(const TournamentResult& r) {
-  std::string html =
-      "<!DOCTYPE html>\n<html lang=\"zh-CN\"><head><meta charset=\"utf-8\">"
-      "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
-      "style-src 'unsafe-inline'; img-src data:\">"
-      "<title>玄枢 循环赛报告</title><style>"
-      "body{font-family:'Noto Sans CJK SC','WenQuanYi Zen Hei','Microsoft YaHei',sans-serif;"
-      "margin:24px;color:#222;background:#fafafa}"
-      "table{border-collapse:collapse;margin:8px 0 20px}"
-      "td,th{border:1px solid #bbb;padding:3px 9px;text-align:right}"
-      "td:nth-child(2),th:nth-child(2){text-align:left}"
-      "th{background:#e8e8e8}.chart{margin:12px 0;background:#fff;display:inline-block;"
-      "border:1px solid #ddd}</style></head><body>\n";
+  std::string html;
   html += "<h1>循环赛报告</h1>\n<p>赛文：" + FormatInt(r.articleChars) +
           " 字（去掉空格和换行后）；参赛 " + FormatInt(static_cast<std::int64_t>(r.names.size())) +
           " 个输入法，对局 " + FormatInt(static_cast<std::int64_t>(r.races.size())) +
@@ -159,8 +149,8 @@ std::string BuildTournamentHtml(const TournamentResult& r) {
     }
     html += Cell(race.winner ? GbkToUtf8(r.names[*race.winner]) : "平局") + "</tr>\n";
   }
-  html += "</table>\n</body></html>\n";
-  return html;
+  html += "</table>\n";
+  return HtmlPage("玄枢 循环赛报告", html);
 }
 
 }  // namespace xuanshu

@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "arena/race.h"
+#include "tournament/tournament.h"
 
 namespace xuanshu::cli {
 
@@ -40,6 +41,16 @@ std::optional<GbkConversion> ReadArticleArg(const std::string& arg, SourceEncodi
               << " character(s) of the article cannot be written in GBK and were dropped\n";
   }
   return article;
+}
+
+std::string EntryTableRefusal(const std::string& arg, std::string_view table) {
+  if (LooksLikeEntryTable(table)) return {};
+  return arg + " is not an entry table (GBK text of characters and their codes)";
+}
+
+std::string BlankArticleRefusal(const std::string& arg, std::string_view preparedArticle) {
+  if (!IsBlankArticle(preparedArticle)) return {};
+  return "the article " + arg + " holds nothing to race";
 }
 
 }  // namespace xuanshu::cli

@@ -31,4 +31,9 @@ std::string TakeRaceArgs(Args& args, RaceArgs& out);
 // error printed) when the file cannot be read.
 std::optional<GbkConversion> ReadArticleArg(const std::string& arg, SourceEncoding encoding);
 
+// The one error line for an entry `arg` whose table cannot be raced (empty, binary, not GBK
+// text), and for an article `arg` that holds nothing to race; empty when it can be raced.
+std::string EntryTableRefusal(const std::string& arg, std::string_view table);
+std::string BlankArticleRefusal(const std::string& arg, std::string_view preparedArticle);
+
 }  // namespace xuanshu::cli

@@ -109,11 +109,23 @@ int RunRace(std::vector<std::string> argv) {
 
   const std::optional<Entry> champion = LoadEntry(*championArg);
   if (!champion) return 1;
+  if (const std::string refusal = EntryTableRefusal(*championArg, champion->table);
+      !refusal.empty()) {
+    return Fail(refusal);
+  }
   const std::optional<Entry> challenger = LoadEntry(*challengerArg);
   if (!challenger) return 1;
+  if (const std::string refusal = EntryTableRefusal(*challengerArg, challenger->table);
+      !refusal.empty()) {
+    return Fail(refusal);
+  }
   const std::optional<GbkConversion> prepared = ReadArticleArg(*race.article, race.encoding);
   if (!prepared) return 1;
   const GbkConversion& article = *prepared;
+  if (const std::string refusal = BlankArticleRefusal(*race.article, article.text);
+      !refusal.empty()) {
+    return Fail(refusal);
+  }
 
   SessionState s;
   InitSessionState(s);

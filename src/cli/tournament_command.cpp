@@ -164,8 +164,8 @@ int RunTournamentCommand(std::vector<std::string> argv) {
   for (const std::string& arg : positionals) {
     const std::optional<Entry> entry = LoadEntry(arg);
     if (!entry) return 1;
-    if (!LooksLikeEntryTable(entry->table)) {
-      return Fail(arg + " is not an entry table (GBK text of characters and their codes)");
+    if (const std::string refusal = EntryTableRefusal(arg, entry->table); !refusal.empty()) {
+      return Fail(refusal);
     }
     bool seen = false;
     for (const TournamentEntry& earlier : entries) {
@@ -191,8 +191,9 @@ int RunTournamentCommand(std::vector<std::string> argv) {
   const std::optional<GbkConversion> prepared = ReadArticleArg(*race.article, race.encoding);
   if (!prepared) return 1;
   const GbkConversion& article = *prepared;
-  if (IsBlankArticle(article.text)) {
-    return Fail("the article " + *race.article + " holds nothing to race");
+  if (const std::string refusal = BlankArticleRefusal(*race.article, article.text);
+      !refusal.empty()) {
+    return Fail(refusal);
   }
 
   TournamentOptions options;

@@ -125,6 +125,47 @@ TEST_F(BadInput, ErrorLinesShowControlBytesEscapedAndLongLinesCut) {
   EXPECT_LT(run.err.size(), 400u);
 }
 
+TEST_F(BadInput, RaceRefusesAnArticleOrEntryWithNothingToRace) {
+  const fs::path empty = dir_.path() / "empty.txt";
+  ASSERT_TRUE(WriteFileAtomic(empty, ""));
+  const fs::path blank = dir_.path() / "blank.txt";
+  ASSERT_TRUE(WriteFileAtomic(blank, "  \r\n\u3000\n\t"));
+  const fs::path emptyEntry = dir_.path() / "empty.TXT";
+  ASSERT_TRUE(WriteFileAtomic(emptyEntry, ""));
+  const fs::path asciiEntry = dir_.path() / "ascii.TXT";
+  ASSERT_TRUE(WriteFileAtomic(asciiEntry, "a a b b "));
+  const fs::path binaryEntry = dir_.path() / "binary.TXT";
+  ASSERT_TRUE(WriteFileAtomic(binaryEntry, std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)));
+  const std::string folder = " --folder " + Quote(dir_.path());
+  const std::string article = " --article " + Quote(article_);
+  struct Case {
+    std::string arguments;
+    std::string expected;  // part of the one error line
+  };
+  const std::vector<Case> cases = {
+      {Race(Quote(empty)), "holds nothing to race"},
+      {Race(Quote(blank)), "holds nothing to race"},
+      {"race --champion " + Quote(emptyEntry) + " --challenger B" + article + folder,
+       "not an entry table"},
+      {"race --champion A --challenger " + Quote(asciiEntry) + article + folder,
+       "not an entry table"},
+      {"race --champion " + Quote(binaryEntry) + " --challenger B" + article + folder,
+       "not an entry table"},
+  };
+  for (const Case& c : cases) {
+    for (const std::string& form : {std::string(), std::string(" --json")}) {
+      SCOPED_TRACE(c.arguments + form);
+      const CliRun run = RunCli(dir_.path(), c.arguments + form);
+      EXPECT_EQ(run.status, 1);
+      EXPECT_EQ(run.out, "");
+      EXPECT_EQ(Lines(run.err), 1u) << run.err;
+      EXPECT_NE(run.err.find(c.expected), std::string::npos) << run.err;
+    }
+  }
+  // The same entries race over an article that holds something.
+  EXPECT_EQ(RunCli(dir_.path(), Race(Quote(article_))).status, 0);
+}
+
 TEST_F(BadInput, ArticleValidInNeitherEncodingIsReadAsTheCloserOneAndTheUserIsTold) {
   // A real article in UTF-8, cut inside its last character.
   std::string text = ReadWholeFile(fs::path(XUANSHU_TEST_DATA_DIR) / "race_article.txt");

@@ -147,6 +147,18 @@ class PathFinder {
     return t;
   }
 
+  // The keys of each step of the path the last Find took over the same characters, charged to the
+  // character the step starts with (0 to the other characters of a word): out[0, n).
+  void Charge(const RaceChar* chars, std::size_t n, bool startsRace, std::int64_t* out) const {
+    for (std::size_t i = 0; i < n; ++i)
+      out[i] = 0;
+    for (std::size_t i = 0; i < n; i += length_[i]) {
+      out[i] = wordNode_[i] == WordIndex::kNoNode
+                   ? CharacterKeys(chars[i], i > 0 || !startsRace)
+                   : static_cast<std::int64_t>(words_->CodeAt(wordNode_[i]).size());
+    }
+  }
+
   std::uint32_t length(std::size_t i) const { return length_[i]; }
   std::uint32_t wordNode(std::size_t i) const { return wordNode_[i]; }
   const WordIndex* words() const { return words_; }
@@ -197,11 +209,17 @@ WordRaceFigures FiguresFrom(const PathTotals& t, std::int64_t raceChars, bool wo
 
 // The cheapest path of one side over all race characters, its figures and typed list.
 WordRaceFigures SidePath(const CodeIndex& table, const WordIndex* words,
-                         const std::vector<RaceChar>& chars, int keysPerSecond) {
+                         const std::vector<RaceChar>& chars, int keysPerSecond, BlockKeys* keys) {
   PathFinder finder(table, words);
   const std::size_t n = chars.size();
   WordRaceFigures f = FiguresFrom(finder.Find(chars.data(), n, true), static_cast<std::int64_t>(n),
                                   words != nullptr, keysPerSecond);
+  if (keys != nullptr) {
+    std::vector<std::int64_t> charged(n);
+    finder.Charge(chars.data(), n, true, charged.data());
+    for (const std::int64_t k : charged)
+      keys->Add(k);
+  }
   for (std::size_t i = 0; i < n; i += finder.length(i)) {
     if (finder.wordNode(i) == WordIndex::kNoNode) {
       const std::string_view code = finder.CodeOf(chars[i]);
@@ -219,12 +237,14 @@ WordRaceFigures SidePath(const CodeIndex& table, const WordIndex* words,
 
 WordRaceResult WordRace(const CodeIndex& championTable, const CodeIndex& challengerTable,
                         const WordIndex* championWords, const WordIndex* challengerWords,
-                        std::string_view article, int keysPerSecond) {
+                        std::string_view article, int keysPerSecond, BlockKeys* championKeys,
+                        BlockKeys* challengerKeys) {
   WordRaceResult result;
   const std::vector<RaceChar> chars =
       ScanRaceChars(championTable, challengerTable, article, result.raceText);
-  result.champion = SidePath(championTable, championWords, chars, keysPerSecond);
-  result.challenger = SidePath(challengerTable, challengerWords, chars, keysPerSecond);
+  result.champion = SidePath(championTable, championWords, chars, keysPerSecond, championKeys);
+  result.challenger =
+      SidePath(challengerTable, challengerWords, chars, keysPerSecond, challengerKeys);
   return result;
 }
 
@@ -301,6 +321,22 @@ struct WordRaceEntry::State {
   PathTotals totals;
   std::vector<RaceChar> chars;          // scratch
   std::vector<std::uint32_t> affected;  // scratch
+  // By item: the keys this entry's own path charges it (kept once a caller asks for them).
+  std::vector<std::int64_t> charged;
+  std::vector<std::int64_t> pairCharged;     // scratch: the same in a race against another entry
+  std::vector<std::uint32_t> charPositions;  // scratch: the item of each of `chars`
+
+  // Fills `charged` from the runs' paths.
+  void ChargeOwnPath() {
+    charged.assign(scan.items.size(), 0);
+    for (const Run& run : runs) {
+      chars.clear();
+      for (std::size_t i = run.start; i < run.end; ++i)
+        chars.push_back({scan.items[i].key, scan.items[i].twoByte, i > run.start});
+      finder.Find(chars.data(), chars.size(), run.start == first);
+      finder.Charge(chars.data(), chars.size(), run.start == first, charged.data() + run.start);
+    }
+  }
 };
 
 WordRaceEntry::WordRaceEntry(const WordRaceArticle& article, const CodeIndex& table,
@@ -339,12 +375,21 @@ WordRaceEntry::WordRaceEntry(const WordRaceArticle& article, const CodeIndex& ta
 WordRaceEntry::~WordRaceEntry() = default;
 WordRaceEntry::WordRaceEntry(WordRaceEntry&&) noexcept = default;
 
-WordRaceFigures WordRaceEntry::Against(const WordRaceEntry& other, int keysPerSecond) {
+WordRaceFigures WordRaceEntry::Against(const WordRaceEntry& other, int keysPerSecond,
+                                       BlockKeys* keys) {
   State& st = *state_;
   const State& ot = *other.state_;
   const auto& items = st.scan.items;
   const bool wordTable = st.finder.words() != nullptr;
-  if (&ot == &st) return FiguresFrom(st.totals, st.raceChars, wordTable, keysPerSecond);
+  if (keys != nullptr && st.charged.size() != items.size()) st.ChargeOwnPath();
+  if (&ot == &st) {
+    if (keys != nullptr) {
+      for (std::size_t i = 0; i < items.size(); ++i) {
+        if (st.Raced(items[i])) keys->Add(st.charged[i]);
+      }
+    }
+    return FiguresFrom(st.totals, st.raceChars, wordTable, keysPerSecond);
+  }
 
   // The characters this entry races that the other sets aside, and the runs they split.
   const auto racedByBoth = [&](std::size_t i) { return st.Raced(items[i]) && ot.Raced(items[i]); };
@@ -365,18 +410,32 @@ WordRaceFigures WordRaceEntry::Against(const WordRaceEntry& other, int keysPerSe
   st.affected.erase(std::unique(st.affected.begin(), st.affected.end()), st.affected.end());
 
   PathTotals totals = st.totals;
+  if (keys != nullptr) st.pairCharged = st.charged;
   for (const std::uint32_t r : st.affected) {
     const State::Run& run = st.runs[r];
     totals -= run.totals;
     st.chars.clear();
+    st.charPositions.clear();
     bool startsRace = false;
     for (std::size_t i = run.start; i < run.end; ++i) {
       if (!racedByBoth(i)) continue;
       if (st.chars.empty()) startsRace = i == first;
       const bool joins = i > run.start && !items[i].breakBefore && racedByBoth(i - 1);
       st.chars.push_back({items[i].key, items[i].twoByte, joins});
+      st.charPositions.push_back(static_cast<std::uint32_t>(i));
     }
     totals += st.finder.Find(st.chars.data(), st.chars.size(), startsRace);
+    if (keys != nullptr) {
+      std::vector<std::int64_t> charged(st.chars.size());
+      st.finder.Charge(st.chars.data(), st.chars.size(), startsRace, charged.data());
+      for (std::size_t c = 0; c < charged.size(); ++c)
+        st.pairCharged[st.charPositions[c]] = charged[c];
+    }
+  }
+  if (keys != nullptr) {
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      if (racedByBoth(i)) keys->Add(st.pairCharged[i]);
+    }
   }
   return FiguresFrom(totals, st.raceChars - setAside, wordTable, keysPerSecond);
 }

@@ -15,6 +15,7 @@
 #include <memory>
 #include <string_view>
 
+#include "analysis/bootstrap.h"
 #include "arena/code_lookup.h"
 #include "arena/word_table.h"
 #include "text/gbk.h"
@@ -53,9 +54,13 @@ struct WordRaceResult {
 // one-byte character). A word step costs one key per byte of the word's code.
 //
 // Time and memory are linear in the article times the longest word that matches.
+//
+// With `championKeys` / `challengerKeys` given, each side's keys are also charged to the race
+// characters, each step's keys to the race character it starts with, and summed into their blocks.
 WordRaceResult WordRace(const CodeIndex& championTable, const CodeIndex& challengerTable,
                         const WordIndex* championWords, const WordIndex* challengerWords,
-                        std::string_view article, int keysPerSecond);
+                        std::string_view article, int keysPerSecond,
+                        BlockKeys* championKeys = nullptr, BlockKeys* challengerKeys = nullptr);
 
 // Word-aware races of many pairs over one article (a tournament), each entry's work shared by all
 // its pairs. A side's path depends on the other side only through the two-byte characters the
@@ -88,7 +93,11 @@ class WordRaceEntry {
   // This entry's figures in a race against `other` (as champion or challenger alike; `other` may
   // be this entry itself), equal to those WordRace gives this side, typed list left empty. Uses
   // scratch space of this entry: one call at a time per entry.
-  WordRaceFigures Against(const WordRaceEntry& other, int keysPerSecond);
+  //
+  // With `keys` given, also charges this side's keys to the race characters of that race (each
+  // step's keys to the race character it starts with) and sums them into their blocks; the first
+  // such call keeps this entry's own path, one number per article character.
+  WordRaceFigures Against(const WordRaceEntry& other, int keysPerSecond, BlockKeys* keys = nullptr);
 
   struct State;
 

@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "arena/race.h"
+#include "text/sha256.h"
 #include "tournament/tournament.h"
 
 namespace xuanshu::cli {
@@ -28,12 +29,14 @@ std::string TakeRaceArgs(Args& args, RaceArgs& out) {
   return {};
 }
 
-std::optional<GbkConversion> ReadArticleArg(const std::string& arg, SourceEncoding encoding) {
+std::optional<GbkConversion> ReadArticleArg(const std::string& arg, SourceEncoding encoding,
+                                            ArticleDigest* digest) {
   const std::optional<std::string> bytes = ReadInputFile(arg);
   if (!bytes) {
     Fail("cannot read " + arg);
     return std::nullopt;
   }
+  if (digest != nullptr) *digest = {Sha256Hex(*bytes), static_cast<std::int64_t>(bytes->size())};
   GbkConversion article = PrepareArticle(*bytes, encoding);
   WarnDroppedBytes(article, "the article " + arg);
   if (article.unconvertible != 0) {

@@ -3,6 +3,7 @@
 // reading of the article file.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -28,8 +29,14 @@ std::string TakeRaceArgs(Args& args, RaceArgs& out);
 
 // Reads the article file `arg` and prepares it for the race, with one warning line on standard
 // error for bytes valid in neither encoding and one for characters GBK cannot hold. Nothing (the
-// error printed) when the file cannot be read.
-std::optional<GbkConversion> ReadArticleArg(const std::string& arg, SourceEncoding encoding);
+// error printed) when the file cannot be read. `digest` (when given) gets the SHA-256 and the size
+// of the bytes read, for the result's stamp.
+struct ArticleDigest {
+  std::string sha256;
+  std::int64_t bytes = 0;
+};
+std::optional<GbkConversion> ReadArticleArg(const std::string& arg, SourceEncoding encoding,
+                                            ArticleDigest* digest = nullptr);
 
 // The one error line for an entry `arg` whose table cannot be raced (empty, binary, not GBK
 // text), and for an article `arg` that holds nothing to race; empty when it can be raced.

@@ -9,8 +9,10 @@
 #include "app/session_state.h"
 #include "arena/race.h"
 #include "arena/result_report.h"
+#include "arena/word_table.h"
 #include "cli/cli_common.h"
 #include "cli/commands.h"
+#include "cli/confidence_output.h"
 #include "cli/entry_arg.h"
 #include "cli/json_writer.h"
 #include "cli/race_args.h"
@@ -90,6 +92,25 @@ void WriteSide(JsonWriter& json, SessionState& s, const HeadlessRaceView& view, 
   json.EndObject();
 }
 
+// What produced the race: the article, both entries' files (and their word files when they raced
+// with them), the rate and the resampling.
+ResultStamp RaceStamp(const SessionState& s, const ArticleDigest& article, const Entry& champion,
+                      const Entry& challenger, const WordRaceResult* words,
+                      const BootstrapSettings& settings) {
+  ResultStamp stamp =
+      MakeResultStamp(article.sha256, article.bytes, static_cast<std::int64_t>(s.raceChars.size()),
+                      s.keysPerSecond, settings);
+  for (const auto& [entry, raced] :
+       {std::pair{&champion, words != nullptr && words->champion.wordTable},
+        std::pair{&challenger, words != nullptr && words->challenger.wordTable}}) {
+    std::optional<std::string> wordFile;
+    if (raced) wordFile = ReadWordFile(WordFilePathFor(entry->file)).text;
+    AddStampedEntry(stamp, entry->name, entry->table,
+                    wordFile ? std::optional<std::string_view>(*wordFile) : std::nullopt);
+  }
+  return stamp;
+}
+
 }  // namespace
 
 int RunRace(std::vector<std::string> argv) {
@@ -98,9 +119,12 @@ int RunRace(std::vector<std::string> argv) {
   const std::optional<std::string> challengerArg = args.TakeOption("--challenger");
   RaceArgs race;
   const std::string raceArgsError = TakeRaceArgs(args, race);
+  ConfidenceArgs confidence;
+  const std::string confidenceError = TakeConfidenceArgs(args, confidence);
   const std::vector<std::string> positionals = args.Positionals();
   if (!args.error().empty()) return UsageError(args.error());
   if (!raceArgsError.empty()) return UsageError(raceArgsError);
+  if (!confidenceError.empty()) return UsageError(confidenceError);
   if (!positionals.empty()) return UsageError("race takes no positional arguments");
   if (!championArg || !challengerArg || !race.article) {
     return UsageError("race needs --champion, --challenger and --article");
@@ -119,12 +143,19 @@ int RunRace(std::vector<std::string> argv) {
       !refusal.empty()) {
     return Fail(refusal);
   }
-  const std::optional<GbkConversion> prepared = ReadArticleArg(*race.article, race.encoding);
+  ArticleDigest digest;
+  const std::optional<GbkConversion> prepared =
+      ReadArticleArg(*race.article, race.encoding, &digest);
   if (!prepared) return 1;
   const GbkConversion& article = *prepared;
   if (const std::string refusal = BlankArticleRefusal(*race.article, article.text);
       !refusal.empty()) {
     return Fail(refusal);
+  }
+  if (const std::string error =
+          CheckBlockAgainstArticle(confidence, ArticleCharCount(article.text));
+      !error.empty()) {
+    return UsageError(error);
   }
 
   SessionState s;
@@ -158,6 +189,9 @@ int RunRace(std::vector<std::string> argv) {
   // Written as it goes: the lists of a long article are never held twice.
   JsonWriter json(stdout);
   json.BeginObject();
+  json.Key("meta");
+  WriteStampJson(json, RaceStamp(s, digest, *champion, *challenger, words ? &*words : nullptr,
+                                 confidence.settings));
   json.Key("rate");
   json.Int(s.keysPerSecond);
   json.Key("raceText");

@@ -8,6 +8,7 @@
 
 #include "arena/race.h"
 #include "cli/cli_common.h"
+#include "cli/confidence_output.h"
 #include "cli/entry_arg.h"
 #include "cli/json_writer.h"
 #include "cli/race_args.h"
@@ -38,11 +39,13 @@ void WriteFigures(JsonWriter& json, const RaceFigures& f) {
   json.Int(f.missingCount);
 }
 
-void WriteJson(JsonWriter& json, const TournamentResult& r) {
+void WriteJson(JsonWriter& json, const TournamentResult& r, const ResultStamp& stamp) {
   std::vector<const Standing*> standingOf(r.names.size());
   for (const Standing& standing : r.standings)
     standingOf[standing.entry] = &standing;
   json.BeginObject();
+  json.Key("meta");
+  WriteStampJson(json, stamp);
   json.Key("rate");
   json.Int(r.keysPerSecond);
   json.Key("equivRate");
@@ -82,6 +85,10 @@ void WriteJson(JsonWriter& json, const TournamentResult& r) {
     json.Int(solo.raceCharTotal);
     json.Key("keysPerChar");
     json.GbkString(solo.keysPerChar);
+    if (r.confidence) {
+      json.Key("confidence");
+      WriteSideConfidence(json, solo.confidence);
+    }
     json.Key("reports");
     json.BeginObject();
     json.Key("coverageOneTwo");
@@ -125,6 +132,10 @@ void WriteJson(JsonWriter& json, const TournamentResult& r) {
       json.EndObject();
     }
     json.EndArray();
+    if (r.confidence) {
+      json.Key("confidence");
+      WritePairConfidence(json, race.confidence);
+    }
     json.EndObject();
   }
   json.EndArray();
@@ -148,9 +159,12 @@ int RunTournamentCommand(std::vector<std::string> argv) {
   const std::optional<std::string> htmlArg = args.TakeOption("--html");
   RaceArgs race;
   const std::string raceArgsError = TakeRaceArgs(args, race);
+  ConfidenceArgs confidence;
+  const std::string confidenceError = TakeConfidenceArgs(args, confidence);
   const std::vector<std::string> positionals = args.Positionals();
   if (!args.error().empty()) return UsageError(args.error());
   if (!raceArgsError.empty()) return UsageError(raceArgsError);
+  if (!confidenceError.empty()) return UsageError(confidenceError);
   if (!race.article) return UsageError("tournament needs --article");
   if (htmlArg && (htmlArg->empty() || !CanWriteAt(*htmlArg))) {
     return Fail("cannot write the report " + *htmlArg);
@@ -188,7 +202,9 @@ int RunTournamentCommand(std::vector<std::string> argv) {
   if (entries.size() < 2) return UsageError("tournament needs at least two different entries");
   std::cerr << duplicateLines;
 
-  const std::optional<GbkConversion> prepared = ReadArticleArg(*race.article, race.encoding);
+  ArticleDigest digest;
+  const std::optional<GbkConversion> prepared =
+      ReadArticleArg(*race.article, race.encoding, &digest);
   if (!prepared) return 1;
   const GbkConversion& article = *prepared;
   if (const std::string refusal = BlankArticleRefusal(*race.article, article.text);
@@ -196,7 +212,14 @@ int RunTournamentCommand(std::vector<std::string> argv) {
     return Fail(refusal);
   }
 
+  if (const std::string error =
+          CheckBlockAgainstArticle(confidence, ArticleCharCount(article.text));
+      !error.empty()) {
+    return UsageError(error);
+  }
+
   TournamentOptions options;
+  options.confidence = confidence.settings;
   options.rateIndex = race.rateIndex;
   options.words = race.words;
   options.equivRate = race.reports.equivRate.value_or(0);
@@ -212,13 +235,21 @@ int RunTournamentCommand(std::vector<std::string> argv) {
   const TournamentResult result = xuanshu::RunTournament(entries, article.text, options);
   if (!result.refusal.empty()) return Fail(GbkToUtf8(result.refusal));
 
+  ResultStamp stamp = MakeResultStamp(digest.sha256, digest.bytes, result.articleChars,
+                                      result.keysPerSecond, confidence.settings);
+  // The tables are the files' bytes as read.
+  for (const TournamentEntry& entry : entries) {
+    AddStampedEntry(stamp, entry.name, entry.table,
+                    entry.words ? std::optional<std::string_view>(*entry.words) : std::nullopt);
+  }
+
   // The report first: when it cannot be written, nothing else is.
-  if (htmlArg && !WriteFileAtomic(*htmlArg, BuildTournamentHtml(result))) {
+  if (htmlArg && !WriteFileAtomic(*htmlArg, BuildTournamentHtml(result, &stamp))) {
     return Fail("cannot write the report " + *htmlArg);
   }
   if (race.json) {
     JsonWriter json(stdout);
-    WriteJson(json, result);
+    WriteJson(json, result, stamp);
     if (!json.Finish() || std::fputs("\n", stdout) == EOF || std::fflush(stdout) != 0) {
       return Fail("cannot write the output");
     }

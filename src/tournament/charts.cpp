@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
+#include <utility>
 
+#include "analysis/bootstrap.h"
 #include "text/number_format.h"
 
 namespace xuanshu {
@@ -52,10 +55,12 @@ std::vector<std::size_t> RankOrder(const TournamentResult& r) {
   return order;
 }
 
-// One bar per entry: `value` places the bar, `label` is the figure written beside it.
+// One bar per entry: `value` places the bar, `label` is the figure written beside it; a whisker
+// from `low` to `high` when the entry has an interval.
 struct Bar {
   double value;
   std::string label;
+  std::optional<std::pair<double, double>> whisker = std::nullopt;
 };
 
 TournamentChart BarChart(const TournamentResult& r, std::string id, std::string title,
@@ -63,8 +68,10 @@ TournamentChart BarChart(const TournamentResult& r, std::string id, std::string 
   const std::vector<std::size_t> order = RankOrder(r);
   const int height = kTop + static_cast<int>(order.size()) * kRowHeight + 10;
   double top = 0;
-  for (const Bar& bar : bars)
+  for (const Bar& bar : bars) {
     top = std::max(top, bar.value);
+    if (bar.whisker) top = std::max(top, bar.whisker->second);
+  }
   const double span = kWidth - kLabelWidth - 110;
   std::string svg = SvgOpen(height, title);
   for (std::size_t row = 0; row < order.size(); ++row) {
@@ -73,7 +80,19 @@ TournamentChart BarChart(const TournamentResult& r, std::string id, std::string 
     const double w = top > 0 ? bars[i].value / top * span : 0;
     svg += Text(kLabelWidth - 8, y + 17, GbkToUtf8(r.names[i]), "end");
     svg += Rect(kLabelWidth, y + 4, w, kRowHeight - 8, colour);
-    svg += Text(kLabelWidth + w + 6, y + 17, bars[i].label);
+    double labelX = kLabelWidth + w + 6;
+    if (bars[i].whisker && top > 0) {
+      const double x1 = kLabelWidth + bars[i].whisker->first / top * span;
+      const double x2 = kLabelWidth + bars[i].whisker->second / top * span;
+      const double mid = y + kRowHeight / 2.0;
+      svg += "<g class=\"whisker\" stroke=\"#222\" stroke-width=\"1.5\"><line x1=\"" + Num(x1) +
+             "\" y1=\"" + Num(mid) + "\" x2=\"" + Num(x2) + "\" y2=\"" + Num(mid) +
+             "\"/><line x1=\"" + Num(x1) + "\" y1=\"" + Num(mid - 5) + "\" x2=\"" + Num(x1) +
+             "\" y2=\"" + Num(mid + 5) + "\"/><line x1=\"" + Num(x2) + "\" y1=\"" + Num(mid - 5) +
+             "\" x2=\"" + Num(x2) + "\" y2=\"" + Num(mid + 5) + "\"/></g>";
+      labelX = std::max(labelX, x2 + 6);
+    }
+    svg += Text(labelX, y + 17, bars[i].label);
   }
   svg += "</svg>";
   return {std::move(id), std::move(title), std::move(svg)};
@@ -178,6 +197,70 @@ TournamentChart PairMatrix(const TournamentResult& r) {
   return {"pairs", std::move(title), std::move(svg)};
 }
 
+// The pair matrix of confidence: in each cell the probability that the row's entry needs fewer keys
+// than the column's over another text of the kind (championBetter of their race, or the
+// challenger's counterpart), green above one half, red below.
+TournamentChart ConfidenceMatrix(const TournamentResult& r) {
+  const std::vector<std::size_t> order = RankOrder(r);
+  const std::size_t n = order.size();
+  const double cell = std::min(56.0, (kWidth - kLabelWidth - 20.0) / std::max<std::size_t>(n, 1));
+  const int height = kTop + 24 + static_cast<int>(cell * static_cast<double>(n)) + 30;
+  std::string title = "胜负把握：行方比列方少按键的概率（块重抽；绿：大于 0.5）";
+  std::string svg = SvgOpen(height, title);
+  std::vector<std::vector<std::optional<std::int64_t>>> better(
+      r.names.size(), std::vector<std::optional<std::int64_t>>(r.names.size()));
+  for (const PairResult& race : r.races) {
+    better[race.champion][race.challenger] = race.confidence.championBetter;
+    better[race.challenger][race.champion] = race.confidence.challengerBetter;
+  }
+  const double top = kTop + 24;
+  for (std::size_t col = 0; col < n; ++col) {
+    svg += Text(kLabelWidth + cell * (static_cast<double>(col) + 0.5), top - 6,
+                std::to_string(col + 1), "middle");
+  }
+  for (std::size_t row = 0; row < n; ++row) {
+    const std::size_t i = order[row];
+    const double y = top + cell * static_cast<double>(row);
+    svg += Text(kLabelWidth - 8, y + cell / 2 + 5,
+                std::to_string(row + 1) + " " + GbkToUtf8(r.names[i]), "end");
+    for (std::size_t col = 0; col < n; ++col) {
+      const std::size_t j = order[col];
+      const double x = kLabelWidth + cell * static_cast<double>(col);
+      std::string fill = "#eeeeee";
+      std::string label;
+      if (i != j && better[i][j]) {
+        const std::int64_t p = *better[i][j];
+        // 0 at one half, 1 at certainty either way.
+        const double t = static_cast<double>(p > 5000 ? p - 5000 : 5000 - p) / 5000.0;
+        const int low = static_cast<int>(240 - 180 * t);
+        char colour[16];
+        if (p > 5000) {
+          std::snprintf(colour, sizeof colour, "#%02x%02x%02x", low, 240 - static_cast<int>(60 * t),
+                        low);
+        } else if (p < 5000) {
+          std::snprintf(colour, sizeof colour, "#%02x%02x%02x", 245 - static_cast<int>(20 * t), low,
+                        low);
+        } else {
+          std::snprintf(colour, sizeof colour, "#dddddd");
+        }
+        fill = colour;
+        label = FormatTenThousandths(p);
+      } else if (i != j) {
+        label = "-";
+      }
+      svg += "<g><title>" + XmlEscape(GbkToUtf8(r.names[i]) + " 对 " + GbkToUtf8(r.names[j])) +
+             "</title>" + Rect(x + 1, y + 1, cell - 2, cell - 2, fill) + "</g>";
+      if (!label.empty()) {
+        svg += "<text x=\"" + Num(x + cell / 2) + "\" y=\"" + Num(y + cell / 2 + 4) +
+               "\" text-anchor=\"middle\" font-size=\"11\" fill=\"#222\">" + XmlEscape(label) +
+               "</text>";
+      }
+    }
+  }
+  svg += "</svg>";
+  return {"confidence", std::move(title), std::move(svg)};
+}
+
 }  // namespace
 
 std::string XmlEscape(std::string_view text) {
@@ -215,8 +298,14 @@ std::vector<TournamentChart> TournamentCharts(const TournamentResult& r) {
   std::vector<std::string> selections;
   for (const SoloResult& solo : r.solos) {
     const RaceFigures& f = solo.figures;
+    // The interval is of the word-aware keys in a word-aware tournament: no whisker on these bars.
+    std::optional<std::pair<double, double>> whisker;
+    if (solo.confidence.keysPerChar && !r.words) {
+      whisker = std::pair{static_cast<double>(solo.confidence.keysPerChar->low) / 100,
+                          static_cast<double>(solo.confidence.keysPerChar->high) / 100};
+    }
     keys.push_back({f.typedCount > 0 ? static_cast<double>(f.keyCount) / f.typedCount : 0,
-                    solo.keysPerChar.empty() ? "-" : solo.keysPerChar});
+                    solo.keysPerChar.empty() ? "-" : solo.keysPerChar, whisker});
     speed.push_back({static_cast<double>(f.speed), FormatInt(f.speed) + " 字/分"});
     const std::int64_t cs = solo.reports.combinedSpeedHundredths;
     combined.push_back({cs > 0 ? static_cast<double>(cs) / 100 : 0,
@@ -238,6 +327,7 @@ std::vector<TournamentChart> TournamentCharts(const TournamentResult& r) {
                                 balance));
   charts.push_back(BarChart(r, "combined", "综合速度（当量打字速度，字/分）", combined, "#b07aa1"));
   charts.push_back(PairMatrix(r));
+  if (r.confidence) charts.push_back(ConfidenceMatrix(r));
   return charts;
 }
 

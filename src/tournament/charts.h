@@ -11,7 +11,8 @@
 namespace xuanshu {
 
 struct TournamentChart {
-  std::string id;  // a short ASCII name: "keys", "speed", "lengths", "balance", "combined", "pairs"
+  std::string id;  // a short ASCII name: "keys", "speed", "lengths", "balance", "combined",
+                   // "pairs", "confidence"
   std::string title;  // UTF-8
   std::string svg;    // a whole <svg> element, UTF-8
 };
@@ -19,7 +20,9 @@ struct TournamentChart {
 // Keys per character and speed per entry (solo), code-length distribution (one- to five-code
 // characters stacked, the selection count written beside), key balance (alternating hands, same
 // hand, same finger stacked), combined speed per entry, and the pair matrix (the key difference of
-// every race, coloured). Entries appear in rank order.
+// every race, coloured); with confidence figures, whiskers of the 95 % interval on the keys per
+// character (single-character tournaments) and a second pair matrix ("confidence") of the
+// probability that the row's entry does better. Entries appear in rank order.
 std::vector<TournamentChart> TournamentCharts(const TournamentResult& result);
 
 // `text` (UTF-8) with &, <, > and quotes escaped for XML and HTML.

@@ -148,6 +148,25 @@ std::optional<PairFigures> ShortcutPairFigures(const ArticleProfile& article,
   return out;
 }
 
+std::array<BlockKeys, 2> ShortcutBlockKeys(const ArticleProfile& article,
+                                           const EntryProfile& champion,
+                                           const EntryProfile& challenger, std::int64_t block) {
+  const EntryProfile* sides[2] = {&champion, &challenger};
+  std::array<BlockKeys, 2> out{BlockKeys(block), BlockKeys(block)};
+  bool first = true;
+  for (const std::uint32_t id : article.sequence()) {
+    if (!champion.holds(id) || !challenger.holds(id)) continue;
+    const bool oneByte = article.charText(id).size() == 1;
+    for (int k = 0; k < 2; ++k) {
+      const auto length = static_cast<std::int64_t>(sides[k]->code(id).size());
+      // A one-byte character after another starts with one key counted (see ShortcutPairFigures).
+      out[k].Add(oneByte && !first ? std::max<std::int64_t>(1, length - 1) : length);
+    }
+    first = false;
+  }
+  return out;
+}
+
 RaceFigures FiguresOf(const SessionState& s, bool champion) {
   RaceFigures f;
   f.keyCount = champion ? s.championKeyCount : s.challengerKeyCount;

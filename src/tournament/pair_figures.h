@@ -19,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "analysis/bootstrap.h"
 #include "app/session_state.h"
 #include "arena/code_lookup.h"
 #include "tournament/tournament.h"
@@ -72,6 +73,13 @@ struct PairFigures {
 std::optional<PairFigures> ShortcutPairFigures(const ArticleProfile& article,
                                                const EntryProfile& champion,
                                                const EntryProfile& challenger, int rateIndex);
+
+// The keys the race clock charges each side for each race character of that race (where
+// ShortcutPairFigures gives its figures), summed per block of `block` race characters; champion
+// first. Each side's sum is its key count.
+std::array<BlockKeys, 2> ShortcutBlockKeys(const ArticleProfile& article,
+                                           const EntryProfile& champion,
+                                           const EntryProfile& challenger, std::int64_t block);
 
 // The figures a finished race left in the session for one side.
 RaceFigures FiguresOf(const SessionState& s, bool champion);

@@ -48,6 +48,32 @@ void RealRace(SessionState& s, TournamentRaceView& view, const CodeIndex& champi
   if (!StartRaceOnTables(s, view, article, champion, challenger)) throw RaceRefused{view.status()};
 }
 
+// The confidence figures of every race from its keys per block: races with as many race characters
+// share their draws (each race's generator starts at the seed all the same).
+void AddConfidence(TournamentResult& result, const std::vector<BlockKeys>& soloKeys,
+                   const std::vector<std::array<BlockKeys, 2>>& pairKeys,
+                   const BootstrapSettings& settings) {
+  std::vector<const BlockKeys*> series;
+  for (const BlockKeys& keys : soloKeys)
+    series.push_back(&keys);
+  for (const auto& keys : pairKeys) {
+    series.push_back(&keys[0]);
+    series.push_back(&keys[1]);
+  }
+  const std::vector<ResampledSeries> resampled = ResampleAll(series, settings);
+  for (std::size_t i = 0; i < result.solos.size(); ++i) {
+    const ResampledSeries& r = resampled[i];
+    result.solos[i].confidence = {IntervalOf(*r.sums, r.column), r.sums->blocks};
+  }
+  for (std::size_t p = 0; p < result.races.size(); ++p) {
+    const ResampledSeries& a = resampled[result.solos.size() + 2 * p];
+    const ResampledSeries& b = resampled[result.solos.size() + 2 * p + 1];
+    result.races[p].confidence = {ChampionBetter(*a.sums, a.column, b.column),
+                                  ChampionBetter(*a.sums, b.column, a.column), a.sums->blocks};
+  }
+  result.confidence = settings;
+}
+
 std::optional<std::size_t> WinnerOf(const PairResult& race, bool byWords) {
   const std::int64_t champion = byWords ? race.words[0].keyCount : race.figures[0].keyCount;
   const std::int64_t challenger = byWords ? race.words[1].keyCount : race.figures[1].keyCount;
@@ -175,6 +201,13 @@ TournamentResult RunTournament(const std::vector<TournamentEntry>& entries,
     }
   }
 
+  // The keys of every race per block of race characters, when confidence figures are asked for:
+  // solo races first, then the pairs' two sides.
+  const bool confidence = options.confidence.has_value();
+  const std::int64_t block = confidence ? options.confidence->block : 1;
+  std::vector<BlockKeys> soloKeys;
+  std::vector<std::array<BlockKeys, 2>> pairKeys;
+
   const std::size_t total = n + n * (n > 0 ? n - 1 : 0) / 2;
   std::size_t done = 0;
   const auto step = [&] {
@@ -198,6 +231,10 @@ TournamentResult RunTournament(const std::vector<TournamentEntry>& entries,
         FillSoloLists(s, profile, profiles[i], *figures);
         solo.figures = figures->sides[0];
         solo.raceCharTotal = figures->raceCharTotal;
+        if (confidence && !options.words) {
+          soloKeys.push_back(
+              std::move(ShortcutBlockKeys(profile, profiles[i], profiles[i], block)[0]));
+        }
         if (solo.figures.keyCount > 0) {
           solo.keysPerChar =
               FormatHundredths(RoundedHundredths(solo.figures.keyCount, solo.figures.typedCount));
@@ -205,6 +242,8 @@ TournamentResult RunTournament(const std::vector<TournamentEntry>& entries,
       } else {
         RealRace(s, view, *indexes[i], *indexes[i], article, rateIndex);
         if (IsCancelled(options)) throw Cancelled{};
+        // The race clock keeps no keys per race character yet: no interval.
+        if (confidence && !options.words) soloKeys.emplace_back(block);
         solo.figures = FiguresOf(s, true);
         solo.raceCharTotal = s.raceCharTotal;
         solo.keysPerChar = view.BoxText(Side::kChampion, ResultBox::kKeysPerChar);
@@ -212,7 +251,10 @@ TournamentResult RunTournament(const std::vector<TournamentEntry>& entries,
       s.championName = entries[i].name;
       solo.reports =
           BuildSideReports(s, Side::kChampion, result.equivRate, options.keytimeFolder, yield);
-      if (options.words) solo.words = wordEntries[i].Against(wordEntries[i], result.keysPerSecond);
+      if (options.words) {
+        BlockKeys* keys = confidence ? &soloKeys.emplace_back(block) : nullptr;
+        solo.words = wordEntries[i].Against(wordEntries[i], result.keysPerSecond, keys);
+      }
       result.solos.push_back(std::move(solo));
       step();
     }
@@ -227,19 +269,31 @@ TournamentResult RunTournament(const std::vector<TournamentEntry>& entries,
                 ShortcutPairFigures(profile, profiles[i], profiles[j], rateIndex)) {
           race.figures = figures->sides;
           race.raceCharTotal = figures->raceCharTotal;
+          if (confidence && !options.words) {
+            pairKeys.push_back(ShortcutBlockKeys(profile, profiles[i], profiles[j], block));
+          }
         } else {
           SessionState s;
           TournamentRaceView view(rateIndex, s, options);
           RealRace(s, view, *indexes[i], *indexes[j], article, rateIndex);
           if (IsCancelled(options)) throw Cancelled{};
+          // The race clock keeps no keys per race character yet: no championBetter.
+          if (confidence && !options.words) {
+            pairKeys.push_back({BlockKeys(block), BlockKeys(block)});
+          }
           race.figures = {FiguresOf(s, true), FiguresOf(s, false)};
           race.raceCharTotal = s.raceCharTotal;
           race.raced = true;
         }
         if (options.words) {
           if (IsCancelled(options)) throw Cancelled{};
-          race.words = {wordEntries[i].Against(wordEntries[j], result.keysPerSecond),
-                        wordEntries[j].Against(wordEntries[i], result.keysPerSecond)};
+          std::array<BlockKeys, 2>* keys =
+              confidence ? &pairKeys.emplace_back(std::array{BlockKeys(block), BlockKeys(block)})
+                         : nullptr;
+          race.words = {wordEntries[i].Against(wordEntries[j], result.keysPerSecond,
+                                               keys != nullptr ? &(*keys)[0] : nullptr),
+                        wordEntries[j].Against(wordEntries[i], result.keysPerSecond,
+                                               keys != nullptr ? &(*keys)[1] : nullptr)};
         }
         race.winner = WinnerOf(race, options.words);
         result.races.push_back(race);
@@ -252,6 +306,13 @@ TournamentResult RunTournament(const std::vector<TournamentEntry>& entries,
   } catch (const RaceRefused& refused) {
     result.refusal = refused.status;
     return result;
+  }
+  if (confidence) {
+    if (IsCancelled(options)) {
+      result.cancelled = true;
+      return result;
+    }
+    AddConfidence(result, soloKeys, pairKeys, *options.confidence);
   }
   result.standings = RankStandings(result.names, result.solos, result.races, options.words);
   return result;

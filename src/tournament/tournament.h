@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "analysis/bootstrap.h"
 #include "arena/word_race.h"
 #include "stats/side_reports.h"
 #include "text/gbk.h"
@@ -62,6 +63,8 @@ struct SoloResult {
   // The word-aware figures of the entry raced against itself (word-aware tournaments only; the
   // typed list is left empty).
   WordRaceFigures words;
+  // The interval of its keys per character (word-aware in a word-aware tournament), when asked.
+  SideConfidence confidence;
 };
 
 struct PairResult {
@@ -77,6 +80,8 @@ struct PairResult {
   // The word-aware figures, champion first (word-aware tournaments only; the typed lists are left
   // empty). In a word-aware tournament the winner is the entry with fewer word-aware keys.
   std::array<WordRaceFigures, 2> words;
+  // championBetter of the race (over the word-aware keys in a word-aware tournament), when asked.
+  PairConfidence confidence;
 };
 
 struct Standing {
@@ -100,6 +105,8 @@ struct TournamentOptions {
   // Word-aware: each pair and each solo also runs the word-aware race, and the standings rank by
   // its keys.
   bool words = false;
+  // The block bootstrap of every race's keys (see analysis/bootstrap.h); nothing for none.
+  std::optional<BootstrapSettings> confidence;
   // Called after each race (solo races and pairs) with the races done and their total.
   std::function<void(std::size_t done, std::size_t total)> progress;
 };
@@ -118,6 +125,8 @@ struct TournamentResult {
   GbkText refusal;
   bool words = false;            // a word-aware tournament
   std::vector<bool> wordTables;  // per entry: whether it raced with a word table
+  // The settings of the confidence figures, when they were worked out.
+  std::optional<BootstrapSettings> confidence;
 };
 
 // Whether `table` can be an entry table: GBK text (no control byte but TAB, CR and LF, every

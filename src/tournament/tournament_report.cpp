@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "analysis/bootstrap.h"
 #include "text/number_format.h"
 #include "tournament/charts.h"
 #include "tournament/html_page.h"
@@ -29,11 +30,19 @@ std::string Dash(const GbkText& text) {
   return text.empty() ? "-" : GbkToUtf8(text);
 }
 
-// The word-aware columns of a solo.
-std::string WordCells(const WordRaceFigures& f) {
-  return Cell(Dash(WordKeysPerCharText(f))) + Cell(Dash(WordSpeedText(f))) +
-         Cell(FormatInt(f.keyCount)) + Cell(FormatInt(f.selectCount)) +
-         Cell(FormatInt(f.wordCount)) + Cell(FormatInt(f.wordChars));
+// The word-aware columns of a solo, with its interval when `interval` is not empty.
+std::string WordCells(const WordRaceFigures& f, const std::string& interval) {
+  return Cell(Dash(WordKeysPerCharText(f))) + (interval.empty() ? "" : Cell(interval)) +
+         Cell(Dash(WordSpeedText(f))) + Cell(FormatInt(f.keyCount)) +
+         Cell(FormatInt(f.selectCount)) + Cell(FormatInt(f.wordCount)) +
+         Cell(FormatInt(f.wordChars));
+}
+
+// The interval column beside the keys per character it belongs to (the word-aware ones in a
+// word-aware tournament).
+std::string IntervalText(const SoloResult& solo) {
+  const std::string text = FormatInterval(solo.confidence.keysPerChar);
+  return text.empty() ? "-" : text;
 }
 
 }  // namespace
@@ -48,8 +57,11 @@ GbkText StandingsTable(const TournamentResult& r) {
                                         Utf8ToGbk("平").text,       Utf8ToGbk("负").text,
                                         Utf8ToGbk("平均每字").text, Utf8ToGbk("打字速度").text};
   std::vector<std::vector<GbkText>> rows = {headers};
+  const bool intervals = r.confidence.has_value();
+  if (intervals && !r.words) rows[0].insert(rows[0].begin() + 7, Utf8ToGbk("95%区间").text);
   if (r.words) {
     rows[0].push_back(Utf8ToGbk("按词组平均每字").text);
+    if (intervals) rows[0].push_back(Utf8ToGbk("95%区间").text);
     rows[0].push_back(Utf8ToGbk("按词组速度").text);
   }
   for (const Standing& s : r.standings) {
@@ -58,10 +70,12 @@ GbkText StandingsTable(const TournamentResult& r) {
                     FormatInt(s.wins), FormatInt(s.draws), FormatInt(s.losses),
                     solo.keysPerChar.empty() ? GbkText("-") : solo.keysPerChar,
                     FormatInt(solo.figures.speed)});
+    if (intervals && !r.words) rows.back().insert(rows.back().begin() + 7, IntervalText(solo));
     if (r.words) {
       const GbkText keysPerChar = WordKeysPerCharText(solo.words);
       const GbkText speed = WordSpeedText(solo.words);
       rows.back().push_back(keysPerChar.empty() ? GbkText("-") : keysPerChar);
+      if (intervals) rows.back().push_back(IntervalText(solo));
       rows.back().push_back(speed.empty() ? GbkText("-") : speed);
     }
   }
@@ -85,7 +99,23 @@ GbkText StandingsTable(const TournamentResult& r) {
   return out;
 }
 
-std::string BuildTournamentHtml(const TournamentResult& r) {
+std::string ConfidenceSettingsNote(const TournamentResult& r) {
+  if (!r.confidence) return {};
+  std::int64_t blocks = 0;
+  bool oneBlock = false;
+  for (const SoloResult& solo : r.solos) {
+    blocks = std::max(blocks, solo.confidence.blocks);
+    oneBlock = oneBlock || solo.confidence.blocks == 1;
+  }
+  for (const PairResult& race : r.races)
+    oneBlock = oneBlock || race.confidence.blocks == 1;
+  std::string note = ResamplingNote(blocks, *r.confidence);
+  if (oneBlock && blocks > 1)
+    note += "；有的比赛只有一块：其区间即原值，擂主更优的概率只能是 1、0 或 0.5";
+  return note;
+}
+
+std::string BuildTournamentHtml(const TournamentResult& r, const ResultStamp* stamp) {
   std::string html;
   html += "<h1>循环赛报告</h1>\n<p>赛文：" + FormatInt(r.articleChars) +
           " 字（去掉空格和换行后）；参赛 " + FormatInt(static_cast<std::int64_t>(r.names.size())) +
@@ -106,12 +136,16 @@ std::string BuildTournamentHtml(const TournamentResult& r) {
 
   html +=
       "<h2>排名</h2>\n<table><tr><th>名次</th><th>输入法</th><th>积分</th><th>胜</th>"
-      "<th>平</th><th>负</th><th>平均每字</th><th>打字速度</th><th>总按键</th>"
-      "<th>选字数</th><th>缺字数</th>";
+      "<th>平</th><th>负</th><th>平均每字</th>";
+  const bool intervals = r.confidence.has_value();
+  if (intervals && !r.words) html += "<th>95%区间</th>";
+  html += "<th>打字速度</th><th>总按键</th><th>选字数</th><th>缺字数</th>";
   if (r.words) {
+    html += "<th>按词组平均每字</th>";
+    if (intervals) html += "<th>95%区间</th>";
     html +=
-        "<th>按词组平均每字</th><th>按词组速度</th><th>按词组总按键</th><th>按词组选字数</th>"
-        "<th>词组数</th><th>词组字数</th>";
+        "<th>按词组速度</th><th>按词组总按键</th><th>按词组选字数</th><th>词组数</th>"
+        "<th>词组字数</th>";
   }
   html += "</tr>\n";
   for (const Standing& s : r.standings) {
@@ -119,10 +153,11 @@ std::string BuildTournamentHtml(const TournamentResult& r) {
     html += "<tr>" + Cell(FormatInt(s.rank)) + Cell(GbkToUtf8(r.names[s.entry])) +
             Cell(FormatPoints(s.halfPoints)) + Cell(FormatInt(s.wins)) + Cell(FormatInt(s.draws)) +
             Cell(FormatInt(s.losses)) +
-            Cell(solo.keysPerChar.empty() ? "-" : GbkToUtf8(solo.keysPerChar)) +
-            Cell(FormatInt(solo.figures.speed)) + Cell(FormatInt(solo.figures.keyCount)) +
+            Cell(solo.keysPerChar.empty() ? "-" : GbkToUtf8(solo.keysPerChar));
+    if (intervals && !r.words) html += Cell(IntervalText(solo));
+    html += Cell(FormatInt(solo.figures.speed)) + Cell(FormatInt(solo.figures.keyCount)) +
             Cell(FormatInt(solo.figures.selectCount)) + Cell(FormatInt(solo.figures.missingCount));
-    if (r.words) html += WordCells(solo.words);
+    if (r.words) html += WordCells(solo.words, intervals ? IntervalText(solo) : std::string());
     html += "</tr>\n";
   }
   html += "</table>\n<h2>图表</h2>\n";
@@ -137,7 +172,9 @@ std::string BuildTournamentHtml(const TournamentResult& r) {
         "<th>擂主按词组按键</th><th>挑战者按词组按键</th><th>擂主按词组速度</th>"
         "<th>挑战者按词组速度</th>";
   }
-  html += "<th>胜者</th></tr>\n";
+  html += "<th>胜者</th>";
+  if (intervals) html += "<th>擂主更优的概率</th>";
+  html += "</tr>\n";
   for (const PairResult& race : r.races) {
     html += "<tr>" + Cell(GbkToUtf8(r.names[race.champion])) +
             Cell(GbkToUtf8(r.names[race.challenger])) + Cell(FormatInt(race.figures[0].keyCount)) +
@@ -147,10 +184,20 @@ std::string BuildTournamentHtml(const TournamentResult& r) {
       html += Cell(FormatInt(race.words[0].keyCount)) + Cell(FormatInt(race.words[1].keyCount)) +
               Cell(Dash(WordSpeedText(race.words[0]))) + Cell(Dash(WordSpeedText(race.words[1])));
     }
-    html += Cell(race.winner ? GbkToUtf8(r.names[*race.winner]) : "平局") + "</tr>\n";
+    html += Cell(race.winner ? GbkToUtf8(r.names[*race.winner]) : "平局");
+    if (intervals) {
+      html += Cell(race.confidence.championBetter
+                       ? FormatTenThousandths(*race.confidence.championBetter)
+                       : "-");
+    }
+    html += "</tr>\n";
   }
   html += "</table>\n";
-  return HtmlPage("玄枢 循环赛报告", html);
+  if (intervals) {
+    html += "<p>95% 区间与擂主更优的概率：把比赛字按块重抽（" +
+            XmlEscape(ConfidenceSettingsNote(r)) + "）。</p>\n";
+  }
+  return HtmlPage("玄枢 循环赛报告", html, stamp != nullptr ? StampFooterHtml(*stamp) : "");
 }
 
 }  // namespace xuanshu

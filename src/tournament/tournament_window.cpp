@@ -240,6 +240,7 @@ bool TournamentWindow::Start() {
   TournamentOptions options;
   options.rateIndex = rate_->currentIndex();
   options.words = words_->isChecked();
+  options.confidence = BootstrapSettings{};
   options.keytimeFolder = ProgramDirectory();
   options.cancel = &cancel_;
   const std::uint64_t run = ++run_;
@@ -300,11 +301,18 @@ void TournamentWindow::OnFinished(std::uint64_t run, std::shared_ptr<TournamentR
 void TournamentWindow::ShowResult() {
   const TournamentResult& r = *result_;
   standings_->setSortingEnabled(false);
-  // A word-aware run shows its figures in two more columns.
-  standings_->setColumnCount(r.words ? 10 : 8);
+  // A word-aware run shows its figures in two more columns; the interval of keys per character
+  // (the word-aware ones in a word-aware run) comes last.
+  const int intervalColumn = r.words ? 10 : 8;
+  standings_->setColumnCount(intervalColumn + (r.confidence ? 1 : 0));
   if (r.words) {
     standings_->setHorizontalHeaderItem(8, new QTableWidgetItem(ui::Tr("按词组平均每字")));
     standings_->setHorizontalHeaderItem(9, new QTableWidgetItem(ui::Tr("按词组速度")));
+  }
+  if (r.confidence) {
+    auto* header = new QTableWidgetItem(ui::Tr("95%区间"));
+    header->setToolTip(QString::fromStdString(ConfidenceSettingsNote(r)));
+    standings_->setHorizontalHeaderItem(intervalColumn, header);
   }
   standings_->setRowCount(static_cast<int>(r.standings.size()));
   for (int row = 0; row < static_cast<int>(r.standings.size()); ++row) {
@@ -339,6 +347,14 @@ void TournamentWindow::ShowResult() {
       standings_->setItem(row, 9,
                           SortedNumber(speed.isEmpty() ? QStringLiteral("-") : speed,
                                        static_cast<double>(w.speed)));
+    }
+    if (r.confidence) {
+      const std::optional<KeysPerCharInterval>& interval = solo.confidence.keysPerChar;
+      const std::string text = FormatInterval(interval);
+      standings_->setItem(
+          row, intervalColumn,
+          SortedNumber(text.empty() ? QStringLiteral("-") : QString::fromStdString(text),
+                       interval ? static_cast<double>(interval->low) : 1e300));
     }
   }
   standings_->setSortingEnabled(true);

@@ -214,15 +214,18 @@ TEST(WordRace, AgreesWithEveryWayOfCuttingTheArticle) {
       article += chars.back();
     }
     const WordIndex words(wordTable);
-    const WordRaceResult result = WordRace(table, table, &words, nullptr, article, 8);
+    BlockKeys charged(1);
+    const WordRaceResult result = WordRace(table, table, &words, nullptr, article, 8, &charged);
     const auto [keys, steps] = NaiveCheapest(chars, joins, 0, table, wordList);
     SCOPED_TRACE(U(article) + " / " + U(entry) + " / " + U(wordTable));
     ASSERT_EQ(result.champion.keyCount, keys);
     ASSERT_EQ(result.champion.stepCount, steps);
     ASSERT_LE(result.champion.keyCount, result.challenger.keyCount);
     // The typed list holds the steps: their codes add up to the keys, their texts to the article.
+    // Each step's keys are charged to the race character it starts with.
     std::int64_t listed = 0;
     GbkText typedText;
+    std::vector<std::int64_t> perChar;
     const std::string_view list = result.champion.typedList;
     for (std::size_t pos = 0; pos < list.size();) {
       const std::size_t bar = list.find(kBar, pos);
@@ -230,10 +233,13 @@ TEST(WordRace, AgreesWithEveryWayOfCuttingTheArticle) {
       ASSERT_LT(space, bar);
       typedText += list.substr(pos, space - pos);
       listed += static_cast<std::int64_t>(bar - space - 1);
+      perChar.push_back(static_cast<std::int64_t>(bar - space - 1));
+      perChar.resize(perChar.size() + (space - pos) / 2 - 1, 0);
       pos = bar + kBar.size();
     }
     EXPECT_EQ(listed, keys);
     EXPECT_EQ(typedText, result.raceText);
+    EXPECT_EQ(charged.keys(), perChar);
   }
 }
 
@@ -304,10 +310,27 @@ TEST(WordRaceEntry, EveryPairEqualsWordRace) {
     for (std::size_t a = 0; a < entries.size(); ++a) {
       for (std::size_t b = a; b < entries.size(); ++b) {
         SCOPED_TRACE(std::to_string(a) + " against " + std::to_string(b));
-        const WordRaceResult want =
-            WordRace(*tables[a], *tables[b], words[a].get(), words[b].get(), article, 9);
-        compare(entries[a].Against(entries[b], 9), want.champion);
-        compare(entries[b].Against(entries[a], 9), want.challenger);
+        if (round % 2 == 0) {
+          const WordRaceResult want =
+              WordRace(*tables[a], *tables[b], words[a].get(), words[b].get(), article, 9);
+          compare(entries[a].Against(entries[b], 9), want.champion);
+          compare(entries[b].Against(entries[a], 9), want.challenger);
+          continue;
+        }
+        // The keys charged per race character as well (each entry's own path kept from the
+        // first such call on).
+        BlockKeys wantKeys[2] = {BlockKeys(1), BlockKeys(1)};
+        const WordRaceResult want = WordRace(*tables[a], *tables[b], words[a].get(), words[b].get(),
+                                             article, 9, &wantKeys[0], &wantKeys[1]);
+        BlockKeys gotKeys[2] = {BlockKeys(1), BlockKeys(1)};
+        compare(entries[a].Against(entries[b], 9, &gotKeys[0]), want.champion);
+        compare(entries[b].Against(entries[a], 9, &gotKeys[1]), want.challenger);
+        for (int k = 0; k < 2; ++k) {
+          EXPECT_EQ(gotKeys[k].keys(), wantKeys[k].keys());
+          EXPECT_EQ(gotKeys[k].raceChars(), want.champion.raceChars);
+        }
+        EXPECT_EQ(wantKeys[0].keyTotal(), want.champion.keyCount);
+        EXPECT_EQ(wantKeys[1].keyTotal(), want.challenger.keyCount);
       }
     }
     if (::testing::Test::HasFailure()) return;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <random>
 #include <string>
 #include <vector>
@@ -137,6 +138,63 @@ TEST(PairFiguresTest, ShortcutEqualsTheRaceOnRandomTablesAndArticles) {
   // Both paths were taken often enough to mean something.
   EXPECT_GT(shortcuts, 400);
   EXPECT_GT(declined, 30);
+}
+
+// Watches the race clock key by key: each key shows as the keys-typed mark of its side, and a
+// finished character as that side's 按键 box. The keys between two finished characters are the
+// ones the clock charged the second.
+class KeyWatchingView : public HeadlessRaceView {
+ public:
+  using HeadlessRaceView::HeadlessRaceView;
+  void SetKeysTyped(Side side, std::size_t typed) override {
+    ++pending_[Index(side)];
+    HeadlessRaceView::SetKeysTyped(side, typed);
+  }
+  void SetBoxText(Side side, ResultBox box, std::string_view gbk) override {
+    if (box == ResultBox::kKeys && !gbk.empty()) {
+      charged[Index(side)].push_back(pending_[Index(side)]);
+      pending_[Index(side)] = 0;
+    }
+    HeadlessRaceView::SetBoxText(side, box, gbk);
+  }
+  std::array<std::vector<std::int64_t>, 2> charged;
+
+ private:
+  static std::size_t Index(Side side) { return side == Side::kChampion ? 0 : 1; }
+  std::array<std::int64_t, 2> pending_{};
+};
+
+// Per race character, the shortcut charges what the clock charges: the first character, one-byte
+// characters after another, bracket codes.
+TEST(PairFiguresTest, ShortcutChargesEachRaceCharacterWhatTheClockCharges) {
+  std::mt19937 rng(20261214);
+  int compared = 0;
+  for (int round = 0; round < 300; ++round) {
+    const GbkText article =
+        round % 10 == 0 ? GbkText("/a[") + RandomArticle(rng) : RandomArticle(rng);
+    const CodeIndex a(RandomTable(rng, false));
+    const CodeIndex b(RandomTable(rng, false));
+    const ArticleProfile profile(NormaliseArticle(article));
+    const EntryProfile pa(a, profile);
+    const EntryProfile pb(b, profile);
+    if (!ShortcutPairFigures(profile, pa, pb, 7)) continue;
+    KeyWatchingView view(7);
+    SessionState s;
+    InitSessionState(s);
+    StartRaceOnTables(s, view, article, a, b);
+    const std::array<BlockKeys, 2> blocks = ShortcutBlockKeys(profile, pa, pb, 1);
+    const std::string where =
+        "article " + U(article) + " tables " + U(a.table()) + " | " + U(b.table());
+    EXPECT_EQ(blocks[0].keys(), view.charged[0]) << where;
+    EXPECT_EQ(blocks[1].keys(), view.charged[1]) << where;
+    EXPECT_EQ(blocks[0].keyTotal(), s.championKeyCount) << where;
+    EXPECT_EQ(blocks[1].keyTotal(), s.challengerKeyCount) << where;
+    EXPECT_EQ(blocks[0].raceChars(), static_cast<std::int64_t>(s.raceChars.size())) << where;
+    // Longer blocks hold the same keys.
+    EXPECT_EQ(ShortcutBlockKeys(profile, pa, pb, 7)[1].keyTotal(), s.challengerKeyCount) << where;
+    ++compared;
+  }
+  EXPECT_GT(compared, 200);
 }
 
 // An empty code costs a key but no tick, so a side can run out of ticks: the shortcut declines.

@@ -197,6 +197,65 @@ TEST(TournamentTest, WordAwareTournamentRanksByWordKeysAndEqualsTheWordRaceOfEve
   EXPECT_EQ(order(words), (std::vector<std::string>{"b:2", "a:2", "c:2"}));
 }
 
+// The confidence figures of each race come from the keys of that race: over the word-aware path in
+// a word-aware tournament (as WordRace charges them), over the characters otherwise; a pair with no
+// race character has none, a race of one block its point value.
+TEST(TournamentTest, ConfidenceOfEveryRaceFromItsOwnKeys) {
+  std::vector<TournamentEntry> entries = {{"a", G("我w 他t 的d 是s ")},
+                                          {"b", G("我wo 他ta 的de 是sh "), G("我他的x ")},
+                                          {"c", G("他t 是shi 的d "), G("他的z ")},
+                                          {"d", G("我wo ")}};
+  // 36 race characters at most, in blocks of 5.
+  const GbkText article =
+      G("我他的是我他的是。他的他是\r\n我他的是我是的他我他的是我他的是他的他是ab");
+  TournamentOptions options = Options();
+  const BootstrapSettings settings{11, 300, 5};
+  const TournamentResult plain = RunTournament(entries, article, options);
+  EXPECT_FALSE(plain.confidence);
+  options.confidence = settings;
+  for (const bool byWords : {false, true}) {
+    SCOPED_TRACE(byWords ? "words" : "characters");
+    options.words = byWords;
+    const TournamentResult result = RunTournament(entries, article, options);
+    ASSERT_EQ(result.confidence, settings);
+    std::vector<std::unique_ptr<WordIndex>> indexes;
+    for (const TournamentEntry& entry : entries)
+      indexes.push_back(byWords && entry.words ? std::make_unique<WordIndex>(*entry.words)
+                                               : nullptr);
+    for (const PairResult& race : result.races) {
+      const std::string where = entries[race.champion].name + "-" + entries[race.challenger].name;
+      BlockKeys keys[2] = {BlockKeys(5), BlockKeys(5)};
+      WordRace(CodeIndex(entries[race.champion].table), CodeIndex(entries[race.challenger].table),
+               indexes[race.champion].get(), indexes[race.challenger].get(), article, 14, &keys[0],
+               &keys[1]);
+      const PairRaceConfidence want = ConfidenceOfPair(keys[0], keys[1], settings);
+      EXPECT_EQ(race.confidence, want.pair) << where;
+    }
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      const CodeIndex table(entries[i].table);
+      BlockKeys keys(5);
+      WordRace(table, table, indexes[i].get(), indexes[i].get(), article, 14, &keys);
+      EXPECT_EQ(result.solos[i].confidence, ConfidenceOfSolo(keys, settings)) << entries[i].name;
+    }
+    // c and d hold no character in common but the ASCII letters: two race characters, one block.
+    const PairResult& cd = result.races.back();
+    EXPECT_EQ(cd.confidence.blocks, 1);
+    ASSERT_TRUE(cd.confidence.championBetter);
+    EXPECT_EQ(*cd.confidence.championBetter + *cd.confidence.challengerBetter, 10000);
+    // d races 我 and the letters alone: more than one block, an interval around its 2 keys.
+    ASSERT_TRUE(result.solos[3].confidence.keysPerChar);
+    EXPECT_GT(result.solos[3].confidence.blocks, 1);
+  }
+  // Without any race character: no figure at all.
+  const TournamentResult none =
+      RunTournament({{"x", G("我w ")}, {"y", G("他t ")}}, G("我他"), options);
+  ASSERT_EQ(none.races.size(), 1u);
+  EXPECT_FALSE(none.races[0].confidence.championBetter);
+  EXPECT_EQ(none.races[0].confidence.blocks, 0);
+  ASSERT_TRUE(none.solos[0].confidence.keysPerChar);
+  EXPECT_EQ(*none.solos[0].confidence.keysPerChar, (KeysPerCharInterval{100, 100}));
+}
+
 TEST(TournamentTest, WordAwareTiesAreBrokenByExactSoloWordKeysPerCharacter) {
   // By words 102/101 is fewer than 101/100 (both show 1.01); the single-character figures say
   // the opposite and are not read.

@@ -1,0 +1,165 @@
+// Confidence figures by block bootstrap: is a race's result a property of the two input methods or
+// of the article it ran over?
+//
+// A race charges each side's keys to the race characters in race order. The race characters are cut
+// into consecutive blocks of `block` characters (the last block holds the rest); a replicate draws
+// as many block indices as there are blocks, with replacement, from a SplitMix64 generator started
+// at the seed, and sums per side the keys and the characters of the drawn blocks. Every figure is
+// worked out exactly from those integer sums:
+// - a pair: championBetter, the share of replicates in which the champion needs fewer keys (a tie
+//   counting one half), rounded to four decimals, a half away from zero;
+// - an entry: the 95 % interval of its keys per character, the replicates' keys ÷ characters in
+//   ascending order at the ranks ⌈0.025·R⌉ and ⌈0.975·R⌉ (1-based), rounded to hundredths as keys
+//   per character is.
+//
+// Each race (a pair, a solo race) starts its own generator at the seed, so the draws depend only on
+// the seed and the number of blocks: races with the same number of race characters share them, and
+// ResampleBlocks sums any number of such races in one pass.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace xuanshu {
+
+// The settings of the resampling, with their defaults.
+struct BootstrapSettings {
+  std::uint64_t seed = 1;
+  std::int64_t replicates = 2000;  // 1 … kMaxReplicates
+  std::int64_t block = 100;        // race characters per block, at least 1
+
+  bool operator==(const BootstrapSettings&) const = default;
+};
+
+inline constexpr std::int64_t kMaxReplicates = 1'000'000;
+
+// SplitMix64 (Steele, Lea and Flood): the generator of the draws.
+class SplitMix64 {
+ public:
+  explicit SplitMix64(std::uint64_t seed) : state_(seed) {}
+  std::uint64_t Next() {
+    state_ += 0x9E3779B97F4A7C15ULL;
+    std::uint64_t z = state_;
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+    return z ^ (z >> 31);
+  }
+
+ private:
+  std::uint64_t state_;
+};
+
+// The keys one side of one race was charged, summed per block of race characters. Built as the
+// race goes, one race character at a time (Add), so a long race keeps one number per block.
+class BlockKeys {
+ public:
+  BlockKeys() = default;
+  explicit BlockKeys(std::int64_t block) : block_(block < 1 ? 1 : block) {}
+
+  // The keys charged to the next race character.
+  void Add(std::int64_t keys) {
+    if (raceChars_ % block_ == 0) keys_.push_back(0);
+    keys_.back() += keys;
+    ++raceChars_;
+  }
+  // Keys charged to the race character `index` (0-based; every earlier one added already).
+  void AddTo(std::int64_t index, std::int64_t keys);
+
+  std::int64_t block() const { return block_; }
+  std::int64_t raceChars() const { return raceChars_; }
+  std::int64_t blockCount() const { return static_cast<std::int64_t>(keys_.size()); }
+  const std::vector<std::int64_t>& keys() const { return keys_; }
+  std::int64_t keyTotal() const;
+
+ private:
+  std::int64_t block_ = 100;
+  std::int64_t raceChars_ = 0;
+  std::vector<std::int64_t> keys_;
+};
+
+// The sums of every replicate for several races of the same race characters and block length.
+struct ReplicateSums {
+  std::int64_t replicates = 0;
+  std::int64_t blocks = 0;
+  std::size_t series = 0;
+  std::vector<std::int64_t> chars;  // per replicate
+  std::vector<std::int64_t> keys;   // per replicate, `series` sums each: keys[r * series + k]
+
+  std::int64_t Keys(std::int64_t replicate, std::size_t k) const {
+    return keys[static_cast<std::size_t>(replicate) * series + k];
+  }
+};
+
+// Resamples the sides `series` (all with the same race characters and block length) with one
+// generator started at settings.seed. With no race character no replicate is drawn.
+ReplicateSums ResampleBlocks(const std::vector<const BlockKeys*>& series,
+                             const BootstrapSettings& settings);
+
+// ResampleBlocks over series of any lengths: those with the same race characters are resampled
+// together (their draws are the same). For each series: its sums and its column in them.
+struct ResampledSeries {
+  std::shared_ptr<const ReplicateSums> sums;
+  std::size_t column = 0;
+};
+std::vector<ResampledSeries> ResampleAll(const std::vector<const BlockKeys*>& series,
+                                         const BootstrapSettings& settings);
+
+// championBetter of the pair series `champion`, `challenger` in ten-thousandths (0 … 10000);
+// nothing when there was no race character.
+std::optional<std::int64_t> ChampionBetter(const ReplicateSums& sums, std::size_t champion,
+                                           std::size_t challenger);
+
+// The 95 % interval of keys per character, in hundredths.
+struct KeysPerCharInterval {
+  std::int64_t low = 0;
+  std::int64_t high = 0;
+  bool operator==(const KeysPerCharInterval&) const = default;
+};
+
+// The interval of series `k`; nothing when there was no race character.
+std::optional<KeysPerCharInterval> IntervalOf(const ReplicateSums& sums, std::size_t k);
+
+// A pair's confidence, as reports show it.
+struct PairConfidence {
+  std::optional<std::int64_t> championBetter;  // ten-thousandths; nothing without race characters
+  // The same for the challenger (worked out as championBetter is, so not always 1 − championBetter
+  // after rounding).
+  std::optional<std::int64_t> challengerBetter;
+  std::int64_t blocks = 0;
+  bool operator==(const PairConfidence&) const = default;
+};
+
+// One side's confidence, as reports show it.
+struct SideConfidence {
+  std::optional<KeysPerCharInterval> keysPerChar;
+  std::int64_t blocks = 0;
+  bool operator==(const SideConfidence&) const = default;
+};
+
+// A pair race's figures: championBetter and both sides' intervals from the same replicates.
+struct PairRaceConfidence {
+  PairConfidence pair;
+  SideConfidence champion;
+  SideConfidence challenger;
+};
+PairRaceConfidence ConfidenceOfPair(const BlockKeys& champion, const BlockKeys& challenger,
+                                    const BootstrapSettings& settings);
+
+// A solo race's interval.
+SideConfidence ConfidenceOfSolo(const BlockKeys& side, const BootstrapSettings& settings);
+
+// championBetter as text: the shortest form with at most four decimals ("0.5", "1", "0.9735").
+std::string FormatTenThousandths(std::int64_t tenThousandths);
+
+// The interval as text: "[1.98, 2.10]", or "" when there is none.
+std::string FormatInterval(const std::optional<KeysPerCharInterval>& interval);
+
+// How the figures were resampled, for a report (UTF-8): "按 100 字一块分 55 块，重抽 2000 次，种子
+// 1", with a note when there was one block only (the interval is then the point value and
+// championBetter 1, 0 or 0.5) or no race character at all.
+std::string ResamplingNote(std::int64_t blocks, const BootstrapSettings& settings);
+
+}  // namespace xuanshu

@@ -205,7 +205,7 @@ TEST_F(RaceEndToEnd, RealTablesOverRealProse) {
                    " --json --folder " + Quote(site) + " > " + Quote(json)),
             0);
   const JsonValue result = testing::ParseJson(ReadWholeFile(json));
-  EXPECT_EQ(result.keyOrder, (std::vector<std::string>{"rate", "raceText", "raceCharTotal",
+  EXPECT_EQ(result.keyOrder, (std::vector<std::string>{"meta", "rate", "raceText", "raceCharTotal",
                                                        "resultReport", "champion", "challenger"}));
   EXPECT_EQ(result["rate"].number, 8);
   EXPECT_EQ(result["champion"]["name"].string, "五笔");

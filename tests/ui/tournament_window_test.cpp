@@ -84,7 +84,16 @@ class TournamentWindowTest : public QObject {
     standings->sortItems(7, Qt::DescendingOrder);
     QCOMPARE(standings->item(0, 1)->text(), ui::Tr("甲"));
     const QList<QSvgWidget*> charts = window.findChildren<QSvgWidget*>();
-    QCOMPARE(charts.size(), 6);
+    QCOMPARE(charts.size(), 7);
+    // The pair matrix of championBetter and the interval of each entry's keys per character.
+    QVERIFY(window.findChild<QSvgWidget*>(QStringLiteral("chart-confidence")) != nullptr);
+    QCOMPARE(standings->columnCount(), 9);
+    QCOMPARE(standings->horizontalHeaderItem(8)->text(), ui::Tr("95%区间"));
+    for (int row = 0; row < standings->rowCount(); ++row) {
+      const QString interval = standings->item(row, 8)->text();
+      QVERIFY2(interval.startsWith(QLatin1Char('[')) && interval.endsWith(QLatin1Char(']')),
+               qPrintable(interval));
+    }
     for (QSvgWidget* chart : charts)
       QVERIFY(chart->renderer()->isValid());
     auto* progress = Child<QProgressBar>(&window, "进度条");
@@ -182,7 +191,7 @@ class TournamentWindowTest : public QObject {
     // By characters 甲 wins everything.
     Click(&window, "开始");
     QTRY_VERIFY_WITH_TIMEOUT(!window.running() && window.result() != nullptr, 30000);
-    QCOMPARE(standings->columnCount(), 8);
+    QCOMPARE(standings->columnCount(), 9);
     QCOMPARE(names(), (QStringList{ui::Tr("甲"), ui::Tr("丙"), ui::Tr("乙")}));
 
     // By words 乙 types 我他的 in one key; each entry wins once and the solo word keys per
@@ -193,9 +202,10 @@ class TournamentWindowTest : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(!window.running() && window.result() != nullptr, 30000);
     QVERIFY(words->isEnabled());
     QVERIFY(window.result()->words);
-    QCOMPARE(standings->columnCount(), 10);
+    QCOMPARE(standings->columnCount(), 11);
     QCOMPARE(standings->horizontalHeaderItem(8)->text(), ui::Tr("按词组平均每字"));
     QCOMPARE(standings->horizontalHeaderItem(9)->text(), ui::Tr("按词组速度"));
+    QCOMPARE(standings->horizontalHeaderItem(10)->text(), ui::Tr("95%区间"));
     QCOMPARE(names(), (QStringList{ui::Tr("乙"), ui::Tr("甲"), ui::Tr("丙")}));
     // Both figures side by side: 乙 needs two keys a character alone, one key for three with words.
     QCOMPARE(standings->item(0, 6)->text(), QStringLiteral("2"));
@@ -215,7 +225,8 @@ class TournamentWindowTest : public QObject {
     words->setChecked(false);
     Click(&window, "开始");
     QTRY_VERIFY_WITH_TIMEOUT(!window.running() && window.result() != nullptr, 30000);
-    QCOMPARE(standings->columnCount(), 8);
+    QCOMPARE(standings->columnCount(), 9);
+    QCOMPARE(standings->horizontalHeaderItem(8)->text(), ui::Tr("95%区间"));
     QVERIFY(!Child<QLabel>(&window, "状态")->text().contains(ui::Tr("只按单字")));
   }
 

@@ -1,8 +1,10 @@
-// AboutWindow: one read-only text box with the about text.
+// AboutWindow: one read-only text box with the about text, and below it a line that says where
+// this run's files live.
 #pragma once
 
 #include <QDialog>
 
+class QLabel;
 class QPlainTextEdit;
 
 namespace xuanshu {
@@ -15,6 +17,7 @@ class AboutWindow : public QDialog {
 
  private:
   QPlainTextEdit* text_;
+  QLabel* layoutLabel_;
 };
 
 }  // namespace xuanshu

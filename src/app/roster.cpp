@@ -1,6 +1,7 @@
 #include "app/roster.h"
 
 #include "platform/files.h"
+#include "platform/layout.h"
 
 namespace xuanshu {
 namespace fs = std::filesystem;
@@ -52,6 +53,9 @@ std::vector<GbkText> ListEntries(const std::optional<GbkText>& excluded, const Y
 }
 
 void EnsureContestFolder() {
+  // An installed program's user folder (~/.local/share/xuanshu) may not exist yet.
+  const FileLayout layout = ProgramLayout();
+  if (RunDirectory() == layout.userFolder) EnsureUserFolder(layout);
   const fs::path folder = ContestFolderPath();
   if (!PathExists(folder)) CreateFolder(folder);
 }

@@ -43,7 +43,8 @@ const std::vector<Command>& Commands() {
       {"keytime-index",
        "keytime-index [--folder DIR]\n"
        "      rebuilds the index 击键时间索引.TNX of the keystroke-time table 按键时间当量表.tdb\n"
-       "      next to the program, or in DIR (run it after editing the table)",
+       "      next to the program, or in DIR (run it after editing the table); an installed\n"
+       "      program works on the user's copy of the table in $XDG_DATA_HOME/xuanshu",
        RunKeytimeIndex},
       {"race",
        "race --champion E --challenger E --article FILE [--rate 1..13|fast] [--json]\n"

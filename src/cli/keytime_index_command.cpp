@@ -1,10 +1,13 @@
 // xuanshu-cli keytime-index [--folder DIR]: rebuilds the key index of the keystroke-time table
-// after the table was edited.
+// after the table was edited. Without --folder it works beside the program, or, when the program
+// is installed, on the user's copy of the table in the user's folder (the installed one is not
+// the user's to write).
 #include <iostream>
 
 #include "cli/cli_common.h"
 #include "cli/commands.h"
 #include "platform/files.h"
+#include "platform/layout.h"
 #include "stats/key_time_table.h"
 
 namespace xuanshu::cli {
@@ -16,9 +19,17 @@ int RunKeytimeIndex(std::vector<std::string> argList) {
   if (!args.error().empty()) return UsageError(args.error());
   if (!rest.empty()) return UsageError("keytime-index takes no arguments");
 
-  const std::filesystem::path folder =
-      folderArg ? std::filesystem::path(*folderArg) : RunDirectory();
+  const FileLayout layout = ProgramLayout();
+  const bool installed = !folderArg && layout.kind == LayoutKind::kInstalled;
+  const std::filesystem::path folder = folderArg   ? std::filesystem::path(*folderArg)
+                                       : installed ? layout.userFolder
+                                                   : RunDirectory();
   const std::filesystem::path table = KeyTimeTablePath(folder);
+  if (installed && !PathExists(table)) {
+    return Fail("no key-time table at " + table.string() + "; to edit the table, copy " +
+                KeyTimeTablePath(layout.dataFolder).string() +
+                " there, change it and run keytime-index again");
+  }
   const std::filesystem::path index = KeyTimeIndexPath(folder);
   std::size_t keys = 0;
   const KeyTimeError error = WriteKeyTimeIndex(table, index, &keys);

@@ -2,6 +2,7 @@
 
 #include "arena/race_view.h"
 #include "platform/files.h"
+#include "platform/layout.h"
 #include "stats/side_reports.h"
 
 namespace xuanshu::cli {
@@ -35,7 +36,7 @@ std::string TakeRaceReportOptions(Args& args, RaceReportOptions& options) {
 
 RaceReports SideReports(SessionState& s, Side side, const RaceReportOptions& options) {
   SideReportTexts texts = BuildSideReports(s, side, options.equivRate.value_or(s.keysPerSecond),
-                                           options.keytimeFolder.value_or(ProgramDirectory()));
+                                           options.keytimeFolder.value_or(ProgramKeyTimeFolder()));
   RaceReports reports;
   reports.emplace_back("coverageOneTwo", std::move(texts.coverageOneTwo));
   reports.emplace_back("coverageThree", std::move(texts.coverageThree));

@@ -15,6 +15,7 @@
 #include "cli/race_reports.h"
 #include "cli/race_words.h"
 #include "platform/files.h"
+#include "platform/layout.h"
 #include "tournament/tournament.h"
 #include "tournament/tournament_report.h"
 
@@ -223,7 +224,7 @@ int RunTournamentCommand(std::vector<std::string> argv) {
   options.rateIndex = race.rateIndex;
   options.words = race.words;
   options.equivRate = race.reports.equivRate.value_or(0);
-  options.keytimeFolder = race.reports.keytimeFolder.value_or(ProgramDirectory());
+  options.keytimeFolder = race.reports.keytimeFolder.value_or(ProgramKeyTimeFolder());
   const bool showProgress = isatty(STDERR_FILENO) == 1;
   if (showProgress) {
     options.progress = [](std::size_t done, std::size_t total) {

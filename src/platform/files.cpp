@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <system_error>
 
+#include "platform/layout.h"
+
 namespace xuanshu {
 namespace fs = std::filesystem;
 
@@ -36,7 +38,7 @@ bool EndsWithTxtIgnoringCase(std::string_view name) {
 
 fs::path RunDirectory() {
   if (RunDirectoryOverride()) return *RunDirectoryOverride();
-  return ProgramDirectory();
+  return ProgramLayout().userFolder;
 }
 
 fs::path ProgramDirectory() {

@@ -14,7 +14,9 @@
 
 namespace xuanshu {
 
-// The folder that holds the running program, or the folder set with SetRunDirectory.
+// The folder the contest folder lies under: the folder set with SetRunDirectory, else the user's
+// folder of the program's layout (platform/layout.h): beside the program when it is portable,
+// $XDG_DATA_HOME/xuanshu when it is installed.
 std::filesystem::path RunDirectory();
 
 // The folder that holds the running program, whatever SetRunDirectory was given.

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "platform/files.h"
+#include "platform/layout.h"
 
 namespace xuanshu {
 namespace {
@@ -133,11 +134,11 @@ KeyTimeError ReadTable(const std::filesystem::path& tablePath, std::string& tabl
 }  // namespace
 
 std::filesystem::path KeyTimeTablePath(const std::filesystem::path& folder) {
-  return folder / "按键时间当量表.tdb";
+  return folder / kKeyTimeTableName;
 }
 
 std::filesystem::path KeyTimeIndexPath(const std::filesystem::path& folder) {
-  return folder / "击键时间索引.TNX";
+  return folder / kKeyTimeIndexName;
 }
 
 std::optional<std::int64_t> ParseMillionths(std::string_view text) {

@@ -12,6 +12,7 @@
 
 #include "app/session_state.h"
 #include "platform/files.h"
+#include "platform/layout.h"
 #include "stats/code_length_lists.h"
 #include "stats/combined_speed_report.h"
 #include "stats/coverage_report.h"
@@ -289,8 +290,9 @@ void StatsWindow::ShowCombinedSpeed() {
   SideSnapshot snapshot(side_);
   StatsSide view = snapshot.View();
   TitleProgress progress(this);
-  const GbkText report = BuildCombinedSpeedReport(
-      view, Session().raceCharTotal, rateSelector_->currentIndex() + 1, RunDirectory(), progress);
+  const GbkText report =
+      BuildCombinedSpeedReport(view, Session().raceCharTotal, rateSelector_->currentIndex() + 1,
+                               KeyTimeFolder(ProgramLayout(), RunDirectory()), progress);
   if (!self || detached_) return;
   progress.Finish();
   SetReport(report);

@@ -21,6 +21,7 @@
 #include "arena/race_view.h"
 #include "arena/word_table.h"
 #include "platform/files.h"
+#include "platform/layout.h"
 #include "text/number_format.h"
 #include "tournament/charts.h"
 #include "tournament/tournament_report.h"
@@ -241,7 +242,7 @@ bool TournamentWindow::Start() {
   options.rateIndex = rate_->currentIndex();
   options.words = words_->isChecked();
   options.confidence = BootstrapSettings{};
-  options.keytimeFolder = ProgramDirectory();
+  options.keytimeFolder = ProgramKeyTimeFolder();
   options.cancel = &cancel_;
   const std::uint64_t run = ++run_;
   options.progress = [this, run](std::size_t done, std::size_t total) {

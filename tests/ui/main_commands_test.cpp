@@ -143,8 +143,15 @@ class MainCommandsTest : public QObject {
     QRect box;
     bool readOnly = false;
     QString text;
+    QRect layoutLine;
+    QString layoutText;
+    QString layoutTip;
     auto seen = OnNextModal([&](QWidget* w) {
       QVERIFY(qobject_cast<AboutWindow*>(w));
+      auto* line = Child<QLabel>(w, "文件位置");
+      layoutLine = line->geometry();
+      layoutText = line->text();
+      layoutTip = line->toolTip();
       title = w->windowTitle();
       size = w->size();
       auto* edit = Child<QPlainTextEdit>(w, "编辑框1");
@@ -163,6 +170,15 @@ class MainCommandsTest : public QObject {
     QVERIFY(text.startsWith(ui::Tr("\n    现实中的输入法比赛")));
     QVERIFY(text.contains(ui::Tr("请放心使用。\n\n    \n                             ")));
     QVERIFY(!text.endsWith(QChar('\n')));
+    // Where this run's files live, in the free strip below the box: the tests run beside the
+    // key-time table, so the layout is the portable one; the contest folder is this run's.
+    QVERIFY(!layoutLine.intersects(box));
+    QVERIFY(QRect(QPoint(0, 0), size).contains(layoutLine));
+    QVERIFY(layoutText.startsWith(ui::Tr("便携版，参赛输入法：")));
+    const QString folder = QString::fromStdString(ContestFolderPath().string());
+    QVERIFY(layoutTip.contains(ui::Tr("参赛输入法：") + folder));
+    QVERIFY(layoutTip.contains(ui::Tr("按键时间当量表：") +
+                               QString::fromStdString(ProgramDirectory().string())));
   }
 
   void exitEndsWithStatusZeroAndReleasesTheSession() {

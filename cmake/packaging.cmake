@@ -7,12 +7,14 @@ set(CPACK_PACKAGE_NAME xuanshu)
 set(CPACK_PACKAGE_VENDOR "The xuanshu developers")
 set(CPACK_PACKAGE_CONTACT "The xuanshu developers <maintainers@users.noreply.c-seed-be9d1b12.example>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "rate Chinese input methods by racing their code tables")
-set(CPACK_PACKAGE_DESCRIPTION
-    "玄枢 (xuanshu) rates Chinese input methods against each other by machine instead of by\n"
-    "typists: it reduces each registered code table to one code per character, races two\n"
-    "methods over a contest article key by key and reports keys per character, speed,\n"
-    "selections, missing characters, coverage, hand and finger balance and a combined speed.\n"
-    "xuanshu-cli does the same without a window.")
+# One string, lines of at most 72 characters (Debian's control file).
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
+  "玄枢 (xuanshu) rates Chinese input methods against each other by machine\n"
+  "instead of by typists: it reduces each registered code table to one code\n"
+  "per character, races two methods over a contest article key by key and\n"
+  "reports keys per character, speed, selections, missing characters,\n"
+  "coverage, hand and finger balance and a combined speed. xuanshu-cli does\n"
+  "the same without a window, for batch work.")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)

@@ -13,7 +13,7 @@ XUANSHU_PACKAGES=(
   xvfb xauth qt6-svg-dev chromium imagemagick fortunes-zh
   openvanilla-imgeneric-data-zh-cn rime-data-pinyin-simp
   debian-faq-zh-cn maint-guide-zh-cn
-  librsvg2-bin desktop-file-utils
+  librsvg2-bin desktop-file-utils lintian debootstrap
 )
 
 xuanshu_install_packages() {

@@ -26,7 +26,8 @@ const std::vector<Command>& Commands() {
        "register NAME TABLE [--format F] [--punct-file FILE] [--encoding gbk|utf-8|auto]\n"
        "     [--folder DIR]\n"
        "      converts TABLE (any format F, as for convert) and writes it as the entry NAME\n"
-       "      into the contest folder 参赛输入法 next to the program, or under DIR\n"
+       "      into the contest folder 参赛输入法 (next to the program, or in the user's data\n"
+       "      folder when the program is installed: see --version), or under DIR\n"
        "      (DIR/参赛输入法/NAME.TXT)",
        RunRegister},
       {"import",

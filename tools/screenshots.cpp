@@ -18,6 +18,7 @@
 #include <filesystem>
 
 #include "app/about_window.h"
+#include "app/challenger_window.h"
 #include "app/main_window.h"
 #include "app/session_state.h"
 #include "arena/arena_window.h"
@@ -121,6 +122,11 @@ int main(int argc, char** argv) {
   }
 
   Session().championName = ui::ToGbk(ui::Tr("五笔"));
+  {
+    ChallengerWindow challenger(&main);
+    challenger.show();
+    Save(&challenger, "challenger.png");
+  }
   Session().challengerName = ui::ToGbk(ui::Tr("郑码"));
   {
     ArenaWindow arena;

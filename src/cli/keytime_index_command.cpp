@@ -49,6 +49,8 @@ int RunKeytimeIndex(std::vector<std::string> argList) {
                   ": the equivalent is not a number: " + QuotedLine(error.text));
     case KeyTimeStatus::kIndexUnwritable:
       return Fail("cannot write " + index.string());
+    case KeyTimeStatus::kSumTooLarge:
+      break;  // only a sum over an article asks this
   }
   return 1;
 }

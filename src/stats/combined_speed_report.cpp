@@ -37,6 +37,8 @@ struct SpeedTexts {
   GbkText notARecord = Gbk("行不是“两个键、TAB、当量”形式的记录，无法计算综合速度。");
   GbkText valueOpen = Gbk("行的当量“");
   GbkText notANumber = Gbk("”不是数字，无法计算综合速度。");
+  GbkText sumOpen = Gbk("按键时间当量表的当量过大：赛文的");
+  GbkText sumTooLarge = Gbk("个击键组合的当量之和可能超出计数范围，无法计算综合速度。");
 };
 
 const SpeedTexts& Texts() {
@@ -54,6 +56,8 @@ GbkText TableErrorSentence(const KeyTimeError& error) {
       return t.lineOpen + FormatInt(error.line) + t.notARecord;
     case KeyTimeStatus::kNotANumber:
       return t.lineOpen + FormatInt(error.line) + t.valueOpen + Gbk(error.text) + t.notANumber;
+    case KeyTimeStatus::kSumTooLarge:
+      return t.sumOpen + Gbk(error.text) + t.sumTooLarge;
     case KeyTimeStatus::kOk:
     case KeyTimeStatus::kTableUnreadable:
     case KeyTimeStatus::kIndexUnwritable:
@@ -86,7 +90,7 @@ GbkText BuildCombinedSpeedReport(StatsSide& side, std::int32_t raceCharTotal, in
   table.Open(KeyTimeTablePath(runDirectory), indexPath);
   table.SelectIndex(indexPath);
   std::int64_t sum = 0;  // millionths
-  if (table.error().status == KeyTimeStatus::kOk) {
+  if (table.error().status == KeyTimeStatus::kOk && table.CheckSumFits(rawLength - 1)) {
     // The table's answer for a key pair, kept once read: 0 not read yet, 1 a value, 2 none.
     std::vector<std::uint8_t> answered(1 << 16, 0);
     std::vector<std::int64_t> values(1 << 16, 0);

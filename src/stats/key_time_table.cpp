@@ -1,7 +1,9 @@
 #include "stats/key_time_table.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstdint>
 #include <cstdio>
 
 #include "platform/files.h"
@@ -201,7 +203,28 @@ KeyTimeStatus KeyTimeTable::Open(const std::filesystem::path& tablePath,
   const std::optional<std::string> index = TryReadWholeFile(indexPath);
   indexRebuilt_ = !index || !LoadIndex(*index, table_, listed, listedCount) ||
                   listedCount != keyCount_ || listed != offsets_;
+  // The equivalents a lookup can reach; one that is no number is an error when it is read.
+  maxMagnitude_ = 0;
+  for (const std::int64_t offset : offsets_) {
+    if (offset < 0) continue;
+    const std::optional<std::string_view> text =
+        FieldOf(LineAt(table_, static_cast<std::size_t>(offset)), 2);
+    const std::optional<std::int64_t> value = text ? ParseMillionths(*text) : std::nullopt;
+    if (value) maxMagnitude_ = std::max(maxMagnitude_, *value < 0 ? -*value : *value);
+  }
   return KeyTimeStatus::kOk;
+}
+
+bool KeyTimeTable::CheckSumFits(std::int64_t transitions) {
+  if (EquivalentSumFits(transitions, maxMagnitude_)) return true;
+  if (error_.status == KeyTimeStatus::kOk)
+    error_ = {KeyTimeStatus::kSumTooLarge, 0, std::to_string(transitions)};
+  return false;
+}
+
+bool EquivalentSumFits(std::int64_t transitions, std::int64_t maxMagnitude) {
+  if (transitions <= 0 || maxMagnitude == 0) return true;
+  return transitions <= INT64_MAX / maxMagnitude;
 }
 
 void KeyTimeTable::SelectIndex(const std::filesystem::path&) {
@@ -234,6 +257,7 @@ void KeyTimeTable::Close() {
   offsets_.clear();
   current_.reset();
   keyCount_ = 0;
+  maxMagnitude_ = 0;
   indexRebuilt_ = false;
   error_ = {};
 }

@@ -35,6 +35,7 @@ enum class KeyTimeStatus {
   kMalformedRecord,  // a record without a TAB after a two-byte key
   kNotANumber,       // field 2 of a record is not a usable number
   kIndexUnwritable,  // the index file could not be written (WriteKeyTimeIndex only)
+  kSumTooLarge,      // a sum over that many transitions could pass the 64-bit range
 };
 
 // What went wrong, where: `line` is the 1-based line of the table, `text` the offending field
@@ -67,6 +68,13 @@ class KeyTimeTable {
   // Field `field` (1-based) of the current record as a number in millionths. Nothing when there
   // is no current record, no such field, or the field is not a number; the last sets error().
   std::optional<std::int64_t> ReadField(int field);
+  // The largest magnitude, in millionths, of an equivalent that Find and ReadField(2) can give.
+  std::int64_t maxMagnitude() const { return maxMagnitude_; }
+  // Whether a sum of `transitions` equivalents (millionths, in 64 bits) stays in range whichever
+  // keys they are, and so does every sum of fewer of them. When not, error() becomes
+  // kSumTooLarge with the number of transitions as its text: a caller that sums equivalents
+  // asks this first and refuses the table rather than show a wrapped figure.
+  bool CheckSumFits(std::int64_t transitions);
   void Close();
 
   const KeyTimeError& error() const { return error_; }
@@ -82,9 +90,13 @@ class KeyTimeTable {
   std::vector<std::int64_t> offsets_;
   std::optional<std::int64_t> current_;
   std::size_t keyCount_ = 0;
+  std::int64_t maxMagnitude_ = 0;
   bool indexRebuilt_ = false;
   KeyTimeError error_;
 };
+
+// Whether `transitions` values of at most `maxMagnitude` each sum within 64 bits.
+bool EquivalentSumFits(std::int64_t transitions, std::int64_t maxMagnitude);
 
 // Builds the index of the table at `tablePath` and writes it to `indexPath`. Every record's
 // equivalent is checked too, so a user who edited the table learns of a broken line here. On

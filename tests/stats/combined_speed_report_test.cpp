@@ -188,6 +188,36 @@ TEST(CombinedSpeed, TableProblemsAreReportedInOneSentence) {
             "\r\n乙：按键时间当量表“按键时间当量表.tdb”无法读取，无法计算综合速度。" + tail);
 }
 
+// A sum of millionths in 64 bits holds 9,223,372 transitions of 999999.999999 and no more: one
+// more is refused in words, never shown as a wrapped figure.
+TEST(CombinedSpeed, EquivalentsThatCouldOverflowTheSumAreRefused) {
+  TempRunDirectory dir;
+  WriteTable(dir.path(), "aa\t999999.999999\n");
+  NoSpeedProgress none;
+  const std::int64_t most = INT64_MAX / 999999999999;
+  ASSERT_EQ(most, 9223372);
+  for (const std::int64_t transitions : {most, most + 1}) {
+    const std::string typed =
+        "我 " + std::string(static_cast<std::size_t>(transitions + 1), 'a') + "│";
+    Race race(typed.c_str(), 4);
+    const std::string report = U(BuildCombinedSpeedReport(race.side, 1, 10, dir.path(), none));
+    const std::string tail = std::string(kSevenEmptyLines) + "*误差测试：原始码长：" +
+                             std::to_string(transitions + 1) + "，原始按键：4";
+    if (transitions == most) {
+      EXPECT_EQ(report,
+                "\r\n乙：赛文中击键时间平均当量为1000000，当量总按键为4000000当量键，"
+                "字均当量码长为4000000当量键，若每秒按10个当量键，"
+                "则当量打字速度为0字/分。" +
+                    tail);
+    } else {
+      EXPECT_EQ(report,
+                "\r\n乙：按键时间当量表的当量过大：赛文的9223373个击键组合的当量之和"
+                "可能超出计数范围，无法计算综合速度。" +
+                    tail);
+    }
+  }
+}
+
 TEST(CombinedSpeed, StaleIndexGivesTheSameFigures) {
   TempRunDirectory dir;
   WriteTable(dir.path(), "ow\t1.2\n_o\t0.9\na_\t1.0\n");

@@ -217,6 +217,34 @@ TEST(KeyTimeTable, MissingBrokenAndNonNumericTablesAreErrors) {
   EXPECT_EQ(t.Open(table, index), KeyTimeStatus::kMalformedRecord);
 }
 
+// Every sum of equivalents is checked against the largest one a lookup can reach (a key's first
+// record; a value that is no number is an error only when read), whatever the sign.
+TEST(KeyTimeTable, SumBoundFollowsTheLargestEquivalentALookupCanReach) {
+  TempRunDirectory dir;
+  const auto table = WriteTable(dir.path(), "ab\t2\nab\t900\ncd\t-3.5\nef\tslow\n");
+  KeyTimeTable t;
+  ASSERT_EQ(t.Open(table, KeyTimeIndexPath(dir.path())), KeyTimeStatus::kOk);
+  EXPECT_EQ(t.maxMagnitude(), 3500000);
+  const std::int64_t most = INT64_MAX / 3500000;
+  EXPECT_TRUE(t.CheckSumFits(most));
+  EXPECT_EQ(t.error().status, KeyTimeStatus::kOk);
+  EXPECT_FALSE(t.CheckSumFits(most + 1));
+  EXPECT_EQ(t.error().status, KeyTimeStatus::kSumTooLarge);
+  EXPECT_EQ(t.error().text, std::to_string(most + 1));
+
+  struct Case {
+    std::int64_t transitions, magnitude;
+    bool fits;
+  };
+  for (const Case& c :
+       {Case{0, INT64_MAX, true}, Case{INT64_MAX, 0, true}, Case{INT64_MAX, 1, true},
+        Case{2, INT64_MAX / 2, true}, Case{2, INT64_MAX / 2 + 1, false},
+        Case{9223372, 999999999999, true}, Case{9223373, 999999999999, false}}) {
+    EXPECT_EQ(EquivalentSumFits(c.transitions, c.magnitude), c.fits)
+        << c.transitions << " x " << c.magnitude;
+  }
+}
+
 TEST(KeyTimeTable, ShippedTableHoldsEveryPairUnderTheLaterKeyFirst) {
   const std::filesystem::path data = XUANSHU_SOURCE_DATA_DIR;
   const auto table = KeyTimeTablePath(data);

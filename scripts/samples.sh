@@ -8,7 +8,7 @@ SAMPLES="$ROOT/build/samples"
 
 # Tables, then the dump tools (mb2txt, scim-make-table) with the libraries they load.
 PACKAGES=(
-  rime-data-wubi ibus-table-wubi fcitx-table-wubi scim-tables-zh
+  rime-data-wubi ibus-table-wubi fcitx-table-wubi scim-tables-zh openvanilla-imgeneric-data-zh-tw
   fcitx-tools libfcitx-utils0 scim-modules-table libscim8v5 libltdl7
 )
 

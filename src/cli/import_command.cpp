@@ -27,11 +27,9 @@ int RunImport(std::vector<std::string> argv) {
     return Fail(positionals[0] + ": " +
                 formats::ImportErrorMessage(result.error, result.errorDetail));
   }
-  formats::ImportSummary summary = result.summary;
-  summary.gbkUnholdableLines = Utf8ToGbkSkippingLines(result.nativeText).unconvertible;
   const std::string target = output.value_or("-");
   if (!WriteOutput(target, result.nativeText)) return Fail("cannot write " + target);
-  PrintSummary(formats::SummaryLine(summary));
+  PrintSummary(formats::SummaryLine(result.summary));
   return 0;
 }
 

@@ -19,6 +19,10 @@ struct ReadContext {
   SourceEncoding encoding = SourceEncoding::kAuto;
   // Folder of the file being read (Rime imports); empty for a pasted text.
   std::filesystem::path folder;
+  // The file being read; empty for a pasted text.
+  std::filesystem::path file;
+  // Rime imports not read because they lie deeper than the import depth limit.
+  std::size_t importsCut = 0;
   // Set by a reader whose framework ranks candidates by number.
   bool rank = false;
   ImportError error = ImportError::kNone;

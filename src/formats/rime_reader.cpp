@@ -14,7 +14,7 @@
 namespace xuanshu::formats {
 namespace {
 
-constexpr int kMaxImportDepth = 16;
+constexpr int kMaxImportDepth = kRimeImportDepth;
 constexpr std::string_view kDictSuffix = ".dict.yaml";
 
 struct RimeHeader {
@@ -115,42 +115,87 @@ bool StaysInFolder(std::string_view name) {
          name.find('\0') == std::string_view::npos;
 }
 
+// The main dictionary, then every dictionary its import_tables reach, breadth first: a file is
+// read once, at the smallest depth it is reached at, and the files within kMaxImportDepth of the
+// main one are all read. An import must stay in the main file's folder, also through a link.
 class RimeReader {
  public:
   explicit RimeReader(ReadContext& ctx) : ctx_(ctx) {}
 
   bool sortOriginal = false;
+  std::size_t cut = 0;  // distinct imports not read because they lie deeper than the limit
 
-  void ReadFile(std::string_view text, int depth) {
-    RimeHeader header;
-    std::string_view body;
-    if (!ReadHeader(text, header, body)) {
-      ctx_.Fail(ImportError::kRimeNoHeaderEnd);
-      return;
+  void Read(std::string_view mainText) {
+    std::error_code ec;
+    if (!ctx_.folder.empty()) {
+      folder_ = std::filesystem::canonical(ctx_.folder, ec);
+      if (ec) folder_ = ctx_.folder;
+      if (!ctx_.file.empty()) {
+        const std::filesystem::path self = std::filesystem::canonical(ctx_.file, ec);
+        if (!ec) seen_.insert(self);
+      }
     }
-    if (depth == 0) sortOriginal = header.sortOriginal;
-    ReadEntries(body, header);
-    for (const std::string& name : header.importTables) {
-      if (ctx_.error != ImportError::kNone) return;
-      if (ctx_.folder.empty()) return ctx_.Fail(ImportError::kRimeImportPasted, name);
-      if (!StaysInFolder(name)) return ctx_.Fail(ImportError::kRimeImportRefused, name);
-      if (!seen_.insert(name).second || depth >= kMaxImportDepth) continue;
-      const std::filesystem::path path = ctx_.folder / (name + std::string(kDictSuffix));
-      std::error_code ec;
-      if (!std::filesystem::is_regular_file(path, ec))
-        return ctx_.Fail(ImportError::kRimeImportMissing, name);
+    std::vector<Pending> queue;
+    ReadFile(mainText, {}, 0, queue);
+    std::set<std::string> cutNames;
+    for (std::size_t next = 0; next < queue.size() && ctx_.error == ImportError::kNone; ++next) {
+      const Pending item = queue[next];
+      const std::string file = item.name + std::string(kDictSuffix);
+      const std::filesystem::path path = ctx_.folder / file;
+      if (!std::filesystem::is_regular_file(path, ec)) {
+        if (item.depth <= kMaxImportDepth)
+          return ctx_.Fail(ImportError::kRimeImportMissing, item.name);
+        cutNames.insert(item.name);
+        continue;
+      }
+      const std::filesystem::path target = std::filesystem::canonical(path, ec);
+      if (ec) return ctx_.Fail(ImportError::kRimeImportMissing, item.name);
+      if (!Inside(target)) return ctx_.Fail(ImportError::kRimeImportRefused, item.name);
+      if (!seen_.insert(target).second) continue;
+      if (item.depth > kMaxImportDepth) {
+        cutNames.insert(item.name);
+        continue;
+      }
       std::optional<std::string> bytes = TryReadWholeFile(path);
-      if (!bytes) return ctx_.Fail(ImportError::kRimeImportMissing, name);
+      if (!bytes) return ctx_.Fail(ImportError::kRimeImportUnreadable, item.name);
       const std::string_view kept = ctx_.list.Keep(std::move(*bytes));
       std::optional<DecodedText> decoded = DecodeTableText(kept, ctx_.encoding);
-      if (!decoded) return ctx_.Fail(ImportError::kNotText, name + std::string(kDictSuffix));
+      if (!decoded) return ctx_.Fail(ImportError::kNotText, file);
       ReadFile(
           decoded->isConverted ? ctx_.list.Keep(std::move(decoded->converted)) : decoded->input,
-          depth + 1);
+          file, item.depth, queue);
     }
+    cut = cutNames.size();
   }
 
  private:
+  struct Pending {
+    std::string name;
+    int depth;
+  };
+
+  // Reads one dictionary and queues its imports at the next depth. `file` names an imported
+  // file in its errors; it is empty for the main one.
+  void ReadFile(std::string_view text, const std::string& file, int depth,
+                std::vector<Pending>& queue) {
+    RimeHeader header;
+    std::string_view body;
+    if (!ReadHeader(text, header, body)) return ctx_.Fail(ImportError::kRimeNoHeaderEnd, file);
+    if (depth == 0) sortOriginal = header.sortOriginal;
+    ReadEntries(body, header);
+    for (const std::string& name : header.importTables) {
+      if (ctx_.folder.empty()) return ctx_.Fail(ImportError::kRimeImportPasted, name);
+      if (!StaysInFolder(name)) return ctx_.Fail(ImportError::kRimeImportRefused, name);
+      if (queued_.insert(name).second) queue.push_back(Pending{name, depth + 1});
+    }
+  }
+
+  // Whether the canonical `target` lies in the main file's folder or below it.
+  bool Inside(const std::filesystem::path& target) const {
+    const std::filesystem::path relative = target.lexically_relative(folder_);
+    return !relative.empty() && *relative.begin() != "..";
+  }
+
   void ReadEntries(std::string_view body, const RimeHeader& header) {
     std::size_t textColumn = 0, codeColumn = 1, weightColumn = 2;
     constexpr std::size_t kAbsent = SIZE_MAX;
@@ -201,7 +246,9 @@ class RimeReader {
   }
 
   ReadContext& ctx_;
-  std::set<std::string> seen_;
+  std::filesystem::path folder_;
+  std::set<std::filesystem::path> seen_;  // canonical paths of the files read or cut
+  std::set<std::string> queued_;          // names queued once
 };
 
 }  // namespace
@@ -222,8 +269,9 @@ bool LooksLikeRime(std::string_view utf8) {
 
 void ReadRime(std::string_view text, ReadContext& ctx) {
   RimeReader reader(ctx);
-  reader.ReadFile(text, 0);
+  reader.Read(text);
   ctx.rank = !reader.sortOriginal;
+  ctx.importsCut = reader.cut;
 }
 
 }  // namespace xuanshu::formats

@@ -57,6 +57,8 @@ std::string_view SkipReasonName(SkipReason reason) {
       return "code starting with a non-ASCII character";
     case SkipReason::kAsciiInText:
       return "ASCII in text";
+    case SkipReason::kTornCharacter:
+      return "character whose second GBK byte is ASCII";
   }
   return "other";
 }

@@ -23,8 +23,9 @@ enum class SkipReason {
   kBlankInside,    // text or code holds a blank or a control character
   kAsciiInText,    // the text holds an ASCII character; as a line it would misread
   kCodeStart,      // the code starts with a non-ASCII character; as a line it joins the text
+  kTornCharacter,  // a character whose second GBK byte is ASCII (丂): the conversion cuts it
 };
-inline constexpr std::size_t kSkipReasonCount = 9;
+inline constexpr std::size_t kSkipReasonCount = 10;
 
 // Short English name of a reason, as the command line prints it.
 std::string_view SkipReasonName(SkipReason reason);

@@ -6,6 +6,7 @@
 
 #include "formats/readers.h"
 #include "formats/text_decode.h"
+#include "registration/entry_table.h"
 
 namespace xuanshu::formats {
 namespace {
@@ -75,39 +76,106 @@ void ReadBinary(TableFormat format, std::string_view bytes, ReadContext& ctx) {
   }
 }
 
-std::size_t Utf8WidthAt(std::string_view s, std::size_t pos) {
-  const auto b = static_cast<unsigned char>(s[pos]);
-  const std::size_t width = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
-  return std::min(width, s.size() - pos);
+// Counts what the conversion keeps of the native text `gbk`: the lines it reads as entries, as
+// single characters or words, and the lines it cannot read, by reason. Blank lines count for
+// nothing.
+void CountWhatTheConversionKeeps(std::string_view gbk, ImportSummary& summary) {
+  summary.counts = RenderCounts{};
+  ForEachCodeTableLine(gbk, [&](std::string_view line) {
+    CodeTableLine read;
+    switch (ReadCodeTableLine(line, read)) {
+      case CodeTableLineKind::kEntry:
+        ++summary.counts.entries;
+        ++(read.text.size() == 2 ? summary.counts.singles : summary.counts.words);
+        return;
+      case CodeTableLineKind::kBlank:
+        return;
+      case CodeTableLineKind::kNoText:
+        return summary.skipped.Add(SkipReason::kMalformed);
+      case CodeTableLineKind::kNoCode:
+        return summary.skipped.Add(SkipReason::kNoCode);
+      case CodeTableLineKind::kTornCharacter:
+        return summary.skipped.Add(SkipReason::kTornCharacter);
+    }
+  });
 }
 
-// Counts the items of a native text (GBK, or UTF-8 when `utf8`) as the conversion reads them: a
-// space or line break ends an item; the part before the first ASCII byte is its text.
-void CountNativeItems(std::string_view gbk, bool utf8, ImportSummary& summary) {
-  std::size_t pos = 0;
-  while (pos <= gbk.size()) {
-    std::size_t end = gbk.find_first_of(" \r\n", pos);
-    if (end == std::string_view::npos) end = gbk.size();
-    std::string_view item = gbk.substr(pos, end - pos);
-    pos = end + 1;
-    while (!item.empty() && item.front() == '\t')
-      item.remove_prefix(1);
-    if (item.empty()) continue;
-    std::size_t chars = 0;
-    std::size_t at = 0;
-    while (at < item.size() && IsHighByte(item[at])) {
-      at += utf8 ? Utf8WidthAt(item, at) : CharWidthAt(item, at);
-      ++chars;
+// The native lines (UTF-8) as the conversion gets them: lines holding a character GBK cannot
+// hold are left out and counted, and the summary counts what the conversion keeps.
+GbkText ToConversion(std::string_view utf8, ImportSummary& summary) {
+  GbkConversion gbk = Utf8ToGbkSkippingLines(utf8);
+  summary.gbkUnholdableLines = gbk.unconvertible;
+  CountWhatTheConversionKeeps(gbk.text, summary);
+  return std::move(gbk.text);
+}
+
+// ImportTable, handing the conversion's GBK text to `gbkOut` when asked.
+ImportResult Import(std::string_view bytes, const ImportOptions& options, GbkText* gbkOut) {
+  ImportResult result;
+  ImportSummary& summary = result.summary;
+  const auto fail = [&](ImportError error, std::string detail = {}) {
+    result.error = error;
+    result.errorDetail = std::move(detail);
+    result.nativeText.clear();
+    return std::move(result);
+  };
+  const auto finish = [&] {
+    GbkText gbk = ToConversion(result.nativeText, summary);
+    if (gbkOut != nullptr) *gbkOut = std::move(gbk);
+  };
+  if (bytes.empty() && options.format != TableFormat::kNative) return fail(ImportError::kEmpty);
+
+  TableFormat format = options.format;
+  if (format == TableFormat::kAuto) format = DetectBinaryFormat(bytes);
+  EntryList list;
+  ReadContext ctx(list, summary.skipped);
+  ctx.encoding = options.encoding;
+  ctx.file = options.sourcePath;
+  if (!options.sourcePath.empty()) ctx.folder = options.sourcePath.parent_path();
+  if (ctx.folder.empty() && !options.sourcePath.empty()) ctx.folder = ".";
+
+  if (IsBinary(format)) {
+    summary.format = format;
+    ReadBinary(format, bytes, ctx);
+  } else {
+    std::optional<DecodedText> decoded = DecodeTableText(bytes, options.encoding);
+    if (!decoded) {
+      // The native form forced: the bytes go to the conversion as they stand.
+      if (format == TableFormat::kNative) {
+        summary.format = format;
+        result.nativeText.assign(bytes);
+        if (gbkOut != nullptr) *gbkOut = std::string(bytes);
+        return result;
+      }
+      return fail(ImportError::kNotText);
     }
-    if (chars == 0) {
-      summary.skipped.Add(SkipReason::kMalformed);
-    } else if (at >= item.size()) {
-      summary.skipped.Add(SkipReason::kNoCode);
-    } else {
-      ++summary.counts.entries;
-      ++(chars == 1 ? summary.counts.singles : summary.counts.words);
+    summary.encoding = decoded->encoding;
+    summary.droppedBytes = decoded->droppedBytes;
+    const std::string_view text =
+        decoded->isConverted ? list.Keep(std::move(decoded->converted)) : decoded->input;
+    if (format == TableFormat::kAuto) format = DetectTextFormat(text);
+    summary.format = format;
+    if (format == TableFormat::kNative) {
+      result.nativeText.assign(text);
+      finish();
+      const bool anyEntry = summary.counts.entries + summary.gbkUnholdableLines +
+                                summary.skipped[SkipReason::kTornCharacter] !=
+                            0;
+      if (!anyEntry && options.format != TableFormat::kNative) return fail(ImportError::kNoEntries);
+      return result;
     }
+    // Most tables hold one entry per line of some twenty bytes.
+    list.entries().reserve(text.size() / 16);
+    ReadText(format, text, ctx);
   }
+  if (ctx.error != ImportError::kNone) return fail(ctx.error, ctx.errorDetail);
+  summary.rimeImportsCut = ctx.importsCut;
+  if (ctx.rank) RankWithinCodes(list.entries());
+  RenderCounts rendered;
+  result.nativeText = RenderNativeLines(list.entries(), rendered, summary.skipped);
+  if (rendered.entries == 0) return fail(ImportError::kNoEntries);
+  finish();
+  return result;
 }
 
 }  // namespace
@@ -143,15 +211,25 @@ std::string ImportErrorMessage(ImportError error, std::string_view detail) {
       return "the " + d + " table is truncated: a record runs past the end of the file";
     case ImportError::kCorrupt:
       return "the " + d + " table is corrupt: its header does not hold together";
+    case ImportError::kNotSqliteDb:
+      return "not a readable SQLite database (SQLite reports it is not a database or is corrupt)";
     case ImportError::kNotIbusDb:
-      return "an SQLite file that is no readable ibus-table database (no phrases table)";
+      return "an SQLite database that is no ibus-table database (no phrases table with tabkeys, "
+             "phrase, freq and id)";
+    case ImportError::kIbusDbRefused:
+      return "an ibus-table database refused: " + d;
     case ImportError::kRimeNoHeaderEnd:
+      if (!d.empty()) {
+        return "the imported Rime dictionary " + d + " has no line \"...\" that ends its header";
+      }
       return "a Rime dictionary without the line \"...\" that ends its header";
     case ImportError::kRimeImportMissing:
       return "the Rime dictionary imports \"" + d + "\" but " + d +
              ".dict.yaml is not in its folder";
     case ImportError::kRimeImportRefused:
-      return "the Rime dictionary imports \"" + d + "\", a name that leaves its folder; refused";
+      return "the Rime dictionary imports \"" + d + "\", which leads out of its folder; refused";
+    case ImportError::kRimeImportUnreadable:
+      return "the Rime dictionary imports \"" + d + "\" but " + d + ".dict.yaml cannot be read";
     case ImportError::kRimeImportPasted:
       return "the Rime dictionary imports \"" + d +
              "\", which a text without its file cannot follow: give the .dict.yaml file";
@@ -185,64 +263,15 @@ std::string SummaryLine(const ImportSummary& s) {
     line += ", invalid bytes dropped " + std::to_string(s.droppedBytes) +
             " (the text is valid in neither UTF-8 nor GBK)";
   }
+  if (s.rimeImportsCut != 0) {
+    line += ", Rime imports deeper than " + std::to_string(kRimeImportDepth) + " not read " +
+            std::to_string(s.rimeImportsCut);
+  }
   return line;
 }
 
 ImportResult ImportTable(std::string_view bytes, const ImportOptions& options) {
-  ImportResult result;
-  ImportSummary& summary = result.summary;
-  const auto fail = [&](ImportError error, std::string detail = {}) {
-    result.error = error;
-    result.errorDetail = std::move(detail);
-    result.nativeText.clear();
-    return std::move(result);
-  };
-  if (bytes.empty() && options.format != TableFormat::kNative) return fail(ImportError::kEmpty);
-
-  TableFormat format = options.format;
-  if (format == TableFormat::kAuto) format = DetectBinaryFormat(bytes);
-  EntryList list;
-  ReadContext ctx(list, summary.skipped);
-  ctx.encoding = options.encoding;
-  if (!options.sourcePath.empty()) ctx.folder = options.sourcePath.parent_path();
-  if (ctx.folder.empty() && !options.sourcePath.empty()) ctx.folder = ".";
-
-  if (IsBinary(format)) {
-    summary.format = format;
-    ReadBinary(format, bytes, ctx);
-  } else {
-    std::optional<DecodedText> decoded = DecodeTableText(bytes, options.encoding);
-    if (!decoded) {
-      // The native form forced: the bytes go to the conversion as they stand.
-      if (format == TableFormat::kNative) {
-        summary.format = format;
-        result.nativeText.assign(bytes);
-        return result;
-      }
-      return fail(ImportError::kNotText);
-    }
-    summary.encoding = decoded->encoding;
-    summary.droppedBytes = decoded->droppedBytes;
-    const std::string_view text =
-        decoded->isConverted ? list.Keep(std::move(decoded->converted)) : decoded->input;
-    if (format == TableFormat::kAuto) format = DetectTextFormat(text);
-    summary.format = format;
-    if (format == TableFormat::kNative) {
-      result.nativeText.assign(text);
-      CountNativeItems(result.nativeText, true, summary);
-      if (summary.counts.entries == 0 && options.format != TableFormat::kNative)
-        return fail(ImportError::kNoEntries);
-      return result;
-    }
-    // Most tables hold one entry per line of some twenty bytes.
-    list.entries().reserve(text.size() / 16);
-    ReadText(format, text, ctx);
-  }
-  if (ctx.error != ImportError::kNone) return fail(ctx.error, ctx.errorDetail);
-  if (ctx.rank) RankWithinCodes(list.entries());
-  result.nativeText = RenderNativeLines(list.entries(), summary.counts, summary.skipped);
-  if (summary.counts.entries == 0) return fail(ImportError::kNoEntries);
-  return result;
+  return Import(bytes, options, nullptr);
 }
 
 TableForConversion ReadTableForConversion(std::string_view bytes, const ImportOptions& options) {
@@ -253,20 +282,16 @@ TableForConversion ReadTableForConversion(std::string_view bytes, const ImportOp
     out.summary.format = TableFormat::kNative;
     out.summary.gbkUnholdableLines = gbk.unconvertible;
     out.gbk = std::move(gbk.text);
-    CountNativeItems(out.gbk, false, out.summary);
+    CountWhatTheConversionKeeps(out.gbk, out.summary);
     return out;
   }
-  ImportResult imported = ImportTable(bytes, options);
+  ImportResult imported = Import(bytes, options, &out.gbk);
   out.summary = imported.summary;
   if (!imported.ok()) {
     out.error = imported.error;
     out.errorDetail = std::move(imported.errorDetail);
-    return out;
+    out.gbk.clear();
   }
-  GbkConversion gbk = Utf8ToGbkSkippingLines(imported.nativeText);
-  imported.nativeText = std::string();
-  out.summary.gbkUnholdableLines = gbk.unconvertible;
-  out.gbk = std::move(gbk.text);
   return out;
 }
 

@@ -42,14 +42,19 @@ enum class ImportError {
   kNotText,            // neither a known binary table nor text in UTF-8, UTF-16 or GB18030
   kTruncated,          // a binary table ends inside its header or a record
   kCorrupt,            // a binary table whose header or records do not hold together
-  kNotIbusDb,          // an SQLite file without a phrases table, or one SQLite cannot read
-  kRimeNoHeaderEnd,    // a Rime dictionary without the line "..." that ends its header
+  kNotSqliteDb,        // an SQLite signature on a file SQLite cannot read (not a database, corrupt)
+  kNotIbusDb,          // an SQLite database without a phrases table of the expected columns
+  kIbusDbRefused,      // a database that would compute more than it holds (detail: what)
+  kRimeNoHeaderEnd,    // a Rime dictionary without the line "..." that ends its header (detail:
+                       // the imported file it is, empty for the main one)
   kRimeImportMissing,  // an import_tables name without its file (detail: the name)
-  kRimeImportRefused,  // an import_tables name that would leave the folder (detail: the name)
-  kRimeImportPasted,   // import_tables in a text that comes from no file
-  kRimeCompiled,       // a compiled Rime table: the .dict.yaml is needed
-  kLibimeDict,         // a libime .main.dict: dump it to text first
-  kNoEntries,          // nothing read
+  kRimeImportRefused,  // an import_tables name, or a link, that leads out of the folder (detail:
+                       // the name)
+  kRimeImportUnreadable,  // an import_tables file that exists but cannot be read (detail: name)
+  kRimeImportPasted,      // import_tables in a text that comes from no file
+  kRimeCompiled,          // a compiled Rime table: the .dict.yaml is needed
+  kLibimeDict,            // a libime .main.dict: dump it to text first
+  kNoEntries,             // nothing read
 };
 
 // One line of English for the command line; `detail` names the file or table concerned.
@@ -58,13 +63,22 @@ std::string ImportErrorMessage(ImportError error, std::string_view detail);
 struct ImportSummary {
   TableFormat format = TableFormat::kNative;
   std::string_view encoding;  // of a text table; empty for binary tables
+  // What the conversion keeps: the lines it reads as entries, of one character or of more. Lines
+  // it cannot read are among the skipped; lines holding a character GBK cannot hold are counted
+  // apart.
   RenderCounts counts;
   SkipCounts skipped;
   // Lines the conversion skips because they hold a character GBK cannot hold.
   std::size_t gbkUnholdableLines = 0;
   // Bytes dropped from a text valid in neither UTF-8 nor GB18030.
   std::size_t droppedBytes = 0;
+  // Rime import_tables files not read because they lie deeper than kRimeImportDepth.
+  std::size_t rimeImportsCut = 0;
 };
+
+// How deep Rime import_tables are followed: the files that many imports from the main one and
+// nearer are read.
+inline constexpr int kRimeImportDepth = 16;
 
 // The one summary line the command line prints (without "xuanshu-cli: " and line end):
 // "format rime (UTF-8), entries 136816, single characters 23415, words 113401, skipped lines 2

@@ -10,14 +10,9 @@
 namespace xuanshu {
 namespace {
 
-constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 constexpr char kCommitMark = '_';
 constexpr char kPageDownMark = '=';
 constexpr std::size_t kShortCodeLength = 4;
-
-bool IsLineBreakByte(char c) {
-  return c == ' ' || c == kCr || c == kLf;
-}
 
 // Width of the blank (TAB or full-width space) that starts at `pos`, or 0 when there is none.
 std::size_t BlankWidthAt(std::string_view text, std::size_t pos) {
@@ -75,25 +70,11 @@ class EntryTableBuilder {
       : kept_(kept), progress_(progress) {}
 
   void AddLine(std::string_view line) {
-    // The character part ends at the first ASCII byte, after any leading blanks of the line.
-    std::size_t start = 0;
-    while (start < line.size()) {
-      const std::size_t w = BlankWidthAt(line, start);
-      if (w == 0) break;
-      start += w;
-    }
-    std::size_t codeStart = start;
-    while (codeStart < line.size() && IsHighByte(line[codeStart]))
-      ++codeStart;
-    if (codeStart == line.size()) return;
-    const std::string_view character = TrimBlanks(line.substr(start, codeStart - start));
-    // The part holds high bytes only, so an even length is whole two-byte characters.
-    if (kept_ == ConvertedTexts::kCharacters ? character.size() != 2
-                                             : character.empty() || character.size() % 2 != 0) {
-      return;
-    }
-    const std::string_view code = TrimBlanks(line.substr(codeStart));
-    if (code.empty()) return;
+    CodeTableLine read;
+    if (ReadCodeTableLine(line, read) != CodeTableLineKind::kEntry) return;
+    const std::string_view character = read.text;
+    if (kept_ == ConvertedTexts::kCharacters && character.size() != 2) return;
+    const std::string_view code = read.code;
 
     std::string full(code);
     if (full.size() < kShortCodeLength) full += kCommitMark;
@@ -205,24 +186,41 @@ void AppendPunctuation(GbkText& out, const PunctuationCodes& punctuationCodes) {
 // Steps 1 and 2 of the conversion: the text cut into lines, each line read into the builder.
 void ReadLines(std::string_view codeTableText, EntryTableBuilder& builder,
                ConversionProgress& progress) {
-  if (codeTableText.starts_with(kUtf8Bom)) codeTableText.remove_prefix(kUtf8Bom.size());
   progress.OnLine();
-  // Spaces become line breaks; CR LF, a lone CR and a lone LF each end one line.
-  std::size_t lineStart = 0;
-  for (std::size_t pos = 0;; ++pos) {
-    if (pos < codeTableText.size() && !IsLineBreakByte(codeTableText[pos])) continue;
+  ForEachCodeTableLine(codeTableText, [&](std::string_view line) {
     progress.OnLine();
-    builder.AddLine(codeTableText.substr(lineStart, pos - lineStart));
-    if (pos >= codeTableText.size()) break;
-    if (codeTableText[pos] == kCr && pos + 1 < codeTableText.size() &&
-        codeTableText[pos + 1] == kLf) {
-      ++pos;
-    }
-    lineStart = pos + 1;
-  }
+    builder.AddLine(line);
+  });
 }
 
 }  // namespace
+
+CodeTableLineKind ReadCodeTableLine(std::string_view line, CodeTableLine& read) {
+  std::size_t start = 0;
+  while (start < line.size()) {
+    const std::size_t w = BlankWidthAt(line, start);
+    if (w == 0) break;
+    start += w;
+  }
+  if (start == line.size()) return CodeTableLineKind::kBlank;
+  std::size_t codeStart = start;
+  while (codeStart < line.size() && IsHighByte(line[codeStart]))
+    ++codeStart;
+  const std::string_view text = TrimBlanks(line.substr(start, codeStart - start));
+  // The part holds high bytes only, so an even length is whole two-byte characters; an odd one
+  // ends in the first byte of a character whose second byte is the code's first.
+  if (text.size() % 2 != 0) {
+    const bool torn =
+        codeStart < line.size() && static_cast<unsigned char>(line[codeStart]) >= 0x40;
+    return torn ? CodeTableLineKind::kTornCharacter : CodeTableLineKind::kNoText;
+  }
+  if (text.empty()) return CodeTableLineKind::kNoText;
+  const std::string_view code =
+      codeStart == line.size() ? std::string_view() : TrimBlanks(line.substr(codeStart));
+  if (code.empty()) return CodeTableLineKind::kNoCode;
+  read = CodeTableLine{text, code};
+  return CodeTableLineKind::kEntry;
+}
 
 GbkText ConvertCodeTableLines(std::string_view codeTableText, ConvertedTexts kept,
                               ConversionProgress& progress) {

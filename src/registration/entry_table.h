@@ -29,6 +29,41 @@ class ConversionProgress {
   }
 };
 
+// How the conversion cuts a pasted code table into lines: a UTF-8 byte-order mark at the very
+// start is dropped; every space, CR LF, lone LF and lone CR ends a line. Calls f(line) for every
+// line, the empty ones included.
+template <typename F>
+void ForEachCodeTableLine(std::string_view codeTableText, F&& f) {
+  if (codeTableText.starts_with("\xEF\xBB\xBF")) codeTableText.remove_prefix(3);
+  std::size_t lineStart = 0;
+  for (std::size_t pos = 0;; ++pos) {
+    const char c = pos < codeTableText.size() ? codeTableText[pos] : '\n';
+    if (c != ' ' && c != kCr && c != kLf) continue;
+    f(codeTableText.substr(lineStart, pos - lineStart));
+    if (pos >= codeTableText.size()) break;
+    if (c == kCr && pos + 1 < codeTableText.size() && codeTableText[pos + 1] == kLf) ++pos;
+    lineStart = pos + 1;
+  }
+}
+
+// How the conversion reads one line: the text part ends at the first ASCII byte after any leading
+// blanks; TAB and the full-width space are trimmed from both ends of the text and of the code.
+// The line gives an entry when its text is one or more whole two-byte characters and its code is
+// not empty. A character whose second byte is ASCII (丂, GBK 81 40) ends the text in its middle,
+// so a line holding one gives no entry.
+struct CodeTableLine {
+  std::string_view text;  // whole two-byte characters
+  std::string_view code;
+};
+enum class CodeTableLineKind {
+  kEntry,
+  kBlank,          // nothing but blanks
+  kNoText,         // no character before the code
+  kNoCode,         // characters without a code
+  kTornCharacter,  // the text ends inside a character whose second byte is ASCII
+};
+CodeTableLineKind ReadCodeTableLine(std::string_view line, CodeTableLine& read);
+
 // Which texts of the pasted table the conversion keeps.
 enum class ConvertedTexts {
   kCharacters,  // one two-byte character per text: the entry table's first section

@@ -26,6 +26,8 @@ const char* ReasonText(SkipReason reason) {
       return "文字中含英文字符";
     case SkipReason::kCodeStart:
       return "编码以非英文字符开头";
+    case SkipReason::kTornCharacter:
+      return "含第二字节为英文字符的GBK字（如丂）";
   }
   return {};
 }
@@ -53,6 +55,10 @@ std::string ImportSummaryMessage(const formats::ImportSummary& s) {
     text +=
         "\n文件既不是有效的UTF-8也不是有效的GBK文本，已丢弃" + N(s.droppedBytes) + "个无效字节。";
   }
+  if (s.rimeImportsCut != 0) {
+    text += "\nRime码表的引用超过" + N(static_cast<std::size_t>(formats::kRimeImportDepth)) +
+            "层，有" + N(s.rimeImportsCut) + "个更深的码表文件未读。";
+  }
   return text;
 }
 
@@ -69,14 +75,23 @@ std::string ImportErrorText(ImportError error, const std::string& detail) {
       return "码表文件（" + d + "）不完整：有记录超出了文件末尾。";
     case ImportError::kCorrupt:
       return "码表文件（" + d + "）已损坏：文件头前后不符。";
+    case ImportError::kNotSqliteDb:
+      return "这不是可读的SQLite数据库：SQLite报告它不是数据库或已损坏。";
     case ImportError::kNotIbusDb:
-      return "这个SQLite文件不是可读的ibus-table码表（没有phrases表）。";
+      return "这个SQLite数据库不是ibus-table码表（没有含tabkeys、phrase、freq和id的phrases表）。";
+    case ImportError::kIbusDbRefused:
+      return "这个ibus-table码表读取时会算出远多于它所存的内容（生成列、超长的值或损坏的结构），"
+             "已拒绝读取（" +
+             d + "）。";
     case ImportError::kRimeNoHeaderEnd:
+      if (!d.empty()) return "Rime码表引用的" + d + "缺少结束文件头的“...”一行。";
       return "这个Rime码表缺少结束文件头的“...”一行。";
     case ImportError::kRimeImportMissing:
       return "Rime码表引用的“" + d + "”不在同一文件夹中（找不到" + d + ".dict.yaml）。";
     case ImportError::kRimeImportRefused:
       return "Rime码表引用的“" + d + "”会离开码表所在的文件夹，已拒绝。";
+    case ImportError::kRimeImportUnreadable:
+      return "Rime码表引用的“" + d + "”无法读取（" + d + ".dict.yaml）。";
     case ImportError::kRimeImportPasted:
       return "Rime码表引用了“" + d + "”，请导入码表文件本身。";
     case ImportError::kRimeCompiled:

@@ -323,10 +323,6 @@ void RegistrationWindow::ImportTableFile(const QString& path) {
     formats::ImportOptions options;
     options.sourcePath = file;
     outcome->result = formats::ImportTable(*bytes, options);
-    if (outcome->result.ok()) {
-      outcome->result.summary.gbkUnholdableLines =
-          Utf8ToGbkSkippingLines(outcome->result.nativeText).unconvertible;
-    }
   });
   QEventLoop loop;
   connect(worker, &QThread::finished, &loop, &QEventLoop::quit);

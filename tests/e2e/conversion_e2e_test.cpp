@@ -165,10 +165,11 @@ TEST(CliConversionErrors, OneLineAndNonZeroExit) {
   const fs::path err = dir.path() / "err.txt";
   const std::string toErr = " 2> " + Quote(err);
 
-  // A line GBK cannot hold is skipped and counted in the summary line.
+  // A line GBK cannot hold is skipped and counted in the summary line, apart from the entries
+  // the conversion keeps.
   ASSERT_EQ(RunCli("convert " + Quote(table) + " -o " + Quote(dir.path() / "o.bin") + toErr), 0);
   EXPECT_TRUE(ReadWholeFile(dir.path() / "o.bin").starts_with(G("为w_ 的d_ ，, ")));
-  EXPECT_NE(ReadWholeFile(err).find("format native (UTF-8), entries 3, single characters 3, "
+  EXPECT_NE(ReadWholeFile(err).find("format native (UTF-8), entries 2, single characters 2, "
                                     "words 0, skipped lines 0, lines with characters GBK cannot "
                                     "hold 1\n"),
             std::string::npos)

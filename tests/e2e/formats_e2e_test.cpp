@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "cin_table.h"
+#include "json_reader.h"
 #include "test_support.h"
 
 namespace xuanshu {
@@ -292,6 +293,54 @@ TEST(RealTableTexts, DumpToolOutputReadsAsItsTextFormat) {
               0);
     EXPECT_TRUE(ReadWholeFile(fromBinary) == expected) << format;
   }
+}
+
+// cj5.cin names its keys a-z in %keyname and writes its codes in capitals ("A", "OHQ"). Folded
+// to the case it names, Cangjie is typed with the same keys as every other table, and its
+// combined speed is of the same order as Wubi's: with the capitals, which have no key-time
+// equivalents, it read 1,406.79 字/分 against Wubi's 119.03 over this article.
+TEST(RealTableTexts, Cangjie5CapitalCodesAreFoldedToTheKeysItNames) {
+  const fs::path cj5 = kSamples / "usr/share/openvanilla/OVIMGeneric/cj5.cin";
+  const fs::path wubi = testing::kOpenVanillaTables / "wubizixing.cin";
+  if (!fs::exists(cj5) || !fs::exists(wubi)) GTEST_SKIP() << "run scripts/samples.sh";
+  TempRunDirectory dir;
+  const fs::path site = dir.path() / "site";
+  fs::create_directory(site);
+  for (const auto& [name, table] : {std::pair{"cangjie", cj5}, std::pair{"wubi", wubi}}) {
+    ASSERT_EQ(RunCli(std::string("register ") + name + " " + Quote(table) + " --folder " +
+                     Quote(site) + " 2> /dev/null"),
+              0);
+  }
+  // No code of the entry holds a capital (a two-byte character is passed over whole).
+  const std::string entry = ReadWholeFile(site / fs::path(u8"参赛输入法") / "cangjie.TXT");
+  ASSERT_GT(entry.size(), 50000u);
+  std::size_t capitals = 0;
+  for (std::size_t i = 0; i < entry.size(); ++i) {
+    if (static_cast<unsigned char>(entry[i]) >= 0x80) {
+      ++i;
+      continue;
+    }
+    capitals += entry[i] >= 'A' && entry[i] <= 'Z';
+  }
+  EXPECT_EQ(capitals, 0u);
+
+  const fs::path json = dir.path() / "t.json";
+  ASSERT_EQ(RunCli("tournament cangjie wubi --json --article " +
+                   Quote(fs::path(XUANSHU_TEST_DATA_DIR) / "race_article.txt") + " --folder " +
+                   Quote(site) + " > " + Quote(json) + " 2> /dev/null"),
+            0);
+  const testing::JsonValue result = testing::ParseJson(ReadWholeFile(json));
+  std::map<std::string, double> speed;
+  for (const testing::JsonValue& e : result["entries"].array) {
+    const std::string report = e["solo"]["reports"]["combinedSpeed"].string;
+    const std::string mark = "当量打字速度为";
+    const std::size_t at = report.find(mark);
+    ASSERT_NE(at, std::string::npos) << report;
+    speed[e["name"].string] = std::stod(report.substr(at + mark.size()));
+  }
+  ASSERT_EQ(speed.size(), 2u);
+  EXPECT_GT(speed["cangjie"], speed["wubi"] / 1.5);
+  EXPECT_LT(speed["cangjie"], speed["wubi"] * 1.5);
 }
 
 TEST(RealTableErrors, RefusedAndBadFilesWriteNothing) {

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <fstream>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "registration/entry_table.h"
 #include "test_support.h"
 
 namespace xuanshu::formats {
@@ -81,6 +83,19 @@ std::vector<TextCase> TextCases() {
        "%gen_inp\n%keyname begin\na 日\nb 月\n%keyname end\n%chardef begin\na 工\naa\t式 \n"
        "# 井\n%chardef end\nz 外\n",
        TableFormat::kCin, "工a\n式aa\n井#\n"},
+      // Keys are case-insensitive: codes take the case %keyname declares (cj5.cin: a-z, "OHQ").
+      {"CinCodesFoldToTheLowerCaseKeynameDeclares",
+       "%keyname begin\na 日\nb 月\n% ％\n%keyname end\n%chardef begin\nA 日\nAB 明\n"
+       "aB 朋\nA1, 昌\n%chardef end\n",
+       TableFormat::kCin, "日a\n明ab\n朋ab\n昌a1,\n"},
+      {"CinCodesFoldToLowerCaseWithoutKeyname", "%chardef begin\nAB 明\n%chardef end\n",
+       TableFormat::kCin, "明ab\n"},
+      {"CinCodesFoldToTheUpperCaseKeynameDeclares",
+       "%keyname begin\nA 日\nB 月\n%keyname end\n%chardef begin\nab 明\naB 朋\n%chardef end\n",
+       TableFormat::kCin, "明AB\n朋AB\n"},
+      {"CinCodesStayAsWrittenWhenKeynameDeclaresBothCases",
+       "%keyname begin\na 日\nA 曰\n%keyname end\n%chardef begin\nA 曰\na 日\n%chardef end\n",
+       TableFormat::kCin, "曰A\n日a\n"},
       {"FcitxSkipsPinyinConstructAndPromptCodes",
        ";fcitx Version 0x03 Table file\nKeyCode=abcdefghijklmnopqrstuvwxy\nLength=4\n"
        "Pinyin=@\nPrompt=&\nConstructPhrase=^\n[Rule]\ne2=p11+p12+p21+p22\n[Data]\n"
@@ -146,6 +161,36 @@ TEST(TableImport, SummaryCountsSinglesWordsAndSkipReasons) {
             "format fcitx (UTF-8), entries 2, single characters 1, words 1, skipped lines 4 "
             "(prefixed code 2, malformed 1, ASCII in text 1), lines with characters GBK cannot "
             "hold 0");
+}
+
+TEST(TableImport, SummaryCountsWhatTheConversionKeeps) {
+  // 丂 is GBK 81 40: its second byte is "@", so the conversion's text ends inside it and the
+  // line gives nothing; 𠀀 has no GBK form at all.
+  const std::string table =
+      "%chardef begin\na 工\nb 丂\nab 工人\nac 丂丁\nad 人丂\nae 𠀀人\n%chardef end\n";
+  const TableForConversion t = ReadTableForConversion(table, ImportOptions{});
+  ASSERT_TRUE(t.ok());
+  const ImportResult r = Import(table);
+  ASSERT_TRUE(r.ok());
+  EXPECT_EQ(std::count(r.nativeText.begin(), r.nativeText.end(), '\n'), 6);  // every line
+  ImportOptions native;
+  native.format = TableFormat::kNative;
+  const TableForConversion pasted = ReadTableForConversion(r.nativeText, native);
+  for (const ImportSummary* s : {&t.summary, &r.summary, &pasted.summary}) {
+    EXPECT_EQ(s->counts.entries, 2u);
+    EXPECT_EQ(s->counts.singles, 1u);
+    EXPECT_EQ(s->counts.words, 1u);
+    EXPECT_EQ(s->skipped[SkipReason::kTornCharacter], 3u);
+    EXPECT_EQ(s->gbkUnholdableLines, 1u);
+  }
+  // The conversion keeps exactly that: one character and one word.
+  ConversionProgress progress;
+  for (const GbkText& gbk : {t.gbk, pasted.gbk}) {
+    const GbkText characters = ConvertCodeTableLines(gbk, ConvertedTexts::kCharacters, progress);
+    const GbkText words = ConvertCodeTableLines(gbk, ConvertedTexts::kWords, progress);
+    EXPECT_EQ(GbkToUtf8(characters), "工a_ ");
+    EXPECT_EQ(GbkToUtf8(words), "工人ab_ ");
+  }
 }
 
 TEST(TableImport, AnEntryThatWouldNotReadBackAsItselfIsSkipped) {
@@ -282,6 +327,91 @@ TEST(TableImport, RimeImportTablesFollowInTheSameFolderOnly) {
   EXPECT_EQ(r.nativeText.substr(0, 10), "甲a\n乙b\n");
 }
 
+// Imports are read once each, breadth first, every one within the depth limit; none leaves the
+// folder, through a name or a link; an error in an imported file names it.
+TEST(TableImport, RimeImportsWithinTheFolderAndTheDepthAreAllRead) {
+  TempRunDirectory dir;
+  const fs::path folder = dir.path() / "rime";
+  fs::create_directories(folder / "sub");
+  const auto hanzi = [](int i) {  // U+4E00 + i in UTF-8
+    const int c = 0x4E00 + i;
+    return std::string{static_cast<char>(0xE0 | (c >> 12)),
+                       static_cast<char>(0x80 | ((c >> 6) & 0x3F)),
+                       static_cast<char>(0x80 | (c & 0x3F))};
+  };
+  const auto dict = [&](const std::string& name, const std::vector<std::string>& imports, int i) {
+    std::string list;
+    for (const std::string& n : imports)
+      list += (list.empty() ? "" : ", ") + n;
+    WriteFile(folder / (name + ".dict.yaml"),
+              RimeHeader("sort: original\nimport_tables: [" + list + "]\n") + hanzi(i) + "\ta\n");
+  };
+  const auto import = [&](const std::string& name) {
+    const fs::path path = folder / (name + ".dict.yaml");
+    return Import(ReadWholeFile(path), TableFormat::kAuto, path);
+  };
+  const auto lines = [](const ImportResult& r) {
+    return std::count(r.nativeText.begin(), r.nativeText.end(), '\n');
+  };
+
+  // 300 dictionaries that each import all the others: every one is one import away.
+  std::vector<std::string> all;
+  for (int i = 0; i < 300; ++i)
+    all.push_back("m" + std::to_string(i));
+  for (int i = 0; i < 300; ++i)
+    dict(all[i], all, i);
+  ImportResult r = import("m0");
+  ASSERT_TRUE(r.ok()) << ImportErrorMessage(r.error, r.errorDetail);
+  EXPECT_EQ(lines(r), 300);
+  EXPECT_EQ(r.summary.rimeImportsCut, 0u);
+  EXPECT_EQ(r.nativeText.substr(0, 2 * 5), hanzi(0) + "a\n" + hanzi(1) + "a\n");
+
+  // A chain of 20: the main file and 16 levels of imports are read, and the cut is told.
+  for (int i = 0; i < 20; ++i)
+    dict("c" + std::to_string(i),
+         i + 1 < 20 ? std::vector{"c" + std::to_string(i + 1)} : std::vector<std::string>{}, i);
+  r = import("c0");
+  ASSERT_TRUE(r.ok()) << ImportErrorMessage(r.error, r.errorDetail);
+  EXPECT_EQ(lines(r), 17);
+  EXPECT_EQ(r.summary.rimeImportsCut, 1u);
+  EXPECT_NE(SummaryLine(r.summary).find("Rime imports deeper than 16 not read 1"),
+            std::string::npos);
+
+  // Links: one to a dictionary below the folder is followed; one out of it is refused.
+  const fs::path outside = dir.path() / "secret.dict.yaml";
+  WriteFile(outside, RimeHeader("") + hanzi(400) + "\ta\n");
+  WriteFile(folder / "sub" / "inner.dict.yaml", RimeHeader("") + hanzi(401) + "\ta\n");
+  fs::create_symlink(folder / "sub" / "inner.dict.yaml", folder / "inner.dict.yaml");
+  fs::create_symlink(outside, folder / "secret.dict.yaml");
+  fs::create_symlink("/etc/passwd", folder / "passwd.dict.yaml");
+  WriteFile(folder / "bad.dict.yaml", "---\nname: bad\n");
+  struct Case {
+    std::vector<std::string> imports;
+    ImportError error;
+    std::string named;  // in the message
+  };
+  for (const Case& c : {Case{{"inner"}, ImportError::kNone, ""},
+                        Case{{"inner", "secret"}, ImportError::kRimeImportRefused, "secret"},
+                        Case{{"passwd"}, ImportError::kRimeImportRefused, "passwd"},
+                        Case{{"bad"}, ImportError::kRimeNoHeaderEnd, "bad.dict.yaml"},
+                        Case{{"m1"}, ImportError::kNone, ""}}) {
+    dict("main", c.imports, 500);
+    r = import("main");
+    EXPECT_EQ(r.error, c.error) << c.named;
+    EXPECT_NE(ImportErrorMessage(r.error, r.errorDetail).find(c.named), std::string::npos)
+        << ImportErrorMessage(r.error, r.errorDetail);
+    if (c.error == ImportError::kNone) {
+      EXPECT_GE(lines(r), 2);
+    }
+  }
+  fs::permissions(folder / "m1.dict.yaml", fs::perms::none);
+  if (!TryReadWholeFile(folder / "m1.dict.yaml")) {  // root reads it all the same
+    r = import("main");
+    EXPECT_EQ(r.error, ImportError::kRimeImportUnreadable);
+    EXPECT_NE(ImportErrorMessage(r.error, r.errorDetail).find("m1.dict.yaml"), std::string::npos);
+  }
+}
+
 // ------------------------------------------------------------------------------------------------
 // Binary formats, built here record by record.
 
@@ -366,6 +496,147 @@ TEST(TableImport, IbusDbReadsPhrasesByIdRankedByFrequency) {
   EXPECT_EQ(r.error, ImportError::kNotIbusDb);
 }
 
+// An ibus-table database made by SQLite from `sql`, as bytes.
+std::string IbusDb(const std::string& sql) {
+  TempRunDirectory dir;
+  const fs::path path = dir.path() / "t.db";
+  sqlite3* db = nullptr;
+  EXPECT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  char* message = nullptr;
+  EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message), SQLITE_OK)
+      << (message ? message : "");
+  sqlite3_free(message);
+  sqlite3_close(db);
+  return ReadWholeFile(path);
+}
+
+constexpr const char* kPhrasesTable =
+    "PRAGMA page_size = 1024; CREATE TABLE phrases (id INTEGER PRIMARY KEY, tabkeys TEXT, "
+    "phrase TEXT, freq INTEGER, user_freq INTEGER);";
+
+// A database whose phrases b-tree is a chain of `levels` interior pages, each listing the next
+// page `fanout` times, above the leaf of a one-row table: some fanout^levels rows from a file of
+// a few pages. SQLite reads it as it stands (only an integrity check would tell).
+std::string IbusDbWithRepeatedPages(int levels, int fanout) {
+  std::string bytes =
+      IbusDb(std::string(kPhrasesTable) + "INSERT INTO phrases VALUES (1, 'a', '工', 1, 0);");
+  constexpr std::size_t kPage = 1024;
+  EXPECT_EQ(bytes.size(), 2 * kPage);  // page 1 the schema, page 2 the table's leaf
+  const std::string leaf = bytes.substr(kPage, kPage);
+  bytes.resize(kPage);
+  const auto put32 = [](std::string& s, std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i)
+      s[at + i] = static_cast<char>(v >> (24 - 8 * i));
+  };
+  for (int level = 0; level < levels; ++level) {
+    const auto child = static_cast<std::uint32_t>(3 + level);  // page 2 stays the root
+    std::string page(kPage, '\0');
+    page[0] = 0x05;  // interior table b-tree page
+    page[3] = static_cast<char>(fanout >> 8);
+    page[4] = static_cast<char>(fanout & 0xFF);
+    const std::size_t contentStart = kPage - 5 * static_cast<std::size_t>(fanout);
+    page[5] = static_cast<char>(contentStart >> 8);
+    page[6] = static_cast<char>(contentStart & 0xFF);
+    put32(page, 8, child);  // right-most child
+    for (int c = 0; c < fanout; ++c) {
+      const std::size_t cell = contentStart + 5 * static_cast<std::size_t>(c);
+      page[12 + 2 * c] = static_cast<char>(cell >> 8);
+      page[13 + 2 * c] = static_cast<char>(cell & 0xFF);
+      put32(page, cell, child);
+      page[cell + 4] = 1;  // key: rowid 1
+    }
+    bytes += page;
+  }
+  bytes += leaf;
+  put32(bytes, 28, static_cast<std::uint32_t>(bytes.size() / kPage));  // pages in the file
+  return bytes;
+}
+
+TEST(TableImport, IbusDbReadsOnlyWhatTheFileHolds) {
+  const std::string bomb =
+      "CREATE TABLE phrases (id INTEGER PRIMARY KEY, tabkeys TEXT, phrase TEXT GENERATED ALWAYS "
+      "AS (replace(hex(zeroblob(25000000)), '0', '工')) VIRTUAL, freq INTEGER);"
+      "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 12) "
+      "INSERT INTO phrases (id, tabkeys, freq) SELECT x, 'a', 1 FROM n;";
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::string_view detail;  // part of the refusal's detail
+  };
+  const Case cases[] = {
+      {"a generated column 25 MB long, 12 rows", IbusDb(bomb), "generated or hidden column"},
+      {"a short generated column",
+       IbusDb("CREATE TABLE phrases (id INTEGER PRIMARY KEY, tabkeys TEXT, phrase TEXT "
+              "GENERATED ALWAYS AS ('工') STORED, freq INTEGER);"
+              "INSERT INTO phrases (id, tabkeys, freq) VALUES (1, 'a', 1);"),
+       "\"phrase\""},
+      {"a stored phrase longer than any table line",
+       IbusDb(std::string(kPhrasesTable) +
+              "INSERT INTO phrases VALUES (1, 'a', '工', 1, 0), "
+              "(2, 'b', replace(hex(zeroblob(40000)), '0', '工'), 1, 0);"),
+       "longer than 65536 bytes"},
+      {"a virtual table", IbusDb("CREATE VIRTUAL TABLE phrases USING rtree(id, a, b);"),
+       "virtual table"},
+      {"interior pages that list one page again and again", IbusDbWithRepeatedPages(8, 100),
+       "more work"},
+  };
+  for (const Case& c : cases) {
+    const ImportResult r = Import(c.bytes);
+    EXPECT_EQ(r.error, ImportError::kIbusDbRefused) << c.name;
+    EXPECT_NE(r.errorDetail.find(c.detail), std::string::npos) << c.name << ": " << r.errorDetail;
+    EXPECT_TRUE(r.nativeText.empty()) << c.name;
+  }
+  // The same chain one level deep holds 100 rows of its one leaf: read as it stands.
+  const ImportResult shallow = Import(IbusDbWithRepeatedPages(1, 100));
+  ASSERT_TRUE(shallow.ok()) << ImportErrorMessage(shallow.error, shallow.errorDetail);
+  EXPECT_EQ(shallow.summary.counts.entries, 101u);
+}
+
+// Texts SQLite hands back as they are stored, and files SQLite cannot read.
+TEST(TableImport, IbusDbSkipsTextThatIsNotUtf8AndTellsAnUnreadableFile) {
+  const ImportResult r = Import(IbusDb(
+      std::string(kPhrasesTable) +
+      "INSERT INTO phrases VALUES (1, 'a', '工', 1, 0), (2, 'b', CAST(x'FFFE' AS TEXT), 1, 0), "
+      "(3, CAST(x'61FF' AS TEXT), '了', 1, 0), (4, 'c', CAST(x'E5B7' AS TEXT), 1, 0);"));
+  ASSERT_TRUE(r.ok()) << ImportErrorMessage(r.error, r.errorDetail);
+  EXPECT_EQ(r.nativeText, "工a\n");
+  EXPECT_EQ(r.summary.skipped[SkipReason::kInvalidRecord], 3u);
+
+  const std::string good =
+      IbusDb(std::string(kPhrasesTable) + "INSERT INTO phrases VALUES (1, 'a', '工', 1, 0);");
+  std::string scrambled = good;
+  for (std::size_t i = 100; i < scrambled.size(); ++i)
+    scrambled[i] = static_cast<char>(i * 37);
+  std::string badSchema = IbusDb(std::string(kPhrasesTable) +
+                                 "PRAGMA writable_schema = ON; UPDATE sqlite_master SET sql = "
+                                 "'CREATE TABLE phrases (id INTEGER PRIMARY' WHERE name = "
+                                 "'phrases';");
+  struct Case {
+    const char* name;
+    std::string bytes;
+    ImportError error;
+  };
+  const Case cases[] = {
+      {"the signature and nothing else", std::string("SQLite format 3\0", 16),
+       ImportError::kNotSqliteDb},
+      {"pages of noise", scrambled, ImportError::kNotSqliteDb},
+      {"a schema SQLite cannot parse", badSchema, ImportError::kNotSqliteDb},
+      {"cut inside its first page", good.substr(0, 600), ImportError::kNotSqliteDb},
+      {"no phrases table", IbusDb("CREATE TABLE other (a);"), ImportError::kNotIbusDb},
+      {"phrases without the columns",
+       IbusDb("CREATE TABLE phrases (a); INSERT INTO phrases VALUES (1);"),
+       ImportError::kNotIbusDb},
+  };
+  for (const Case& c : cases) {
+    const ImportResult bad = Import(c.bytes);
+    EXPECT_EQ(bad.error, c.error) << c.name << ": "
+                                  << ImportErrorMessage(bad.error, bad.errorDetail);
+  }
+  EXPECT_NE(
+      ImportErrorMessage(ImportError::kNotSqliteDb, {}).find("not a readable SQLite database"),
+      std::string::npos);
+}
+
 TEST(TableImport, BadInputGivesOneErrorAndNoLines) {
   const std::string mb = FcitxMb({McRecord("a", 3, "工", 0), McRecord("b", 3, "了", 0)});
   std::string longRecord = FcitxMb({McRecord("a", 3, "工", 0)});
@@ -395,7 +666,7 @@ TEST(TableImport, BadInputGivesOneErrorAndNoLines) {
       {"scim record past its end", scimLong, ImportError::kTruncated},
       {"scim without table", bin.substr(0, 60), ImportError::kTruncated},
       {"sqlite header only", std::string("SQLite format 3\0", 16) + std::string(84, '\0'),
-       ImportError::kNotIbusDb},
+       ImportError::kNotSqliteDb},
       {"rime compiled", "Rime::Table/4.0 and more", ImportError::kRimeCompiled},
       {"rime prism", "Rime::Prism/1.0", ImportError::kRimeCompiled},
       {"libime", std::string("\x00\x0F\xCA\xBE\x00\x00", 6), ImportError::kLibimeDict},

@@ -56,8 +56,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       ++lines;
       start = lf + 1;
     }
-    FUZZ_CHECK(lines == r.summary.counts.entries);
-    FUZZ_CHECK(r.summary.counts.singles + r.summary.counts.words == lines);
+    // Each line is an entry the conversion keeps, or a line it cannot take: one holding a
+    // character GBK cannot hold, or a GBK character whose second byte is ASCII.
+    FUZZ_CHECK(lines == r.summary.counts.entries + r.summary.gbkUnholdableLines +
+                            r.summary.skipped[formats::SkipReason::kTornCharacter]);
+    FUZZ_CHECK(r.summary.counts.singles + r.summary.counts.words == r.summary.counts.entries);
     FUZZ_CHECK(lines > 0);
   }
 

@@ -89,7 +89,8 @@ struct RenderCounts {
 
 // Renders entries as native lines: the text immediately followed by the code, then LF (UTF-8).
 // An entry that would not read back as itself is skipped and counted: a blank or control
-// character in text or code, or an ASCII character in the text.
+// character in text or code, a full-width space at an end of either (the conversion trims it), or
+// an ASCII character in the text.
 std::string RenderNativeLines(const std::vector<TableEntry>& entries, RenderCounts& counts,
                               SkipCounts& skipped);
 

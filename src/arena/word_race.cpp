@@ -347,7 +347,7 @@ struct WordRaceEntry::State {
 };
 
 WordRaceEntry::WordRaceEntry(const WordRaceArticle& article, const CodeIndex& table,
-                             const WordIndex* words)
+                             const WordIndex* words, bool chargePerCharacter)
     : state_(std::make_unique<State>(*article.scan_, table, words)) {
   State& st = *state_;
   const auto& items = st.scan.items;
@@ -356,6 +356,7 @@ WordRaceEntry::WordRaceEntry(const WordRaceArticle& article, const CodeIndex& ta
     st.holds[key] = TableContains(table, std::string_view(bytes, 2)) ? 1 : 0;
   }
   st.runOf.assign(items.size(), State::kNoRun);
+  if (chargePerCharacter) st.charged.assign(items.size(), 0);
   st.first = items.size();
   for (std::size_t i = 0; i < items.size();) {
     if (!st.Raced(items[i])) {
@@ -373,6 +374,10 @@ WordRaceEntry::WordRaceEntry(const WordRaceArticle& article, const CodeIndex& ta
     } while (i < items.size() && st.Raced(items[i]) && !items[i].breakBefore);
     run.end = static_cast<std::uint32_t>(i);
     run.totals = st.finder.Find(st.chars.data(), st.chars.size(), run.start == st.first);
+    if (chargePerCharacter) {
+      st.finder.Charge(st.chars.data(), st.chars.size(), run.start == st.first,
+                       st.charged.data() + run.start);
+    }
     st.totals += run.totals;
     st.raceChars += static_cast<std::int64_t>(st.chars.size());
     st.runs.push_back(run);

@@ -12,6 +12,7 @@
 #include "app/challenger_window.h"
 #include "app/roster.h"
 #include "app/session_state.h"
+#include "arena/typing_model_dialog.h"
 #include "platform/files.h"
 #include "registration/registration_window.h"
 #include "tournament/tournament_window.h"
@@ -61,6 +62,11 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent) {
   roster_->addAction(tournament);
   roster_->setContextMenuPolicy(Qt::ActionsContextMenu);
   connect(tournament, &QAction::triggered, this, &MainWindow::OpenTournament);
+  // How the selected entry is typed, from the same menu.
+  auto* model = new QAction(ui::Tr("输入方式…"), roster_);
+  model->setObjectName(QStringLiteral("modelAction"));
+  roster_->addAction(model);
+  connect(model, &QAction::triggered, this, &MainWindow::ChooseTypingModel);
 
   commands_ = new QGroupBox(ui::Tr("操作选项："), this);
   commands_->setObjectName(ui::Tr("分组框1"));
@@ -105,6 +111,17 @@ void MainWindow::AcceptChampion() {
   Session().championName = ui::ToGbk(selected.first()->text());
   ChallengerWindow challenger(this);
   challenger.exec();
+}
+
+void MainWindow::ChooseTypingModel() {
+  const QList<QListWidgetItem*> selected = roster_->selectedItems();
+  if (selected.isEmpty()) return;
+  const GbkText name = ui::ToGbk(selected.first()->text());
+  const std::filesystem::path path = ModelFilePathFor(EntryFilePath(name));
+  const std::optional<TypingModel> chosen = TypingModelDialog::Ask(this, ReadModelFile(path).model);
+  if (!chosen) return;
+  if (!WriteModelFile(path, *chosen))
+    ui::ShowMessage(this, ui::Tr("输入方式未能写入，比赛时按码表计。"));
 }
 
 void MainWindow::OpenRegistration() {

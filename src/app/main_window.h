@@ -41,6 +41,8 @@ class MainWindow : public QWidget {
   void OpenAbout();
   // "循环赛…" (context menu of the list, Ctrl+T): opens the tournament window, or raises it.
   void OpenTournament();
+  // The list's "输入方式…": how the selected entry is typed, read from and written to NAME.MODEL.
+  void ChooseTypingModel();
 
  private:
   QLabel* intro_;

@@ -287,9 +287,24 @@ void ArenaWindow::StartRaceFromArticle() {
   const QByteArray utf8 = article_->toPlainText().toUtf8();
   const GbkConversion article =
       PrepareArticle(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
-  StartRace(Session(), *this, article.text);
+  // Each side is typed under the model stored beside its entry file.
+  SessionState& s = Session();
+  QString modelNotes;
+  const auto typingOf = [&](const GbkText& name, const GbkText& table) {
+    const std::filesystem::path entryFile = EntryFilePath(name);
+    const std::filesystem::path path = ModelFilePathFor(entryFile);
+    const ModelFile file = ReadModelFile(path);
+    if (file.state == ModelFileState::kMalformed || file.state == ModelFileState::kUnreadable)
+      modelNotes += Name("（%1的输入方式文件无法读取，按码表计。）").arg(ui::ToQString(name));
+    return MakeEntryTyping(file.model, table, entryFile);
+  };
+  const EntryTyping championTyping = typingOf(s.championName, s.championTable);
+  const EntryTyping challengerTyping = typingOf(s.challengerName, s.challengerTable);
+  StartRace(s, *this, article.text, nullptr,
+            RaceTyping{championTyping.typing, challengerTyping.typing});
   FlushBoxes();
   racing_ = false;
+  if (!modelNotes.isEmpty()) statusBar_->showMessage(statusBar_->currentMessage() + modelNotes);
   if (article.unconvertible > 0) {
     statusBar_->showMessage(
         statusBar_->currentMessage() +

@@ -58,6 +58,16 @@ int CodeLengthClass(std::string_view code) {
   return 4;
 }
 
+// The first key of the code of the race character after raceChars[i] when the side types under
+// top-up (which asks it), else -1. A one-byte character's code (the character itself, or a
+// bracket code) begins with it.
+int NextKeyAfter(const SessionState& s, const CodeIndex& table, const CharTypingCache& typing,
+                 std::size_t i) {
+  if (!typing.typing().model.topup || i + 1 >= s.raceChars.size()) return -1;
+  const std::string_view next = s.raceChars[i + 1];
+  return next.size() == 1 ? static_cast<unsigned char>(next[0]) : FirstKeyOf(table.CodeOf(next));
+}
+
 // What a whole race adds to one side: its ticks, and the bytes of its typed list and of its
 // code-length lists, so that each list is allocated once.
 struct SideTotals {
@@ -73,6 +83,21 @@ struct SideTotals {
     const std::size_t entry = ch.size() + 1 + code.size() + kBar.size();
     typedBytes += entry;
     if (ch.size() == 2) classBytes[static_cast<std::size_t>(CodeLengthClass(code))] += entry;
+  }
+  // Under a model other than spec each two-byte race character counts the keys of its typed
+  // code in place of its race code's.
+  void ApplyTyping(const SessionState& s, const CodeIndex& table, CharTypingCache& typing) {
+    if (typing.typing().IsSpec()) return;
+    for (std::size_t i = 0; i < s.raceChars.size(); ++i) {
+      const std::string_view ch = s.raceChars[i];
+      if (ch.size() != 2) continue;
+      const std::string_view code = table.CodeOf(ch);
+      const auto typed = static_cast<std::int64_t>(
+          typing.Typed(ch, code, NextKeyAfter(s, table, typing, i)).size());
+      const auto spec = static_cast<std::int64_t>(code.size());
+      ticks += typed - spec;
+      typedBytes = static_cast<std::size_t>(static_cast<std::int64_t>(typedBytes) + typed - spec);
+    }
   }
   void Reserve(const ContestantSide& side) const {
     side.typedList.reserve(typedBytes);
@@ -302,16 +327,24 @@ void ResetRaceState(SessionState& s, RaceView& view) {
   }
 }
 
-bool StartRace(SessionState& s, RaceView& view, std::string_view article, RaceKeyRecord* record) {
+GbkText TypedRaceCode(const SessionState& s, const CodeIndex& table, CharTypingCache& typing,
+                      std::size_t i, GbkText raceCode) {
+  const std::string_view ch = s.raceChars[i];
+  if (typing.typing().IsSpec() || ch.size() != 2) return raceCode;
+  return typing.Typed(ch, raceCode, NextKeyAfter(s, table, typing, i)).Text();
+}
+
+bool StartRace(SessionState& s, RaceView& view, std::string_view article, RaceKeyRecord* record,
+               const RaceTyping& typing) {
   // The indexes live until the race ends, whatever happens to the cache meanwhile.
   const std::shared_ptr<const CodeIndex> championTable = IndexForTable(s.championTable);
   const std::shared_ptr<const CodeIndex> challengerTable = IndexForTable(s.challengerTable);
-  return StartRaceOnTables(s, view, article, *championTable, *challengerTable, record);
+  return StartRaceOnTables(s, view, article, *championTable, *challengerTable, record, typing);
 }
 
 bool StartRaceOnTables(SessionState& s, RaceView& view, std::string_view article,
                        const CodeIndex& championTable, const CodeIndex& challengerTable,
-                       RaceKeyRecord* record) {
+                       RaceKeyRecord* record, const RaceTyping& typing) {
   s.raceStopRequest = 0;
   ResetRaceState(s, view);
   s.raceBusy = 1;
@@ -329,6 +362,10 @@ bool StartRaceOnTables(SessionState& s, RaceView& view, std::string_view article
   SideTotals championTotals;
   SideTotals challengerTotals;
   ScanArticle(s, view, championTable, challengerTable, championTotals, challengerTotals);
+  CharTypingCache championTyping(typing.champion);
+  CharTypingCache challengerTyping(typing.challenger);
+  championTotals.ApplyTyping(s, championTable, championTyping);
+  challengerTotals.ApplyTyping(s, challengerTable, challengerTyping);
   const std::int64_t ticks = std::max(championTotals.ticks, challengerTotals.ticks);
   if (ticks > kMaxTicks) {
     // Each side presses at most `ticks` keys and reaches at most index ticks + 1.
@@ -340,10 +377,14 @@ bool StartRaceOnTables(SessionState& s, RaceView& view, std::string_view article
 
   s.championIndex = 1;
   s.challengerIndex = 1;
+  GbkText championRaceCode;
+  GbkText challengerRaceCode;
   if (!s.raceChars.empty()) {
     const GbkText first = s.raceChars.front();
-    s.championCode = RaceCode(championTable, first);
-    s.challengerCode = RaceCode(challengerTable, first);
+    championRaceCode = RaceCode(championTable, first);
+    challengerRaceCode = RaceCode(challengerTable, first);
+    s.championCode = TypedRaceCode(s, championTable, championTyping, 0, championRaceCode);
+    s.challengerCode = TypedRaceCode(s, challengerTable, challengerTyping, 0, challengerRaceCode);
   }
   view.SetKeysCode(Side::kChampion, s.championCode);
   view.SetKeysCode(Side::kChallenger, s.challengerCode);
@@ -351,16 +392,36 @@ bool StartRaceOnTables(SessionState& s, RaceView& view, std::string_view article
   challengerTotals.Reserve(ChallengerSide(s, challengerTable));
   s.championKeysInChar = 0;
   s.challengerKeysInChar = 0;
-  RunRaceClock(s, view, championTable, challengerTable, ticks, record);
+  RunRaceClock(s, view, championTable, challengerTable, ticks, record, championTyping,
+               challengerTyping, championRaceCode, challengerRaceCode);
   return true;
 }
 
 void RunRaceClock(SessionState& s, RaceView& view, const CodeIndex& championTable,
-                  const CodeIndex& challengerTable, std::int64_t ticks, RaceKeyRecord* record) {
+                  const CodeIndex& challengerTable, std::int64_t ticks, RaceKeyRecord* record,
+                  const RaceTyping& typing) {
+  CharTypingCache championTyping(typing.champion);
+  CharTypingCache challengerTyping(typing.challenger);
+  RunRaceClock(s, view, championTable, challengerTable, ticks, record, championTyping,
+               challengerTyping, s.championCode, s.challengerCode);
+}
+
+void RunRaceClock(SessionState& s, RaceView& view, const CodeIndex& championTable,
+                  const CodeIndex& challengerTable, std::int64_t ticks, RaceKeyRecord* record,
+                  CharTypingCache& championTyping, CharTypingCache& challengerTyping,
+                  GbkText championRaceCode, GbkText challengerRaceCode) {
   view.SetPrecheckVisible(false);
   view.SetStatusText(RacingStatus());
-  const ContestantSide champion = ChampionSide(s, championTable);
-  const ContestantSide challenger = ChallengerSide(s, challengerTable);
+  ContestantSide champion = ChampionSide(s, championTable);
+  ContestantSide challenger = ChallengerSide(s, challengerTable);
+  if (!championTyping.typing().IsSpec()) {
+    champion.typing = &championTyping;
+    champion.raceCode = &championRaceCode;
+  }
+  if (!challengerTyping.typing().IsSpec()) {
+    challenger.typing = &challengerTyping;
+    challenger.raceCode = &challengerRaceCode;
+  }
   // A tick's key goes to the character the side is typing when it presses it.
   const auto tick = [&](const ContestantSide& side, BlockKeys* keys) {
     if (keys == nullptr) return ScoreTick(s, side, view);
@@ -456,12 +517,18 @@ void ScoreTick(SessionState& s, const ContestantSide& side, RaceView& view) {
   GbkText lookedUp = LookupCode(side.table, next);
   if (side.side == Side::kChampion) view.Yield();
   side.code = ApplyRaceCodeRules(side.table, next, std::move(lookedUp));
+  if (side.typing != nullptr) {
+    *side.raceCode = side.code;
+    side.code = TypedRaceCode(s, side.table, *side.typing, static_cast<std::size_t>(side.index - 1),
+                              side.code);
+  }
   view.SetKeysCode(side.side, side.code);
   if (next.size() == 1) side.keysInChar = 1;
 }
 
 void ClassifyCodeLength(const ContestantSide& side, std::string_view c, RaceView& view) {
-  const std::string_view code = side.code;
+  // The class follows the race code, whatever the model makes of it.
+  const std::string_view code = side.raceCode != nullptr ? *side.raceCode : side.code;
   const int cls = CodeLengthClass(code);
   if (cls < 0) return;
   *side.classCounts[cls] += 1;

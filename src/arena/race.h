@@ -17,6 +17,7 @@
 #include "arena/code_lookup.h"
 #include "arena/race_key_record.h"
 #include "arena/race_view.h"
+#include "arena/typing_model.h"
 #include "text/gbk.h"
 
 namespace xuanshu {
@@ -65,7 +66,22 @@ struct ContestantSide {
   MarkButton selectButton;
   // The other side's index, for the end test.
   const std::int32_t& otherIndex;
+  // The side's typing model (null: spec) and, under another model, the race code of the current
+  // character, which files it into its code-length class while `code` holds what is typed.
+  CharTypingCache* typing = nullptr;
+  GbkText* raceCode = nullptr;
 };
+
+// How each side types (spec for both by default).
+struct RaceTyping {
+  SideTyping champion;
+  SideTyping challenger;
+};
+
+// The code a side types for the race character raceChars[i] (0-based) whose race code is
+// `raceCode`: the code as the side's model rewrites it, against the next race character's code.
+GbkText TypedRaceCode(const SessionState& s, const CodeIndex& table, CharTypingCache& typing,
+                      std::size_t i, GbkText raceCode);
 
 ContestantSide ChampionSide(SessionState& s, const CodeIndex& championTable);
 ContestantSide ChallengerSide(SessionState& s, const CodeIndex& challengerTable);
@@ -73,15 +89,16 @@ ContestantSide ChallengerSide(SessionState& s, const CodeIndex& challengerTable)
 // Starts a race over `article` (GBK, line breaks as CR LF, as PrepareArticle gives it) and runs
 // it to its end. With an empty article it only resets the race state and results. A race whose
 // tick total exceeds what the 32-bit counters hold is not run: the status text says so and the
-// result is false. `record` (when given) gets the keys of each race character.
+// result is false. `record` (when given) gets the keys of each race character; each side types
+// under its model of `typing`.
 bool StartRace(SessionState& s, RaceView& view, std::string_view article,
-               RaceKeyRecord* record = nullptr);
+               RaceKeyRecord* record = nullptr, const RaceTyping& typing = RaceTyping{});
 
 // StartRace with both tables indexed by the caller (s.championTable and s.challengerTable are not
 // read): a tournament runs many races off the UI thread and keeps its own indexes.
 bool StartRaceOnTables(SessionState& s, RaceView& view, std::string_view article,
                        const CodeIndex& championTable, const CodeIndex& challengerTable,
-                       RaceKeyRecord* record = nullptr);
+                       RaceKeyRecord* record = nullptr, const RaceTyping& typing = RaceTyping{});
 
 // Clears every race result of SessionState and of the window's result boxes, and closes the
 // statistics windows.
@@ -91,7 +108,13 @@ void ResetRaceState(SessionState& s, RaceView& view);
 // given) gets the keys of each race character.
 void RunRaceClock(SessionState& s, RaceView& view, const CodeIndex& championTable,
                   const CodeIndex& challengerTable, std::int64_t ticks,
-                  RaceKeyRecord* record = nullptr);
+                  RaceKeyRecord* record = nullptr, const RaceTyping& typing = RaceTyping{});
+// The same, with the race codes of the first character (the class of a side typing under a
+// model follows them).
+void RunRaceClock(SessionState& s, RaceView& view, const CodeIndex& championTable,
+                  const CodeIndex& challengerTable, std::int64_t ticks, RaceKeyRecord* record,
+                  CharTypingCache& championTyping, CharTypingCache& challengerTyping,
+                  GbkText championRaceCode, GbkText challengerRaceCode);
 
 // One side's work for one tick.
 void ScoreTick(SessionState& s, const ContestantSide& side, RaceView& view);

@@ -89,7 +89,8 @@ struct PathTotals {
 // The cheapest path of one side over a stretch of race characters.
 class PathFinder {
  public:
-  PathFinder(const CodeIndex& table, const WordIndex* words) : table_(table), words_(words) {
+  PathFinder(const CodeIndex& table, const WordIndex* words, const SideTyping& typing)
+      : table_(table), words_(words), typing_(typing) {
     for (std::size_t b = 0; b < oneByteCodes_.size(); ++b) {
       const GbkText ch(1, static_cast<char>(b));
       oneByteCodes_[b] = RaceCode(table, ch);
@@ -100,6 +101,7 @@ class PathFinder {
   // `startsRace`. A word may start at chars[0] and never continues past chars[n - 1]. After the
   // call, length(i) and wordNode(i) tell the step taken at each position i the path reaches.
   PathTotals Find(const RaceChar* chars, std::size_t n, bool startsRace) {
+    if (typing_.model.topup) return FindTopup(chars, n, startsRace);
     keys_.assign(n + 1, 0);
     steps_.assign(n + 1, 0);
     length_.assign(n, 1);
@@ -112,8 +114,7 @@ class PathFinder {
         std::uint32_t node = words_->First(chars[i].key);
         for (std::size_t len = 1; node != WordIndex::kNoNode; ++len) {
           if (words_->IsWord(node)) {
-            const std::int64_t k =
-                static_cast<std::int64_t>(words_->CodeAt(node).size()) + keys_[i + len];
+            const std::int64_t k = WordKeys(words_->CodeAt(node), -1) + keys_[i + len];
             const std::int64_t s = 1 + steps_[i + len];
             // Longer steps come later: on equal keys and steps the longer one wins.
             if (k < bestKeys || (k == bestKeys && s <= bestSteps)) {
@@ -135,6 +136,138 @@ class PathFinder {
     PathTotals t;
     t.keys = keys_[0];
     t.steps = steps_[0];
+    CountSteps(chars, n, t);
+    return t;
+  }
+
+  // The keys of each step of the path the last Find took over the same characters, charged to the
+  // character the step starts with (0 to the other characters of a word): out[0, n). Under a
+  // model each step counts the keys of its rewritten code (under top-up, against the next step
+  // of the path; the last one against none).
+  void Charge(const RaceChar* chars, std::size_t n, bool startsRace, std::int64_t* out) const {
+    for (std::size_t i = 0; i < n; ++i)
+      out[i] = 0;
+    for (std::size_t i = 0; i < n; i += length_[i]) {
+      const std::size_t next = i + length_[i];
+      const int nextKey = next < n ? FirstKeyOf(StepCode(chars, next)) : -1;
+      out[i] = StepKeys(chars[i], i > 0 || !startsRace, StepCode(chars, i), wordNode_[i], nextKey);
+    }
+  }
+
+  std::uint32_t length(std::size_t i) const { return length_[i]; }
+  std::uint32_t wordNode(std::size_t i) const { return wordNode_[i]; }
+  const WordIndex* words() const { return words_; }
+  const SideTyping& typing() const { return typing_; }
+
+  // The race code of a race character.
+  std::string_view CodeOf(const RaceChar& c) const {
+    if (!c.twoByte) return oneByteCodes_[c.key];
+    const char bytes[2] = {static_cast<char>(c.key >> 8), static_cast<char>(c.key & 0xFF)};
+    return table_.CodeOf(std::string_view(bytes, 2));
+  }
+
+  // The code of the step the path takes at `i`, as the table gives it.
+  std::string_view StepCode(const RaceChar* chars, std::size_t i) const {
+    if (wordNode_[i] == WordIndex::kNoNode) return CodeOf(chars[i]);
+    return words_->CodeAt(wordNode_[i]);
+  }
+
+ private:
+  // One state of the path under a model with top-up: the cheapest way to type the characters
+  // from a position on whose first step begins with `key`.
+  struct TopupState {
+    int key = -1;
+    std::int64_t keys = 0;
+    std::int64_t steps = 0;
+    std::uint32_t length = 1;
+    std::uint32_t node = WordIndex::kNoNode;
+    std::uint32_t next = kNoState;  // the state taken after this step
+  };
+  static constexpr std::uint32_t kNoState = 0xFFFFFFFF;
+
+  // Under top-up a step's keys depend on the first key of the next step, so each position keeps
+  // one state per first key its steps begin with (one per step at most): the work stays linear
+  // in the steps that match.
+  PathTotals FindTopup(const RaceChar* chars, std::size_t n, bool startsRace) {
+    length_.assign(n, 1);
+    wordNode_.assign(n, WordIndex::kNoNode);
+    states_.clear();
+    stateBegin_.assign(n + 1, 0);
+    stateEnd_.assign(n + 1, 0);
+    PathTotals t;
+    if (n == 0) return t;
+    for (std::size_t i = n; i-- > 0;) {
+      const auto begin = static_cast<std::uint32_t>(states_.size());
+      stateBegin_[i] = begin;
+      // Offers the step of `length` characters at i with `code` (a word when `node` is set).
+      const auto offer = [&](std::string_view code, std::uint32_t length, std::uint32_t node) {
+        const std::size_t j = i + length;
+        TopupState best;
+        best.key = FirstKeyOf(code);
+        best.length = length;
+        best.node = node;
+        if (j == n) {
+          best.keys = StepKeys(chars[i], i > 0 || !startsRace, code, node, -1);
+          best.steps = 1;
+        } else {
+          bool found = false;
+          for (std::uint32_t s = stateBegin_[j]; s < stateEnd_[j]; ++s) {
+            const TopupState& after = states_[s];
+            const std::int64_t k =
+                StepKeys(chars[i], i > 0 || !startsRace, code, node, after.key) + after.keys;
+            const std::int64_t st = 1 + after.steps;
+            if (!found || k < best.keys || (k == best.keys && st < best.steps)) {
+              best.keys = k;
+              best.steps = st;
+              best.next = s;
+              found = true;
+            }
+          }
+        }
+        for (std::uint32_t s = begin; s < states_.size(); ++s) {
+          TopupState& same = states_[s];
+          if (same.key != best.key) continue;
+          // Longer steps come later: on equal keys and steps the longer one wins.
+          if (best.keys < same.keys || (best.keys == same.keys && best.steps <= same.steps))
+            same = best;
+          return;
+        }
+        states_.push_back(best);
+      };
+      offer(CodeOf(chars[i]), 1, WordIndex::kNoNode);
+      if (words_ != nullptr && chars[i].twoByte) {
+        std::uint32_t node = words_->First(chars[i].key);
+        for (std::size_t len = 1; node != WordIndex::kNoNode; ++len) {
+          if (words_->IsWord(node))
+            offer(words_->CodeAt(node), static_cast<std::uint32_t>(len), node);
+          if (i + len >= n) break;
+          const RaceChar& next = chars[i + len];
+          if (!next.twoByte || !next.joinsPrevious) break;
+          node = words_->Next(node, next.key);
+        }
+      }
+      stateEnd_[i] = static_cast<std::uint32_t>(states_.size());
+    }
+    std::uint32_t at = kNoState;
+    for (std::uint32_t s = stateBegin_[0]; s < stateEnd_[0]; ++s) {
+      const TopupState& state = states_[s];
+      if (at == kNoState || state.keys < states_[at].keys ||
+          (state.keys == states_[at].keys && state.steps <= states_[at].steps))
+        at = s;
+    }
+    t.keys = states_[at].keys;
+    t.steps = states_[at].steps;
+    for (std::size_t i = 0; at != kNoState; at = states_[at].next) {
+      length_[i] = states_[at].length;
+      wordNode_[i] = states_[at].node;
+      i += states_[at].length;
+    }
+    CountSteps(chars, n, t);
+    return t;
+  }
+
+  // Adds the selections, words and word characters of the path to `t`.
+  void CountSteps(const RaceChar* chars, std::size_t n, PathTotals& t) const {
     for (std::size_t i = 0; i < n; i += length_[i]) {
       if (wordNode_[i] == WordIndex::kNoNode) {
         if (chars[i].twoByte && EndsInSelectionDigit(CodeOf(chars[i]))) ++t.selects;
@@ -144,55 +277,35 @@ class PathFinder {
       ++t.words;
       t.wordChars += length_[i];
     }
-    return t;
-  }
-
-  // The keys of each step of the path the last Find took over the same characters, charged to the
-  // character the step starts with (0 to the other characters of a word): out[0, n).
-  template <typename Number>
-  void Charge(const RaceChar* chars, std::size_t n, bool startsRace, Number* out) const {
-    for (std::size_t i = 0; i < n; ++i)
-      out[i] = 0;
-    for (std::size_t i = 0; i < n; i += length_[i])
-      out[i] = static_cast<Number>(StepKeys(chars, i, startsRace));
-  }
-  // The same, added to `keys` character by character.
-  void ChargeInto(const RaceChar* chars, std::size_t n, bool startsRace, BlockKeys& keys) const {
-    for (std::size_t i = 0; i < n; i += length_[i]) {
-      keys.Add(StepKeys(chars, i, startsRace));
-      for (std::size_t j = 1; j < length_[i]; ++j)
-        keys.Add(0);
-    }
-  }
-
-  std::uint32_t length(std::size_t i) const { return length_[i]; }
-  std::uint32_t wordNode(std::size_t i) const { return wordNode_[i]; }
-  const WordIndex* words() const { return words_; }
-
-  // The race code of a race character.
-  std::string_view CodeOf(const RaceChar& c) const {
-    if (!c.twoByte) return oneByteCodes_[c.key];
-    const char bytes[2] = {static_cast<char>(c.key >> 8), static_cast<char>(c.key & 0xFF)};
-    return table_.CodeOf(std::string_view(bytes, 2));
   }
 
  private:
-  std::int64_t StepKeys(const RaceChar* chars, std::size_t i, bool startsRace) const {
-    return wordNode_[i] == WordIndex::kNoNode
-               ? CharacterKeys(chars[i], i > 0 || !startsRace)
-               : static_cast<std::int64_t>(words_->CodeAt(wordNode_[i]).size());
-  }
-
   // The keys the single-character race counts for a race character (see WordRace); `afterFirst`:
-  // it is not the race's first character.
-  std::int64_t CharacterKeys(const RaceChar& c, bool afterFirst) const {
-    const auto length = static_cast<std::int64_t>(CodeOf(c).size());
-    if (!c.twoByte && afterFirst) return std::max<std::int64_t>(length - 1, 1);
+  // it is not the race's first character. `nextKey`: the first key of the next step (-1: none).
+  std::int64_t CharacterKeys(const RaceChar& c, bool afterFirst, int nextKey = -1) const {
+    if (!c.twoByte) {
+      const auto length = static_cast<std::int64_t>(CodeOf(c).size());
+      if (afterFirst) return std::max<std::int64_t>(length - 1, 1);
+      return std::max<std::int64_t>(length, 1);
+    }
+    const auto length = static_cast<std::int64_t>(typing_.Apply(CodeOf(c), true, nextKey).size());
     return std::max<std::int64_t>(length, 1);
+  }
+  std::int64_t WordKeys(std::string_view code, int nextKey) const {
+    return static_cast<std::int64_t>(typing_.Apply(code, true, nextKey).size());
+  }
+  std::int64_t StepKeys(const RaceChar& c, bool afterFirst, std::string_view code,
+                        std::uint32_t node, int nextKey) const {
+    return node == WordIndex::kNoNode ? CharacterKeys(c, afterFirst, nextKey)
+                                      : WordKeys(code, nextKey);
   }
 
   const CodeIndex& table_;
   const WordIndex* words_;
+  SideTyping typing_;
+  std::vector<TopupState> states_;
+  std::vector<std::uint32_t> stateBegin_;
+  std::vector<std::uint32_t> stateEnd_;
   std::array<GbkText, 0x100> oneByteCodes_;
   std::vector<std::int64_t> keys_;
   std::vector<std::int64_t> steps_;
@@ -220,22 +333,34 @@ WordRaceFigures FiguresFrom(const PathTotals& t, std::int64_t raceChars, bool wo
 }
 
 // The cheapest path of one side over all race characters, its figures and typed list.
-WordRaceFigures SidePath(const CodeIndex& table, const WordIndex* words,
+WordRaceFigures SidePath(const CodeIndex& table, const WordIndex* words, const SideTyping& typing,
                          const std::vector<RaceChar>& chars, int keysPerSecond, BlockKeys* keys) {
-  PathFinder finder(table, words);
+  PathFinder finder(table, words, typing);
   const std::size_t n = chars.size();
   WordRaceFigures f = FiguresFrom(finder.Find(chars.data(), n, true), static_cast<std::int64_t>(n),
                                   words != nullptr, keysPerSecond);
-  if (keys != nullptr) finder.ChargeInto(chars.data(), n, true, *keys);
+  if (keys != nullptr) {
+    std::vector<std::int64_t> charged(n);
+    finder.Charge(chars.data(), n, true, charged.data());
+    for (const std::int64_t k : charged)
+      keys->Add(k);
+  }
   for (std::size_t i = 0; i < n; i += finder.length(i)) {
-    if (finder.wordNode(i) == WordIndex::kNoNode) {
-      const std::string_view code = finder.CodeOf(chars[i]);
-      if (!code.empty()) f.typedList.append(TextOf(chars[i])).append(" ").append(code).append(kBar);
-      continue;
+    const std::size_t next = i + finder.length(i);
+    const int nextKey = next < n ? FirstKeyOf(finder.StepCode(chars.data(), next)) : -1;
+    const std::string_view stepCode = finder.StepCode(chars.data(), i);
+    const bool word = finder.wordNode(i) != WordIndex::kNoNode;
+    const TypedCode code = typing.Apply(stepCode, word || chars[i].twoByte, nextKey);
+    if (!word) {
+      if (code.size() == 0) continue;
+      f.typedList.append(TextOf(chars[i])).append(" ");
+    } else {
+      for (std::size_t j = i; j < next; ++j)
+        f.typedList += TextOf(chars[j]);
+      f.typedList.append(" ");
     }
-    for (std::size_t j = i; j < i + finder.length(i); ++j)
-      f.typedList += TextOf(chars[j]);
-    f.typedList.append(" ").append(words->CodeAt(finder.wordNode(i))).append(kBar);
+    code.AppendTo(f.typedList);
+    f.typedList.append(kBar);
   }
   return f;
 }
@@ -246,12 +371,22 @@ WordRaceResult WordRace(const CodeIndex& championTable, const CodeIndex& challen
                         const WordIndex* championWords, const WordIndex* challengerWords,
                         std::string_view article, int keysPerSecond, BlockKeys* championKeys,
                         BlockKeys* challengerKeys) {
+  return WordRace(championTable, challengerTable, championWords, challengerWords, article,
+                  keysPerSecond, SideTyping{}, SideTyping{}, championKeys, challengerKeys);
+}
+
+WordRaceResult WordRace(const CodeIndex& championTable, const CodeIndex& challengerTable,
+                        const WordIndex* championWords, const WordIndex* challengerWords,
+                        std::string_view article, int keysPerSecond,
+                        const SideTyping& championTyping, const SideTyping& challengerTyping,
+                        BlockKeys* championKeys, BlockKeys* challengerKeys) {
   WordRaceResult result;
   const std::vector<RaceChar> chars =
       ScanRaceChars(championTable, challengerTable, article, result.raceText);
-  result.champion = SidePath(championTable, championWords, chars, keysPerSecond, championKeys);
-  result.challenger =
-      SidePath(challengerTable, challengerWords, chars, keysPerSecond, challengerKeys);
+  result.champion =
+      SidePath(championTable, championWords, championTyping, chars, keysPerSecond, championKeys);
+  result.challenger = SidePath(challengerTable, challengerWords, challengerTyping, chars,
+                               keysPerSecond, challengerKeys);
   return result;
 }
 
@@ -311,8 +446,9 @@ struct WordRaceEntry::State {
     PathTotals totals;
   };
 
-  State(const WordRaceArticle::Scan& s, const CodeIndex& table, const WordIndex* words)
-      : scan(s), finder(table, words), holds(0x10000, 0) {}
+  State(const WordRaceArticle::Scan& s, const CodeIndex& table, const WordIndex* words,
+        const SideTyping& typing)
+      : scan(s), finder(table, words, typing), holds(0x10000, 0) {}
 
   bool Raced(const WordRaceArticle::Scan::Item& item) const {
     return !item.twoByte || holds[item.key] != 0;
@@ -329,13 +465,47 @@ struct WordRaceEntry::State {
   std::vector<RaceChar> chars;          // scratch
   std::vector<std::uint32_t> affected;  // scratch
   // By item: the keys this entry's own path charges it (kept once a caller asks for them).
-  std::vector<std::int32_t> charged;
-  std::vector<std::int32_t> pairCharged;     // scratch: the same in a race against another entry
+  std::vector<std::int64_t> charged;
+  std::vector<std::int64_t> pairCharged;     // scratch: the same in a race against another entry
   std::vector<std::uint32_t> charPositions;  // scratch: the item of each of `chars`
+
+  // Under top-up the last step of a run depends on the first step of the next one: the runs are
+  // not summed apart, the path runs over every raced character at once (their items in
+  // `charPositions`).
+  bool Whole() const { return finder.typing().model.topup; }
+  template <typename Raced>
+  PathTotals FindWhole(Raced&& raced) {
+    chars.clear();
+    charPositions.clear();
+    bool previous = false;
+    for (std::size_t i = 0; i < scan.items.size(); ++i) {
+      if (!raced(i)) {
+        previous = false;
+        continue;
+      }
+      const bool joins = previous && !scan.items[i].breakBefore;
+      chars.push_back({scan.items[i].key, scan.items[i].twoByte, joins});
+      charPositions.push_back(static_cast<std::uint32_t>(i));
+      previous = true;
+    }
+    return finder.Find(chars.data(), chars.size(), true);
+  }
+  // The keys of the path FindWhole just took, into `out` by item.
+  void ChargeWhole(std::vector<std::int64_t>& out) {
+    std::vector<std::int64_t> byChar(chars.size());
+    finder.Charge(chars.data(), chars.size(), true, byChar.data());
+    for (std::size_t c = 0; c < byChar.size(); ++c)
+      out[charPositions[c]] = byChar[c];
+  }
 
   // Fills `charged` from the runs' paths.
   void ChargeOwnPath() {
     charged.assign(scan.items.size(), 0);
+    if (Whole()) {
+      FindWhole([&](std::size_t i) { return Raced(scan.items[i]); });
+      ChargeWhole(charged);
+      return;
+    }
     for (const Run& run : runs) {
       chars.clear();
       for (std::size_t i = run.start; i < run.end; ++i)
@@ -347,8 +517,9 @@ struct WordRaceEntry::State {
 };
 
 WordRaceEntry::WordRaceEntry(const WordRaceArticle& article, const CodeIndex& table,
-                             const WordIndex* words, bool chargePerCharacter)
-    : state_(std::make_unique<State>(*article.scan_, table, words)) {
+                             const WordIndex* words, bool chargePerCharacter,
+                             const SideTyping& typing)
+    : state_(std::make_unique<State>(*article.scan_, table, words, typing)) {
   State& st = *state_;
   const auto& items = st.scan.items;
   for (const std::uint16_t key : st.scan.distinct) {
@@ -373,14 +544,20 @@ WordRaceEntry::WordRaceEntry(const WordRaceArticle& article, const CodeIndex& ta
       ++i;
     } while (i < items.size() && st.Raced(items[i]) && !items[i].breakBefore);
     run.end = static_cast<std::uint32_t>(i);
-    run.totals = st.finder.Find(st.chars.data(), st.chars.size(), run.start == st.first);
-    if (chargePerCharacter) {
-      st.finder.Charge(st.chars.data(), st.chars.size(), run.start == st.first,
-                       st.charged.data() + run.start);
+    if (!st.Whole()) {
+      run.totals = st.finder.Find(st.chars.data(), st.chars.size(), run.start == st.first);
+      if (chargePerCharacter) {
+        st.finder.Charge(st.chars.data(), st.chars.size(), run.start == st.first,
+                         st.charged.data() + run.start);
+      }
     }
     st.totals += run.totals;
     st.raceChars += static_cast<std::int64_t>(st.chars.size());
     st.runs.push_back(run);
+  }
+  if (st.Whole()) {
+    st.totals = st.FindWhole([&](std::size_t i) { return st.Raced(items[i]); });
+    if (chargePerCharacter) st.ChargeWhole(st.charged);
   }
 }
 
@@ -405,6 +582,17 @@ WordRaceFigures WordRaceEntry::Against(const WordRaceEntry& other, int keysPerSe
 
   // The characters this entry races that the other sets aside, and the runs they split.
   const auto racedByBoth = [&](std::size_t i) { return st.Raced(items[i]) && ot.Raced(items[i]); };
+  if (st.Whole()) {
+    const PathTotals totals = st.FindWhole(racedByBoth);
+    const auto raceChars = static_cast<std::int64_t>(st.chars.size());
+    if (keys != nullptr) {
+      st.pairCharged.assign(items.size(), 0);
+      st.ChargeWhole(st.pairCharged);
+      for (const std::uint32_t i : st.charPositions)
+        keys->Add(st.pairCharged[i]);
+    }
+    return FiguresFrom(totals, raceChars, wordTable, keysPerSecond);
+  }
   std::int64_t setAside = 0;
   st.affected.clear();
   for (const std::uint16_t key : st.scan.distinct) {
@@ -438,7 +626,7 @@ WordRaceFigures WordRaceEntry::Against(const WordRaceEntry& other, int keysPerSe
     }
     totals += st.finder.Find(st.chars.data(), st.chars.size(), startsRace);
     if (keys != nullptr) {
-      std::vector<std::int32_t> charged(st.chars.size());
+      std::vector<std::int64_t> charged(st.chars.size());
       st.finder.Charge(st.chars.data(), st.chars.size(), startsRace, charged.data());
       for (std::size_t c = 0; c < charged.size(); ++c)
         st.pairCharged[st.charPositions[c]] = charged[c];

@@ -17,6 +17,7 @@
 
 #include "analysis/bootstrap.h"
 #include "arena/code_lookup.h"
+#include "arena/typing_model.h"
 #include "arena/word_table.h"
 #include "text/gbk.h"
 
@@ -62,6 +63,15 @@ WordRaceResult WordRace(const CodeIndex& championTable, const CodeIndex& challen
                         std::string_view article, int keysPerSecond,
                         BlockKeys* championKeys = nullptr, BlockKeys* challengerKeys = nullptr);
 
+// The same with each side typing under its model: a step costs the keys of its code as the model
+// rewrites it (under top-up, against the first key of the next step on the path), and the typed
+// lists hold the rewritten codes. The path is the cheapest under the model.
+WordRaceResult WordRace(const CodeIndex& championTable, const CodeIndex& challengerTable,
+                        const WordIndex* championWords, const WordIndex* challengerWords,
+                        std::string_view article, int keysPerSecond,
+                        const SideTyping& championTyping, const SideTyping& challengerTyping,
+                        BlockKeys* championKeys = nullptr, BlockKeys* challengerKeys = nullptr);
+
 // Word-aware races of many pairs over one article (a tournament), each entry's work shared by all
 // its pairs. A side's path depends on the other side only through the two-byte characters the
 // other's table lacks: they are set aside, and they split the stretches of characters a word may
@@ -87,9 +97,10 @@ class WordRaceEntry {
  public:
   // `article`, `table` and `words` (may be null: characters only) must outlive the entry.
   // `chargePerCharacter`: keep this entry's own path per character from the start, for Against
-  // with keys (else the first such call works it out again).
+  // with keys (else the first such call works it out again). `typing`: the entry's model (its key
+  // set must outlive the entry too).
   WordRaceEntry(const WordRaceArticle& article, const CodeIndex& table, const WordIndex* words,
-                bool chargePerCharacter = false);
+                bool chargePerCharacter = false, const SideTyping& typing = SideTyping{});
   ~WordRaceEntry();
   WordRaceEntry(WordRaceEntry&&) noexcept;
 

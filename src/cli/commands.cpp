@@ -10,6 +10,7 @@ int RunFrequencyTable(std::vector<std::string> args);
 int RunKeytimeIndex(std::vector<std::string> args);
 int RunRace(std::vector<std::string> args);
 int RunTournamentCommand(std::vector<std::string> args);
+int RunModel(std::vector<std::string> args);
 
 const std::vector<Command>& Commands() {
   static const std::vector<Command> commands = {
@@ -24,12 +25,21 @@ const std::vector<Command>& Commands() {
        RunConvert},
       {"register",
        "register NAME TABLE [--format F] [--punct-file FILE] [--encoding gbk|utf-8|auto]\n"
-       "     [--folder DIR]\n"
+       "     [--folder DIR] [--model M]\n"
        "      converts TABLE (any format F, as for convert) and writes it as the entry NAME\n"
        "      into the contest folder 参赛输入法 (next to the program, or in the user's data\n"
        "      folder when the program is installed: see --version), or under DIR\n"
-       "      (DIR/参赛输入法/NAME.TXT)",
+       "      (DIR/参赛输入法/NAME.TXT); --model writes how it is typed (see model)",
        RunRegister},
+      {"model",
+       "model NAME [M] [--folder DIR]\n"
+       "      shows or sets how the entry NAME is typed, stored as NAME.MODEL beside it:\n"
+       "      spec (the codes as the table gives them; the default, and setting it removes the\n"
+       "      file), space (every code ends with the space), auto=N (N 1..8: a code of N or\n"
+       "      more keys commits itself), unique (a code commits itself when no other code\n"
+       "      begins with it), each optionally followed by ,topup (the next character's first\n"
+       "      key commits a code when it cannot continue it), or topup alone",
+       RunModel},
       {"import",
        "import TABLE [--format F] [--encoding gbk|utf-8|auto] [-o OUT]\n"
        "      reads a code table in any format F (as for convert) and writes the native lines\n"
@@ -50,7 +60,7 @@ const std::vector<Command>& Commands() {
       {"race",
        "race --champion E --challenger E --article FILE [--rate 1..13|fast] [--json]\n"
        "     [--encoding gbk|utf-8|auto] [--folder DIR] [--equiv-rate 1..20|fast]\n"
-       "     [--keytime-folder DIR] [--words]\n"
+       "     [--keytime-folder DIR] [--words] [--model M]\n"
        "      races two entries over the article FILE (UTF-8 or GBK); E is an entry file or an\n"
        "      entry name of the contest folder next to the program (or under DIR); prints the\n"
        "      result report (UTF-8, one line end added) or, with --json, every result as JSON;\n"
@@ -59,19 +69,20 @@ const std::vector<Command>& Commands() {
        "      --equiv-rate 1..20|fast equivalent keys per second (default: the --rate number)\n"
        "      with the key-time table of the program's folder or of --keytime-folder DIR;\n"
        "      --words adds each side's word-aware figures (its words from NAME.WORDS beside\n"
-       "      the entry file; characters only when that file is missing or unusable)",
+       "      the entry file; characters only when that file is missing or unusable);\n"
+       "      each entry is typed under its model (see model), or all under --model M",
        RunRace},
       {"tournament",
        "tournament E1 E2 ... --article FILE [--rate 1..13|fast] [--equiv-rate 1..20|fast]\n"
        "     [--json] [--html OUT.html] [--encoding gbk|utf-8|auto] [--folder DIR]\n"
-       "     [--keytime-folder DIR] [--words]\n"
+       "     [--keytime-folder DIR] [--words] [--model M]\n"
        "      races every pair of the entries (E as in race; the first named is the champion)\n"
        "      over the article FILE and each entry against itself; prints the standings (1 point\n"
        "      a win, 0.5 a draw; ties by fewer keys per character, then name), or with --json\n"
        "      every race and each entry's solo figures and reports; --html writes the report\n"
        "      with its charts as one page; --words also races every pair and entry word-aware\n"
        "      (words from NAME.WORDS beside each entry file), ranks by the word-aware keys and\n"
-       "      shows both figures",
+       "      shows both figures; each entry is typed under its model, or all under --model M",
        RunTournamentCommand},
   };
   return commands;

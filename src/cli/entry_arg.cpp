@@ -1,6 +1,7 @@
 #include "cli/entry_arg.h"
 
 #include <filesystem>
+#include <iostream>
 
 #include "app/roster.h"
 #include "cli/cli_common.h"
@@ -10,6 +11,18 @@
 namespace xuanshu::cli {
 
 namespace fs = std::filesystem;
+
+namespace {
+
+TypingModel ModelBeside(const fs::path& entryFile) {
+  const fs::path path = ModelFilePathFor(entryFile);
+  const ModelFile file = ReadModelFile(path);
+  if (const std::string problem = ModelFileProblem(file, path); !problem.empty())
+    std::cerr << "xuanshu-cli: " << problem << "\n";
+  return file.model;
+}
+
+}  // namespace
 
 std::optional<Entry> LoadEntry(const std::string& arg) {
   std::error_code ec;
@@ -24,7 +37,7 @@ std::optional<Entry> LoadEntry(const std::string& arg) {
       Fail("cannot read " + arg);
       return std::nullopt;
     }
-    return Entry{*name, *table, path};
+    return Entry{*name, *table, path, ModelBeside(path)};
   }
   const std::optional<GbkText> name = ArgToGbk(arg);
   if (!name) {
@@ -43,7 +56,7 @@ std::optional<Entry> LoadEntry(const std::string& arg) {
     Fail("no entry file or entry named " + arg + " in " + ContestFolderPath().string());
     return std::nullopt;
   }
-  return Entry{*name, *table, file};
+  return Entry{*name, *table, file, ModelBeside(file)};
 }
 
 }  // namespace xuanshu::cli

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "arena/typing_model.h"
 #include "text/gbk.h"
 
 namespace xuanshu::cli {
@@ -15,12 +16,15 @@ struct Entry {
   GbkText table;
   // The file the table was read from (files beside it, such as its word table, are found there).
   std::filesystem::path file;
+  // The typing model of NAME.MODEL beside the file (spec when there is none or it is malformed).
+  TypingModel model;
 };
 
 // A path to a regular file is read as that file (its name without the last four characters names
 // it). Anything else is an entry name: it follows the rules of `register` (no "/", "\", ":", no
 // "." or "..", …), so it never reaches outside the contest folder, and names the file the roster
-// finds for it. Prints the error itself and returns nothing on failure.
+// finds for it. Prints the error itself and returns nothing on failure. A malformed model file is
+// reported on standard error and read as spec.
 std::optional<Entry> LoadEntry(const std::string& arg);
 
 }  // namespace xuanshu::cli

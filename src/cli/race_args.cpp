@@ -8,6 +8,10 @@
 
 namespace xuanshu::cli {
 
+const char* const kModelUsage =
+    "--model takes spec, space, auto=N (N 1 to 8) or unique, optionally followed by ,topup, "
+    "or topup alone";
+
 std::string TakeRaceArgs(Args& args, RaceArgs& out) {
   out.article = args.TakeOption("--article");
   const std::optional<std::string> rate = args.TakeOption("--rate");
@@ -15,11 +19,16 @@ std::string TakeRaceArgs(Args& args, RaceArgs& out) {
   out.folder = args.TakeOption("--folder");
   out.json = args.TakeFlag("--json");
   out.words = args.TakeFlag("--words");
+  const std::optional<std::string> model = args.TakeOption("--model");
   if (std::string error = TakeRaceReportOptions(args, out.reports); !error.empty()) return error;
   if (rate) {
     const std::optional<int> index = ParseRaceRate(*rate);
     if (!index) return "--rate takes 1 to 13 or fast";
     out.rateIndex = *index;
+  }
+  if (model) {
+    out.model = ParseTypingModel(*model);
+    if (!out.model) return kModelUsage;
   }
   if (encoding) {
     const std::optional<SourceEncoding> parsed = ParseEncoding(*encoding);

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "arena/typing_model.h"
 #include "cli/cli_common.h"
 #include "cli/race_reports.h"
 #include "text/gbk.h"
@@ -21,7 +22,11 @@ struct RaceArgs {
   bool json = false;                                // --json
   bool words = false;                               // --words
   RaceReportOptions reports;                        // --equiv-rate, --keytime-folder
+  std::optional<TypingModel> model;                 // --model M: every entry's model
 };
+
+// The usage error of a bad model text.
+extern const char* const kModelUsage;
 
 // Takes the options above from `args`. Returns the usage error of a bad value, empty when all is
 // well.

@@ -33,7 +33,7 @@ PanelFigures Figures(const HeadlessRaceView& view, Side side) {
 
 void WriteSide(JsonWriter& json, SessionState& s, const HeadlessRaceView& view, Side side,
                const RaceReports& reports, const WordRaceResult* words,
-               const SideConfidence& confidence) {
+               const SideConfidence& confidence, const TypingModel& model) {
   const bool champion = side == Side::kChampion;
   static constexpr const char* kDisplayKeys[] = {
       "keyCount", "keysPerChar", "speed",     "selectCount", "selectRate", "asciiCount",
@@ -41,6 +41,8 @@ void WriteSide(JsonWriter& json, SessionState& s, const HeadlessRaceView& view, 
   json.BeginObject();
   json.Key("name");
   json.GbkString(champion ? s.championName : s.challengerName);
+  json.Key("model");
+  json.String(TypingModelText(model));
   json.Key("display");
   json.BeginObject();
   for (std::size_t i = 0; i < kFigureBoxes.size(); ++i) {
@@ -182,21 +184,30 @@ int RunRace(std::vector<std::string> argv) {
   s.challengerTable = challenger->table;
   s.keysPerSecond = race.rateIndex + 1;
   HeadlessRaceView view(race.rateIndex);
+  // Each entry is typed under its own model unless --model names one for both.
+  const TypingModel championModel = race.model.value_or(champion->model);
+  const TypingModel challengerModel = race.model.value_or(challenger->model);
+  const EntryTyping championTyping =
+      MakeEntryTyping(championModel, champion->table, champion->file);
+  const EntryTyping challengerTyping =
+      MakeEntryTyping(challengerModel, challenger->table, challenger->file);
+  const RaceTyping typing{championTyping.typing, challengerTyping.typing};
   // The confidence figures come from the keys of each race character: of the word-aware race with
   // --words, else of the race itself.
   RaceKeyRecord keys(confidence.settings.block);
-  if (!StartRace(s, view, article.text, race.words ? nullptr : &keys)) {
+  if (!StartRace(s, view, article.text, race.words ? nullptr : &keys, typing)) {
     return Fail(GbkToUtf8(view.status()));
   }
   const std::optional<WordRaceResult> words =
       race.words ? std::optional(RunWordRace(champion->file, challenger->file, s, article.text,
-                                             s.keysPerSecond, &keys))
+                                             s.keysPerSecond, &keys, typing))
                  : std::nullopt;
   const PairRaceConfidence pairConfidence =
       ConfidenceOfPair(keys.champion, keys.challenger, confidence.settings);
 
-  const GbkText report = BuildResultReport(s.championName, Figures(view, Side::kChampion),
-                                           s.challengerName, Figures(view, Side::kChallenger));
+  const GbkText report = BuildResultReport(
+      NameWithModel(s.championName, championModel), Figures(view, Side::kChampion),
+      NameWithModel(s.challengerName, challengerModel), Figures(view, Side::kChallenger));
   if (!race.json) {
     const std::string wordLines = words ? WordReportLines(s, *words) : std::string();
     const std::string confidenceLine =
@@ -228,10 +239,10 @@ int RunRace(std::vector<std::string> argv) {
   json.GbkString(report);
   json.Key("champion");
   WriteSide(json, s, view, Side::kChampion, championReports.get(), words ? &*words : nullptr,
-            pairConfidence.champion);
+            pairConfidence.champion, championModel);
   json.Key("challenger");
   WriteSide(json, s, view, Side::kChallenger, challengerReports.get(), words ? &*words : nullptr,
-            pairConfidence.challenger);
+            pairConfidence.challenger, challengerModel);
   json.Key("confidence");
   WritePairConfidence(json, pairConfidence.pair);
   json.EndObject();

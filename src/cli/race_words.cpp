@@ -31,15 +31,22 @@ std::optional<GbkText> LoadWordTable(const fs::path& entryFile, std::string_view
   return std::nullopt;
 }
 
+std::optional<GbkText> QuietWordTable(const fs::path& entryFile) {
+  WordFile file = ReadWordFile(WordFilePathFor(entryFile));
+  if (file.state == WordFileState::kUsable) return std::move(file.text);
+  return std::nullopt;
+}
+
 WordRaceResult RunWordRace(const fs::path& championFile, const fs::path& challengerFile,
                            const SessionState& s, std::string_view article, int keysPerSecond,
-                           RaceKeyRecord* keys) {
+                           RaceKeyRecord* keys, const RaceTyping& typing) {
   const std::unique_ptr<WordIndex> championWords = LoadWords(championFile, s.championName);
   const std::unique_ptr<WordIndex> challengerWords = LoadWords(challengerFile, s.challengerName);
   const CodeIndex championTable(s.championTable);
   const CodeIndex challengerTable(s.challengerTable);
   return WordRace(championTable, challengerTable, championWords.get(), challengerWords.get(),
-                  article, keysPerSecond, keys != nullptr ? &keys->champion : nullptr,
+                  article, keysPerSecond, typing.champion, typing.challenger,
+                  keys != nullptr ? &keys->champion : nullptr,
                   keys != nullptr ? &keys->challenger : nullptr);
 }
 

@@ -3,31 +3,37 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "app/session_state.h"
+#include "arena/race.h"
 #include "arena/race_key_record.h"
 #include "arena/race_view.h"
+#include "arena/typing_model.h"
 #include "arena/word_race.h"
 #include "cli/json_writer.h"
 
 namespace xuanshu::cli {
 
 // Reads the word tables beside both entries' files and races the article the single-character race
-// of `s` ran over. A side whose word table is missing or unusable races characters only; one line
-// on standard error says so.
+// of `s` ran over, each side under its typing. A side whose word table is missing or unusable
+// races characters only; one line on standard error says so.
 // `keys` (when given) gets the keys of each race character of the word-aware race.
 WordRaceResult RunWordRace(const std::filesystem::path& championFile,
                            const std::filesystem::path& challengerFile, const SessionState& s,
                            std::string_view article, int keysPerSecond,
-                           RaceKeyRecord* keys = nullptr);
+                           RaceKeyRecord* keys = nullptr, const RaceTyping& typing = RaceTyping{});
 
 // The text of the usable word table beside `entryFile`, or nothing; then one line on standard
 // error says that the entry `gbkName` types characters only.
 std::optional<GbkText> LoadWordTable(const std::filesystem::path& entryFile,
                                      std::string_view gbkName);
+
+// The text of the usable word table beside `entryFile`, or nothing, without a word.
+std::optional<GbkText> QuietWordTable(const std::filesystem::path& entryFile);
 
 // The "words" object of one side's figures; the typed list only when `withTypedList`.
 void WriteWordFiguresObject(JsonWriter& json, const WordRaceFigures& f, bool withTypedList);

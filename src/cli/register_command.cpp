@@ -1,8 +1,10 @@
 // xuanshu-cli register: converts a code table and writes it as an entry of the contest folder.
 #include "app/roster.h"
+#include "arena/typing_model.h"
 #include "arena/word_table.h"
 #include "cli/commands.h"
 #include "cli/entry_input.h"
+#include "cli/race_args.h"
 #include "platform/files.h"
 #include "registration/entry_file.h"
 
@@ -12,9 +14,12 @@ int RunRegister(std::vector<std::string> argv) {
   Args args(std::move(argv));
   const EntryInputOptions options = TakeEntryInputOptions(args);
   const std::optional<std::string> folder = args.TakeOption("--folder");
+  const std::optional<std::string> modelArg = args.TakeOption("--model");
   const std::vector<std::string> positionals = args.Positionals();
   if (!args.error().empty()) return UsageError(args.error());
   if (positionals.size() != 2) return UsageError("register takes NAME and TABLE");
+  const std::optional<TypingModel> model = modelArg ? ParseTypingModel(*modelArg) : std::nullopt;
+  if (modelArg && !model) return UsageError(kModelUsage);
 
   const std::string& nameArg = positionals[0];
   if (nameArg.empty()) return Fail("refused name: the input-method name is empty");
@@ -36,8 +41,13 @@ int RunRegister(std::vector<std::string> argv) {
   switch (WriteEntryFileChecked(*name, *entry)) {
     case EntryWriteResult::kWritten:
       PrintSummary(summary);
-      if (StoreWordTable(*name, words)) return 0;
-      return Fail("wrote the entry " + nameArg + " but not its word table into " +
+      if (!StoreWordTable(*name, words)) {
+        return Fail("wrote the entry " + nameArg + " but not its word table into " +
+                    ContestFolderPath().string());
+      }
+      // Without --model an earlier model file stays; --model spec removes it.
+      if (!model || StoreModel(*name, *model)) return 0;
+      return Fail("wrote the entry " + nameArg + " but not its model into " +
                   ContestFolderPath().string());
     case EntryWriteResult::kRefusedName:
       return Fail("refused name \"" + nameArg + "\": it cannot be an entry file name");

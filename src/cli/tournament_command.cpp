@@ -61,6 +61,8 @@ void WriteJson(JsonWriter& json, const TournamentResult& r, const ResultStamp& s
     json.BeginObject();
     json.Key("name");
     json.GbkString(r.names[i]);
+    json.Key("model");
+    json.String(TypingModelText(r.models[i]));
     json.Key("rank");
     json.Int(standing.rank);
     json.Key("points");
@@ -197,8 +199,14 @@ int RunTournamentCommand(std::vector<std::string> argv) {
       }
       continue;
     }
-    TournamentEntry& added = entries.emplace_back(entry->name, entry->table);
-    if (race.words) added.words = LoadWordTable(entry->file, entry->name);
+    TournamentEntry& added = entries.emplace_back(entry->name, entry->table, std::nullopt,
+                                                  race.model.value_or(entry->model));
+    if (race.words) {
+      added.words = LoadWordTable(entry->file, entry->name);
+    } else if (added.model.NeedsKeySet()) {
+      // The model reads the words' key sequences too.
+      added.words = QuietWordTable(entry->file);
+    }
   }
   if (entries.size() < 2) return UsageError("tournament needs at least two different entries");
   std::cerr << duplicateLines;

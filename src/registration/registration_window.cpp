@@ -22,6 +22,7 @@
 
 #include "app/main_window.h"
 #include "app/session_state.h"
+#include "arena/typing_model_dialog.h"
 #include "arena/word_table.h"
 #include "platform/files.h"
 #include "registration/entry_file.h"
@@ -273,6 +274,14 @@ QMenu* RegistrationWindow::CreateTableContextMenu() {
   QAction* import = menu->addAction(ui::Tr(kImportItem));
   import->setEnabled(!converting_);
   connect(import, &QAction::triggered, this, &RegistrationWindow::ChooseTableFile);
+  QAction* model = menu->addAction(ui::Tr("输入方式…"));
+  model->setObjectName(QStringLiteral("modelAction"));
+  model->setEnabled(!converting_);
+  connect(model, &QAction::triggered, this, [this] {
+    if (const std::optional<TypingModel> chosen =
+            TypingModelDialog::Ask(this, model_.value_or(TypingModel{})))
+      model_ = chosen;
+  });
   return menu;
 }
 
@@ -399,6 +408,8 @@ void RegistrationWindow::SubmitRegistration() {
   const EntryWriteResult written = WriteEntryFileChecked(name.text, entry);
   const bool wordsStored =
       written != EntryWriteResult::kWritten || StoreWordTable(name.text, words);
+  const bool modelStored =
+      written != EntryWriteResult::kWritten || !model_ || StoreModel(name.text, *model_);
   SetConverting(false);
   setWindowTitle(ui::Tr(kTitle));
 
@@ -417,6 +428,7 @@ void RegistrationWindow::SubmitRegistration() {
     message += ui::Tr("有%1行含GBK无法表示的字符，已略过。").arg(table.unconvertible);
   }
   if (!wordsStored) message += QChar('\n') + ui::Tr("词组表未能写入，按词组比赛时只按单字计。");
+  if (!modelStored) message += QChar('\n') + ui::Tr("输入方式未能写入，比赛时按码表计。");
   ui::ShowMessage(this, message);
   if (!self) return;
   if (MainWindow* main = MainWindow::Instance()) main->RefreshRoster();

@@ -2,6 +2,10 @@
 // "报名" converts the table and writes the entry file.
 #pragma once
 
+#include <optional>
+
+#include "arena/typing_model.h"
+
 #include <QDialog>
 #include <array>
 
@@ -66,6 +70,9 @@ class RegistrationWindow : public QDialog {
   QPushButton* cancel_;
   QLabel* busy_;
   bool converting_ = false;
+  // The typing model chosen through "输入方式…", written with the entry; none chosen: an earlier
+  // model file of the name stays.
+  std::optional<TypingModel> model_;
 };
 
 }  // namespace xuanshu

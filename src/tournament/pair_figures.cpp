@@ -65,18 +65,25 @@ ArticleProfile::ArticleProfile(std::string_view normalised) {
   }
 }
 
-EntryProfile::EntryProfile(const CodeIndex& table, const ArticleProfile& article)
-    : holds_(article.distinctCount()), codes_(article.distinctCount()) {
+EntryProfile::EntryProfile(const CodeIndex& table, const ArticleProfile& article,
+                           const SideTyping& typing)
+    : holds_(article.distinctCount()),
+      codes_(article.distinctCount()),
+      dependsOnNext_(typing.model.topup) {
+  if (!typing.IsSpec() && !dependsOnNext_) typedCodes_.resize(article.distinctCount());
   for (std::uint32_t id = 0; id < article.distinctCount(); ++id) {
     const GbkText& ch = article.charText(id);
     holds_[id] = ch.size() == 1 || TableContains(table, ch);
     if (holds_[id]) codes_[id] = RaceCode(table, ch);
+    if (holds_[id] && !typedCodes_.empty())
+      typedCodes_[id] = typing.Apply(codes_[id], ch.size() == 2, -1).Text();
   }
 }
 
 std::optional<PairFigures> ShortcutPairFigures(const ArticleProfile& article,
                                                const EntryProfile& champion,
                                                const EntryProfile& challenger, int rateIndex) {
+  if (champion.dependsOnNext() || challenger.dependsOnNext()) return std::nullopt;
   const EntryProfile* sides[2] = {&champion, &challenger};
   struct Sums {
     std::int64_t keys = 0, ticks = 0, select = 0, ascii = 0, missing = 0;
@@ -103,7 +110,7 @@ std::optional<PairFigures> ShortcutPairFigures(const ArticleProfile& article,
     for (int k = 0; k < 2; ++k) {
       const GbkText& code = sides[k]->code(id);
       if (code.empty()) return std::nullopt;  // one key, no tick: the tick total may run out
-      const auto length = static_cast<std::int64_t>(code.size());
+      const auto length = static_cast<std::int64_t>(sides[k]->typedCode(id).size());
       sums[k].ticks += n * length;
       if (twoByte) {
         sums[k].keys += n * length;
@@ -164,7 +171,7 @@ std::array<BlockKeys, 2> ShortcutBlockKeys(const ArticleProfile& article,
     if (raced[id] == 0) continue;
     const bool oneByte = article.charText(id).size() == 1;
     for (int k = 0; k < 2; ++k) {
-      const auto length = static_cast<std::int64_t>(sides[k]->code(id).size());
+      const auto length = static_cast<std::int64_t>(sides[k]->typedCode(id).size());
       firstKeys[id][k] = length;
       keys[id][k] = oneByte ? std::max<std::int64_t>(1, length - 1) : length;
     }
@@ -222,7 +229,7 @@ void FillSoloLists(SessionState& s, const ArticleProfile& article, const EntryPr
     const GbkText& code = entry.code(id);
     if (code.empty()) continue;
     const GbkText& c = article.charText(id);
-    s.championTypedList.append(c).append(" ").append(code).append(kBar);
+    s.championTypedList.append(c).append(" ").append(entry.typedCode(id)).append(kBar);
     if (c.size() == 2) lists[CodeClass(code)]->append(c).append(" ").append(code).append(kBar);
   }
   const RaceFigures& f = figures.sides[0];

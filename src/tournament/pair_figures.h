@@ -10,7 +10,8 @@
 // one-byte character after another character starts with one key already counted.
 //
 // The shortcut declines (returns nothing) where it cannot prove equality with a real race: an
-// empty code among the raced characters, or counts beyond 32 bits.
+// empty code among the raced characters, counts beyond 32 bits, or a side typing under top-up
+// (its keys for a character depend on the next raced character, which the pair decides).
 #pragma once
 
 #include <array>
@@ -22,6 +23,7 @@
 #include "analysis/bootstrap.h"
 #include "app/session_state.h"
 #include "arena/code_lookup.h"
+#include "arena/typing_model.h"
 #include "tournament/tournament.h"
 
 namespace xuanshu {
@@ -51,16 +53,28 @@ class ArticleProfile {
 // One entry's race codes for the article's distinct characters.
 class EntryProfile {
  public:
-  EntryProfile(const CodeIndex& table, const ArticleProfile& article);
+  // `typing`: the entry's model. Under a model whose codes do not depend on the next character
+  // the typed code of each character is worked out once; under top-up they do, and the shortcut
+  // declines every race of the entry.
+  EntryProfile(const CodeIndex& table, const ArticleProfile& article,
+               const SideTyping& typing = SideTyping{});
 
   // Whether the character is raced as far as this entry goes (every one-byte character is).
   bool holds(std::uint32_t id) const { return holds_[id]; }
-  // The race code of a held character.
+  // The race code of a held character (the code-length class and the selection follow it).
   const GbkText& code(std::uint32_t id) const { return codes_[id]; }
+  // The code the entry types for it under its model.
+  const GbkText& typedCode(std::uint32_t id) const {
+    return typedCodes_.empty() ? codes_[id] : typedCodes_[id];
+  }
+  // Whether a character's typed code depends on the next character (top-up).
+  bool dependsOnNext() const { return dependsOnNext_; }
 
  private:
   std::vector<bool> holds_;
   std::vector<GbkText> codes_;
+  std::vector<GbkText> typedCodes_;  // empty under spec
+  bool dependsOnNext_ = false;
 };
 
 struct PairFigures {

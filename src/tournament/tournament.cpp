@@ -44,10 +44,10 @@ struct RaceRefused {
 // of each race character.
 void RealRace(SessionState& s, TournamentRaceView& view, const CodeIndex& champion,
               const CodeIndex& challenger, std::string_view article, int rateIndex,
-              RaceKeyRecord* record) {
+              RaceKeyRecord* record, const RaceTyping& typing) {
   InitSessionState(s);
   s.keysPerSecond = std::clamp(rateIndex, 0, kFastRateIndex) + 1;
-  if (!StartRaceOnTables(s, view, article, champion, challenger, record)) {
+  if (!StartRaceOnTables(s, view, article, champion, challenger, record, typing)) {
     throw RaceRefused{view.status()};
   }
 }
@@ -177,6 +177,7 @@ TournamentResult RunTournament(const std::vector<TournamentEntry>& entries,
   for (const TournamentEntry& entry : entries) {
     result.names.push_back(entry.name);
     result.wordTables.push_back(options.words && entry.words.has_value());
+    result.models.push_back(entry.model);
   }
 
   const GbkText normalised = NormaliseArticle(article);
@@ -191,6 +192,9 @@ TournamentResult RunTournament(const std::vector<TournamentEntry>& entries,
   if (options.words) wordArticle.emplace(article);
   std::vector<std::unique_ptr<WordIndex>> words(n);
   std::vector<WordRaceEntry> wordEntries;
+  // Each entry's model, with the key set of its table when the model asks it.
+  std::vector<std::unique_ptr<ModelKeySet>> keySets(n);
+  std::vector<SideTyping> typings(n);
   indexes.reserve(n);
   profiles.reserve(n);
   for (const TournamentEntry& entry : entries) {
@@ -198,13 +202,19 @@ TournamentResult RunTournament(const std::vector<TournamentEntry>& entries,
       result.cancelled = true;
       return result;
     }
+    const std::size_t e = indexes.size();
+    typings[e].model = entry.model;
+    if (entry.model.NeedsKeySet()) {
+      keySets[e] = std::make_unique<ModelKeySet>(entry.table, entry.words.value_or(GbkText()));
+      typings[e].keys = keySets[e].get();
+    }
     indexes.push_back(std::make_unique<CodeIndex>(entry.table));
-    profiles.emplace_back(*indexes.back(), profile);
+    profiles.emplace_back(*indexes.back(), profile, typings[e]);
     if (options.words) {
-      std::unique_ptr<WordIndex>& index = words[profiles.size() - 1];
+      std::unique_ptr<WordIndex>& index = words[e];
       if (entry.words) index = std::make_unique<WordIndex>(*entry.words);
       wordEntries.emplace_back(*wordArticle, *indexes.back(), index.get(),
-                               options.confidence.has_value());
+                               options.confidence.has_value(), typings[e]);
     }
   }
 
@@ -249,7 +259,8 @@ TournamentResult RunTournament(const std::vector<TournamentEntry>& entries,
       } else {
         RaceKeyRecord record(block);
         RealRace(s, view, *indexes[i], *indexes[i], article, rateIndex,
-                 confidence && !options.words ? &record : nullptr);
+                 confidence && !options.words ? &record : nullptr,
+                 RaceTyping{typings[i], typings[i]});
         if (IsCancelled(options)) throw Cancelled{};
         if (confidence && !options.words) soloKeys.push_back(std::move(record.champion));
         solo.figures = FiguresOf(s, true);
@@ -285,7 +296,8 @@ TournamentResult RunTournament(const std::vector<TournamentEntry>& entries,
           TournamentRaceView view(rateIndex, s, options);
           RaceKeyRecord record(block);
           RealRace(s, view, *indexes[i], *indexes[j], article, rateIndex,
-                   confidence && !options.words ? &record : nullptr);
+                   confidence && !options.words ? &record : nullptr,
+                   RaceTyping{typings[i], typings[j]});
           if (IsCancelled(options)) throw Cancelled{};
           if (confidence && !options.words) {
             pairKeys.push_back({std::move(record.champion), std::move(record.challenger)});

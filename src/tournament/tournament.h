@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "analysis/bootstrap.h"
+#include "arena/typing_model.h"
 #include "arena/word_race.h"
 #include "stats/side_reports.h"
 #include "text/gbk.h"
@@ -27,14 +28,21 @@ namespace xuanshu {
 
 struct TournamentEntry {
   TournamentEntry(GbkText entryName, GbkText entryTable,
-                  std::optional<GbkText> wordTable = std::nullopt)
-      : name(std::move(entryName)), table(std::move(entryTable)), words(std::move(wordTable)) {}
+                  std::optional<GbkText> wordTable = std::nullopt,
+                  TypingModel typingModel = TypingModel{})
+      : name(std::move(entryName)),
+        table(std::move(entryTable)),
+        words(std::move(wordTable)),
+        model(typingModel) {}
 
   GbkText name;
   GbkText table;  // the entry table text
-  // The entry's word table when it has a usable one (see ReadWordFile); read only by a
-  // word-aware tournament, where an entry without one types characters only.
+  // The entry's word table when it has a usable one (see ReadWordFile); a word-aware tournament
+  // races its words (an entry without one types characters only), and a model that asks the
+  // table's key sequences reads them there too.
   std::optional<GbkText> words;
+  // How the entry is typed, in every race and solo.
+  TypingModel model;
 };
 
 // One side's figures after a race.
@@ -127,6 +135,7 @@ struct TournamentResult {
   std::vector<bool> wordTables;  // per entry: whether it raced with a word table
   // The settings of the confidence figures, when they were worked out.
   std::optional<BootstrapSettings> confidence;
+  std::vector<TypingModel> models;  // per entry: how it was typed
 };
 
 // Whether `table` can be an entry table: GBK text (no control byte but TAB, CR and LF, every

@@ -10,6 +10,11 @@
 namespace xuanshu {
 namespace {
 
+// An entry's name as the report shows it: with its model when that is not spec.
+GbkText ShownName(const TournamentResult& r, std::size_t entry) {
+  return entry < r.models.size() ? NameWithModel(r.names[entry], r.models[entry]) : r.names[entry];
+}
+
 // The width of GBK text in terminal columns: a two-byte character takes two.
 std::size_t Columns(std::string_view gbk) {
   return gbk.size();
@@ -66,7 +71,7 @@ GbkText StandingsTable(const TournamentResult& r) {
   }
   for (const Standing& s : r.standings) {
     const SoloResult& solo = r.solos[s.entry];
-    rows.push_back({FormatInt(s.rank), r.names[s.entry], FormatPoints(s.halfPoints),
+    rows.push_back({FormatInt(s.rank), ShownName(r, s.entry), FormatPoints(s.halfPoints),
                     FormatInt(s.wins), FormatInt(s.draws), FormatInt(s.losses),
                     solo.keysPerChar.empty() ? GbkText("-") : solo.keysPerChar,
                     FormatInt(solo.figures.speed)});
@@ -150,7 +155,7 @@ std::string BuildTournamentHtml(const TournamentResult& r, const ResultStamp* st
   html += "</tr>\n";
   for (const Standing& s : r.standings) {
     const SoloResult& solo = r.solos[s.entry];
-    html += "<tr>" + Cell(FormatInt(s.rank)) + Cell(GbkToUtf8(r.names[s.entry])) +
+    html += "<tr>" + Cell(FormatInt(s.rank)) + Cell(GbkToUtf8(ShownName(r, s.entry))) +
             Cell(FormatPoints(s.halfPoints)) + Cell(FormatInt(s.wins)) + Cell(FormatInt(s.draws)) +
             Cell(FormatInt(s.losses)) +
             Cell(solo.keysPerChar.empty() ? "-" : GbkToUtf8(solo.keysPerChar));
@@ -176,10 +181,10 @@ std::string BuildTournamentHtml(const TournamentResult& r, const ResultStamp* st
   if (intervals) html += "<th>擂主更优的概率</th>";
   html += "</tr>\n";
   for (const PairResult& race : r.races) {
-    html += "<tr>" + Cell(GbkToUtf8(r.names[race.champion])) +
-            Cell(GbkToUtf8(r.names[race.challenger])) + Cell(FormatInt(race.figures[0].keyCount)) +
-            Cell(FormatInt(race.figures[1].keyCount)) + Cell(FormatInt(race.figures[0].speed)) +
-            Cell(FormatInt(race.figures[1].speed));
+    html += "<tr>" + Cell(GbkToUtf8(ShownName(r, race.champion))) +
+            Cell(GbkToUtf8(ShownName(r, race.challenger))) +
+            Cell(FormatInt(race.figures[0].keyCount)) + Cell(FormatInt(race.figures[1].keyCount)) +
+            Cell(FormatInt(race.figures[0].speed)) + Cell(FormatInt(race.figures[1].speed));
     if (r.words) {
       html += Cell(FormatInt(race.words[0].keyCount)) + Cell(FormatInt(race.words[1].keyCount)) +
               Cell(Dash(WordSpeedText(race.words[0]))) + Cell(Dash(WordSpeedText(race.words[1])));

@@ -197,11 +197,13 @@ bool TournamentWindow::Start() {
       return false;
     }
     TournamentEntry& entry = entries.emplace_back(name, *table);
-    if (words_->isChecked()) {
+    // Each entry is typed under the model stored beside it (a malformed file reads as spec).
+    entry.model = ReadModelFile(ModelFilePathFor(EntryFilePath(name))).model;
+    if (words_->isChecked() || entry.model.NeedsKeySet()) {
       WordFile words = ReadWordFile(WordFilePathFor(EntryFilePath(name)));
       if (words.state == WordFileState::kUsable) {
         entry.words = std::move(words.text);
-      } else {
+      } else if (words_->isChecked()) {
         withoutWords += (withoutWords.isEmpty() ? QString() : ui::Tr("、")) + item->text();
       }
     }
@@ -315,9 +317,10 @@ void TournamentWindow::ShowResult() {
   const TournamentResult& r = *result_;
   standings_->setSortingEnabled(false);
   // A word-aware run shows its figures in two more columns; the interval of keys per character
-  // (the word-aware ones in a word-aware run) comes last.
+  // (the word-aware ones in a word-aware run) comes next, and how each entry was typed last.
   const int intervalColumn = r.words ? 10 : 8;
-  standings_->setColumnCount(intervalColumn + (r.confidence ? 1 : 0));
+  const int modelColumn = intervalColumn + (r.confidence ? 1 : 0);
+  standings_->setColumnCount(modelColumn + 1);
   if (r.words) {
     standings_->setHorizontalHeaderItem(8, new QTableWidgetItem(ui::Tr("按词组平均每字")));
     standings_->setHorizontalHeaderItem(9, new QTableWidgetItem(ui::Tr("按词组速度")));
@@ -327,6 +330,7 @@ void TournamentWindow::ShowResult() {
     header->setToolTip(QString::fromStdString(ConfidenceSettingsNote(r)));
     standings_->setHorizontalHeaderItem(intervalColumn, header);
   }
+  standings_->setHorizontalHeaderItem(modelColumn, new QTableWidgetItem(ui::Tr("输入方式")));
   standings_->setRowCount(static_cast<int>(r.standings.size()));
   for (int row = 0; row < static_cast<int>(r.standings.size()); ++row) {
     const Standing& s = r.standings[static_cast<std::size_t>(row)];
@@ -337,6 +341,9 @@ void TournamentWindow::ShowResult() {
                                    : 1e300;
     standings_->setItem(row, 0, SortedNumber(QString::number(s.rank), s.rank));
     standings_->setItem(row, 1, new QTableWidgetItem(ui::ToQString(r.names[s.entry])));
+    standings_->setItem(row, modelColumn,
+                        new QTableWidgetItem(QString::fromStdString(TypingModelText(
+                            s.entry < r.models.size() ? r.models[s.entry] : TypingModel{}))));
     standings_->setItem(
         row, 2, SortedNumber(QString::fromStdString(FormatPoints(s.halfPoints)), s.halfPoints));
     standings_->setItem(row, 3, SortedNumber(QString::number(s.wins), s.wins));

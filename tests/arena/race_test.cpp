@@ -326,6 +326,48 @@ class KeyBoxCountingView : public RecordingRaceView {
   std::size_t keyBoxBytes = 0;
 };
 
+// Each side types the codes its model rewrites: keys, the typed list and the figures follow them;
+// the code-length classes and the selections follow the race codes.
+TEST_F(RaceTest, EachSideTypesUnderItsModel) {
+  const GbkText table = G("我wo_ 们men 的d_ 地d2 五abcde ");
+  const ModelKeySet keys(table, "");
+  const RaceTyping typing{SideTyping{*ParseTypingModel("unique,topup"), &keys},
+                          SideTyping{*ParseTypingModel("space"), nullptr}};
+  s.championTable = table;
+  s.challengerTable = table;
+  ASSERT_TRUE(StartRace(s, view, G("我们的地五a"), nullptr, typing));
+
+  // 我 and 们 are unique; d (held twice) keeps its space but the next key d cannot continue it.
+  EXPECT_EQ(U(s.championTypedList), "我 wo│们 men│的 d│地 d2│五 abcde│a a│");
+  EXPECT_EQ(s.championKeyCount, 14);
+  EXPECT_EQ(Box(kChampion, ResultBox::kKeysPerChar), "2.33");
+  EXPECT_EQ(U(s.challengerTypedList), "我 wo_│们 men_│的 d_│地 d2│五 abcde_│a a│");
+  EXPECT_EQ(s.challengerKeyCount, 18);
+  for (Side side : {kChampion, kChallenger}) {
+    SCOPED_TRACE(side == kChampion ? "champion" : "challenger");
+    EXPECT_EQ(Box(side, ResultBox::kOneCode), "2");
+    EXPECT_EQ(Box(side, ResultBox::kTwoCode), "2");
+    EXPECT_EQ(Box(side, ResultBox::kFiveCode), "1");
+    EXPECT_EQ(Box(side, ResultBox::kSelectCount), "1");
+  }
+  EXPECT_EQ(U(s.championFiveCodeList), "五 abcde│");
+  EXPECT_EQ(U(s.challengerTwoCodeList), "我 wo_│们 men│");
+  EXPECT_EQ(s.raceCharTotal, 5);
+
+  // Under spec on both sides the race is the one without models.
+  SessionState plain;
+  RecordingRaceView plainView{7};
+  plain.championTable = table;
+  plain.challengerTable = table;
+  StartRace(plain, plainView, G("我们的地五a"));
+  const RaceTyping spec{SideTyping{*ParseTypingModel("spec"), &keys},
+                        SideTyping{*ParseTypingModel("spec"), nullptr}};
+  StartRace(s, view, G("我们的地五a"), nullptr, spec);
+  EXPECT_EQ(s.championTypedList, plain.championTypedList);
+  EXPECT_EQ(s.championKeyCount, plain.championKeyCount);
+  EXPECT_EQ(s.challengerKeyCount, plain.challengerKeyCount);
+}
+
 TEST(RaceCost, KeyBoxCostsTheSameOnEveryTickWhateverTheCodeLength) {
   constexpr std::size_t kCodeLength = 20000;
   const GbkText code(kCodeLength, 'a');

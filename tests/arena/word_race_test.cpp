@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <random>
 #include <string>
@@ -243,11 +244,146 @@ TEST(WordRace, AgreesWithEveryWayOfCuttingTheArticle) {
   }
 }
 
+// Every path over the race characters (as lists of step codes), by brute force.
+void EveryPath(const std::vector<GbkText>& chars, const std::vector<bool>& joins, std::size_t i,
+               const CodeIndex& table, const std::vector<std::pair<GbkText, GbkText>>& words,
+               std::vector<GbkText>& path, const std::function<void()>& done) {
+  if (i == chars.size()) return done();
+  path.push_back(LookupCode(table, chars[i]));
+  EveryPath(chars, joins, i + 1, table, words, path, done);
+  path.pop_back();
+  for (std::size_t w = 0; w < words.size(); ++w) {
+    const GbkText& text = words[w].first;
+    bool earlier = false;
+    for (std::size_t v = 0; v < w; ++v)
+      earlier = earlier || words[v].first == text;
+    const std::size_t len = text.size() / 2;
+    if (earlier || i + len > chars.size()) continue;
+    bool matches = true;
+    for (std::size_t j = 0; j < len && matches; ++j)
+      matches = chars[i + j] == text.substr(2 * j, 2) && (j == 0 || joins[i + j]);
+    if (!matches) continue;
+    path.push_back(words[w].second);
+    EveryPath(chars, joins, i + len, table, words, path, done);
+    path.pop_back();
+  }
+}
+
+// Under every model the path is the cheapest of all paths, each costed by rewriting every step's
+// code against the first key of the next step; the typed list holds the rewritten codes.
+TEST(WordRace, UnderEveryModelTakesTheCheapestRewrittenPath) {
+  const std::vector<GbkText> alphabet = {G("甲"), G("乙"), G("丙")};
+  std::mt19937 random(20261219);
+  auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  auto code = [&](int maxLength) {
+    GbkText c;
+    const int length = 1 + pick(maxLength);
+    for (int i = 0; i < length; ++i)
+      c += static_cast<char>('a' + pick(3));
+    if (pick(4) == 0)
+      c += static_cast<char>('1' + pick(7));
+    else if (c.size() < 4)
+      c += '_';
+    return c;
+  };
+  for (const char* modelText :
+       {"space", "auto=2", "unique", "topup", "unique,topup", "auto=3,topup", "space,topup"}) {
+    const SideTyping typingWithoutKeys{*ParseTypingModel(modelText), nullptr};
+    for (int round = 0; round < 150; ++round) {
+      GbkText entry;
+      for (const GbkText& ch : alphabet)
+        entry += ch + code(4) + " ";
+      std::vector<std::pair<GbkText, GbkText>> wordList;
+      GbkText wordTable;
+      for (int w = 0, count = pick(6); w < count; ++w) {
+        GbkText text;
+        for (int j = 0, len = 2 + pick(2); j < len; ++j)
+          text += alphabet[static_cast<std::size_t>(pick(3))];
+        wordList.emplace_back(text, code(5));
+        wordTable += text + wordList.back().second + " ";
+      }
+      GbkText article;
+      std::vector<GbkText> chars;
+      std::vector<bool> joins;
+      bool barrier = false;
+      for (int j = 0, len = pick(9); j < len; ++j) {
+        if (pick(8) == 0) {
+          article += G("戊");  // set aside; top-up still reaches across it
+          barrier = true;
+          continue;
+        }
+        chars.push_back(alphabet[static_cast<std::size_t>(pick(3))]);
+        joins.push_back(!barrier);
+        barrier = false;
+        article += chars.back();
+      }
+      const CodeIndex table(entry);
+      const WordIndex words(wordTable);
+      const ModelKeySet keys(entry, wordTable);
+      const SideTyping typing{typingWithoutKeys.model, &keys};
+      std::int64_t cheapest = -1;
+      std::vector<GbkText> path;
+      EveryPath(chars, joins, 0, table, wordList, path, [&] {
+        std::int64_t cost = 0;
+        for (std::size_t p = 0; p < path.size(); ++p) {
+          const int next = p + 1 < path.size() ? FirstKeyOf(path[p + 1]) : -1;
+          cost += static_cast<std::int64_t>(typing.Apply(path[p], true, next).size());
+        }
+        if (cheapest < 0 || cost < cheapest) cheapest = cost;
+      });
+      const WordRaceResult result =
+          WordRace(table, table, &words, nullptr, article, 8, typing, typing);
+      SCOPED_TRACE(std::string(modelText) + ": " + U(article) + " / " + U(entry) + " / " +
+                   U(wordTable));
+      ASSERT_EQ(result.champion.keyCount, std::max<std::int64_t>(cheapest, 0));
+      // The challenger types characters only, each against the next character's code.
+      std::int64_t characterKeys = 0;
+      for (std::size_t p = 0; p < chars.size(); ++p) {
+        const int next = p + 1 < chars.size() ? FirstKeyOf(LookupCode(table, chars[p + 1])) : -1;
+        characterKeys +=
+            static_cast<std::int64_t>(typing.Apply(LookupCode(table, chars[p]), true, next).size());
+      }
+      ASSERT_EQ(result.challenger.keyCount, characterKeys);
+      // The typed list holds the rewritten codes: they add up to the keys.
+      std::int64_t listed = 0;
+      const std::string_view list = result.champion.typedList;
+      for (std::size_t pos = 0; pos < list.size();) {
+        const std::size_t bar = list.find(kBar, pos);
+        listed += static_cast<std::int64_t>(bar - list.find(' ', pos) - 1);
+        pos = bar + kBar.size();
+      }
+      ASSERT_EQ(listed, result.champion.keyCount);
+    }
+  }
+}
+
+TEST(WordRace, AWordStepUnderTopupCommitsWithTheNextKey) {
+  // 我们 wm_ then 的 d_: d continues no code that begins wm, so d commits the word; 的 is the
+  // last step and keeps its space. Under spec the word costs its three keys.
+  const CodeIndex table(G("我wo_ 们men 的d_ "));
+  const GbkText wordTable = G("我们wm_ ");
+  const WordIndex words(wordTable);
+  const ModelKeySet keys(table.table(), wordTable);
+  const SideTyping topup{*ParseTypingModel("topup"), &keys};
+  const WordRaceResult r =
+      WordRace(table, table, &words, &words, ArticleOf("我们的"), 8, topup, SideTyping{});
+  EXPECT_EQ(r.champion.keyCount, 4);
+  EXPECT_EQ(U(r.champion.typedList), "我们 wm│的 d_│");
+  EXPECT_EQ(r.challenger.keyCount, 5);
+  EXPECT_EQ(U(r.challenger.typedList), "我们 wm_│的 d_│");
+  // Characters only: "wo" then m begins no code, so m commits 我; men has no space to drop.
+  const WordRaceResult chars =
+      WordRace(table, table, nullptr, nullptr, ArticleOf("我们的"), 8, topup, topup);
+  EXPECT_EQ(U(chars.champion.typedList), "我 wo│们 men│的 d_│");
+}
+
 // The shared work of a tournament gives every side of every pair the figures WordRace gives it:
 // entries that lack different characters (so each pair sets aside its own), words across them,
-// line breaks, one-byte and full-width characters, and a race that starts at a one-byte
-// character only for some pairs.
+// line breaks, one-byte and full-width characters, a race that starts at a one-byte character
+// only for some pairs, and entries typed under models (under top-up a side's path runs across
+// the characters the other side sets aside).
 TEST(WordRaceEntry, EveryPairEqualsWordRace) {
+  const char* const models[] = {"spec", "spec", "unique", "topup", "unique,topup", "auto=2"};
   const std::vector<GbkText> alphabet = {G("甲"), G("乙"), G("丙"), G("丁"), G("戊"), G("己")};
   const std::vector<GbkText> oneByte = {"a", "1", "/", G("１"), G("ａ"), "\r\n", "\r\n\r\n", " "};
   std::mt19937 random(20261214);
@@ -284,6 +420,8 @@ TEST(WordRaceEntry, EveryPairEqualsWordRace) {
     if (pick(10) == 0) article += "\xB0";  // a lead byte without its trail
     std::vector<std::unique_ptr<CodeIndex>> tables;
     std::vector<std::unique_ptr<WordIndex>> words;
+    std::vector<std::unique_ptr<ModelKeySet>> keySets;
+    std::vector<SideTyping> typings;
     std::string where = U(article);
     for (int e = 0; e < 4; ++e) {
       GbkText entry;
@@ -300,19 +438,22 @@ TEST(WordRaceEntry, EveryPairEqualsWordRace) {
       }
       words.push_back(wordTable.empty() || pick(5) == 0 ? nullptr
                                                         : std::make_unique<WordIndex>(wordTable));
-      where += " / " + U(entry) + " | " + U(wordTable);
+      const char* model = models[pick(6)];
+      keySets.push_back(std::make_unique<ModelKeySet>(entry, wordTable));
+      typings.push_back(SideTyping{*ParseTypingModel(model), keySets.back().get()});
+      where += " / " + U(entry) + " | " + U(wordTable) + " | " + model;
     }
     SCOPED_TRACE(where);
     const WordRaceArticle shared(article);
     std::vector<WordRaceEntry> entries;
     for (std::size_t e = 0; e < tables.size(); ++e)
-      entries.emplace_back(shared, *tables[e], words[e].get());
+      entries.emplace_back(shared, *tables[e], words[e].get(), round % 3 == 0, typings[e]);
     for (std::size_t a = 0; a < entries.size(); ++a) {
       for (std::size_t b = a; b < entries.size(); ++b) {
         SCOPED_TRACE(std::to_string(a) + " against " + std::to_string(b));
         if (round % 2 == 0) {
-          const WordRaceResult want =
-              WordRace(*tables[a], *tables[b], words[a].get(), words[b].get(), article, 9);
+          const WordRaceResult want = WordRace(*tables[a], *tables[b], words[a].get(),
+                                               words[b].get(), article, 9, typings[a], typings[b]);
           compare(entries[a].Against(entries[b], 9), want.champion);
           compare(entries[b].Against(entries[a], 9), want.challenger);
           continue;
@@ -320,8 +461,9 @@ TEST(WordRaceEntry, EveryPairEqualsWordRace) {
         // The keys charged per race character as well (each entry's own path kept from the
         // first such call on).
         BlockKeys wantKeys[2] = {BlockKeys(1), BlockKeys(1)};
-        const WordRaceResult want = WordRace(*tables[a], *tables[b], words[a].get(), words[b].get(),
-                                             article, 9, &wantKeys[0], &wantKeys[1]);
+        const WordRaceResult want =
+            WordRace(*tables[a], *tables[b], words[a].get(), words[b].get(), article, 9, typings[a],
+                     typings[b], &wantKeys[0], &wantKeys[1]);
         BlockKeys gotKeys[2] = {BlockKeys(1), BlockKeys(1)};
         compare(entries[a].Against(entries[b], 9, &gotKeys[0]), want.champion);
         compare(entries[b].Against(entries[a], 9, &gotKeys[1]), want.challenger);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <thread>
 
 #include "arena/race.h"
@@ -82,6 +83,76 @@ TEST(TournamentTest, EveryRaceAndSoloEqualsTheRaceEngine) {
     EXPECT_EQ(U(solo.reports.keyBalance), U(reports.keyBalance));
     EXPECT_EQ(U(solo.reports.combinedSpeed), U(reports.combinedSpeed));
   }
+}
+
+// Under models every pair and solo still equals the race engine with the same models; the
+// shortcut serves the models whose codes do not depend on the next character, the clock the
+// others.
+TEST(TournamentTest, UnderModelsEveryRaceAndSoloEqualsTheRaceEngine) {
+  const GbkText table = G("我wo_ 他ta_ 的d_ 地d2 五abcde ");
+  const GbkText words = G("我们wm_ ");
+  const char* const models[] = {"spec", "unique", "space", "topup", "auto=2,topup", "auto=3"};
+  std::vector<TournamentEntry> entries;
+  for (const char* model : models)
+    entries.emplace_back(model, table, words, *ParseTypingModel(model));
+  const GbkText article = G("我他的地五，我们的\r\nab/五");
+  const TournamentResult result = RunTournament(entries, article, Options());
+  ASSERT_EQ(result.races.size(), 15u);
+  ASSERT_EQ(result.models.size(), entries.size());
+
+  std::vector<std::unique_ptr<ModelKeySet>> keys;
+  for (const TournamentEntry& entry : entries)
+    keys.push_back(std::make_unique<ModelKeySet>(entry.table, *entry.words));
+  const auto engineRace = [&](std::size_t x, std::size_t y, SessionState& s,
+                              HeadlessRaceView& view) {
+    InitSessionState(s);
+    s.championName = entries[x].name;
+    s.challengerName = entries[y].name;
+    s.championTable = entries[x].table;
+    s.challengerTable = entries[y].table;
+    s.keysPerSecond = 14;
+    StartRace(s, view, article, nullptr,
+              RaceTyping{SideTyping{entries[x].model, keys[x].get()},
+                         SideTyping{entries[y].model, keys[y].get()}});
+  };
+  for (const PairResult& race : result.races) {
+    SCOPED_TRACE(std::string(models[race.champion]) + " against " + models[race.challenger]);
+    SessionState s;
+    HeadlessRaceView view(kFastRateIndex);
+    engineRace(race.champion, race.challenger, s, view);
+    EXPECT_EQ(race.figures[0], FiguresOf(s, true));
+    EXPECT_EQ(race.figures[1], FiguresOf(s, false));
+    EXPECT_EQ(race.raced,
+              entries[race.champion].model.topup || entries[race.challenger].model.topup);
+  }
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    SCOPED_TRACE(models[i]);
+    SessionState s;
+    HeadlessRaceView view(kFastRateIndex);
+    engineRace(i, i, s, view);
+    const SoloResult& solo = result.solos[i];
+    EXPECT_EQ(solo.figures, FiguresOf(s, true));
+    EXPECT_EQ(U(solo.keysPerChar), U(view.BoxText(Side::kChampion, ResultBox::kKeysPerChar)));
+    // The key balance reads the typed list, the coverage the code-length lists.
+    const SideReportTexts reports =
+        BuildSideReports(s, Side::kChampion, 14, XUANSHU_SOURCE_DATA_DIR);
+    EXPECT_EQ(U(solo.reports.keyBalance), U(reports.keyBalance));
+    EXPECT_EQ(U(solo.reports.coverageOneTwo), U(reports.coverageOneTwo));
+    EXPECT_EQ(U(solo.reports.combinedSpeed), U(reports.combinedSpeed));
+  }
+  // The keys the confidence figures charge each character add up to the typed codes' keys.
+  const ArticleProfile profile(NormaliseArticle(article));
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (entries[i].model.topup) continue;  // raced on the clock
+    SCOPED_TRACE(models[i]);
+    const CodeIndex index(entries[i].table);
+    const EntryProfile entry(index, profile, SideTyping{entries[i].model, keys[i].get()});
+    const std::array<BlockKeys, 2> charged = ShortcutBlockKeys(profile, entry, entry, 1);
+    EXPECT_EQ(charged[0].keyTotal(), result.solos[i].figures.keyCount);
+  }
+  // The models make a difference: unique types 我 and 五 without their space, space adds one.
+  EXPECT_LT(result.solos[1].figures.keyCount, result.solos[0].figures.keyCount);
+  EXPECT_GT(result.solos[2].figures.keyCount, result.solos[0].figures.keyCount);
 }
 
 TEST(TournamentTest, StandingsCountWinsDrawsAndBreakTiesByKeysPerCharacterThenName) {

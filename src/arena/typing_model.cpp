@@ -1,0 +1,295 @@
+#include "arena/typing_model.h"
+
+#include <system_error>
+
+#include "arena/word_table.h"
+#include "platform/files.h"
+
+namespace xuanshu {
+namespace {
+
+constexpr std::string_view kModelExtension = ".MODEL";
+
+bool IsSelectionDigit(char c) {
+  return c >= '1' && c <= '9';
+}
+
+bool IsLetter(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+// A key a rewritable key sequence may hold: printable ASCII but "_", "=" and the digits.
+bool IsPlainKey(char c) {
+  return c > ' ' && c < 0x7F && c != '_' && c != '=' && !(c >= '0' && c <= '9');
+}
+
+std::string_view TrimAscii(std::string_view text) {
+  const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+  while (!text.empty() && space(text.front()))
+    text.remove_prefix(1);
+  while (!text.empty() && space(text.back()))
+    text.remove_suffix(1);
+  return text;
+}
+
+std::optional<TypingModel> ParseBase(std::string_view text) {
+  TypingModel model;
+  if (text == "spec") return model;
+  if (text == "space") {
+    model.base = ModelBase::kSpace;
+    return model;
+  }
+  if (text == "unique") {
+    model.base = ModelBase::kUnique;
+    return model;
+  }
+  if (text.size() == 6 && text.substr(0, 5) == "auto=" && text[5] >= '1' && text[5] <= '8') {
+    model.base = ModelBase::kAuto;
+    model.autoKeys = text[5] - '0';
+    return model;
+  }
+  return std::nullopt;
+}
+
+// Calls f(code) for the code of every token of an entry or word table: what follows the token's
+// character (an entry file) or its run of two-byte characters (a word file) up to its space.
+template <typename F>
+void ForEachTokenCode(std::string_view table, bool words, F&& f) {
+  std::size_t start = 0;
+  while (start < table.size()) {
+    std::size_t space = table.find(' ', start);
+    if (space == std::string_view::npos) space = table.size();
+    const std::string_view token = table.substr(start, space - start);
+    std::size_t text = 0;
+    if (words) {
+      while (text + 1 < token.size() && IsHighByte(token[text]))
+        text += 2;
+    } else if (!token.empty()) {
+      text = IsHighByte(token[0]) ? 2 : 1;
+    }
+    if (text < token.size()) f(token.substr(text));
+    start = space + 1;
+  }
+}
+
+}  // namespace
+
+std::optional<TypingModel> ParseTypingModel(std::string_view text) {
+  text = TrimAscii(text);
+  if (text == "topup") {
+    TypingModel model;
+    model.topup = true;
+    return model;
+  }
+  constexpr std::string_view kTopup = ",topup";
+  bool topup = false;
+  if (text.size() > kTopup.size() && text.substr(text.size() - kTopup.size()) == kTopup) {
+    topup = true;
+    text.remove_suffix(kTopup.size());
+  }
+  std::optional<TypingModel> model = ParseBase(text);
+  if (model) model->topup = topup;
+  return model;
+}
+
+std::string TypingModelText(const TypingModel& model) {
+  std::string text;
+  switch (model.base) {
+    case ModelBase::kSpec:
+      text = "spec";
+      break;
+    case ModelBase::kSpace:
+      text = "space";
+      break;
+    case ModelBase::kAuto:
+      text = "auto=" + std::to_string(model.autoKeys);
+      break;
+    case ModelBase::kUnique:
+      text = "unique";
+      break;
+  }
+  if (model.topup) text += ",topup";
+  return text;
+}
+
+EntryTyping MakeEntryTyping(const TypingModel& model, std::string_view entryTable,
+                            const std::filesystem::path& entryFile) {
+  EntryTyping out;
+  out.typing.model = model;
+  if (model.NeedsKeySet()) {
+    const WordFile words = ReadWordFile(WordFilePathFor(entryFile));
+    out.keys = std::make_unique<ModelKeySet>(entryTable, words.text);
+    out.typing.keys = out.keys.get();
+  }
+  return out;
+}
+
+GbkText NameWithModel(std::string_view gbkName, const TypingModel& model) {
+  GbkText out(gbkName);
+  if (!model.IsSpec()) out += "\xA3\xA8" + TypingModelText(model) + "\xA3\xA9";
+  return out;
+}
+
+CodeShape ShapeOfCode(std::string_view code) {
+  CodeShape shape;
+  std::string_view keys = code;
+  if (!keys.empty() && IsSelectionDigit(keys.back())) {
+    shape.selection = true;
+    keys.remove_suffix(1);
+    while (!keys.empty() && keys.back() == '=')
+      keys.remove_suffix(1);
+  } else if (!keys.empty() && keys.back() == '_') {
+    keys.remove_suffix(1);
+  }
+  shape.keySequence = keys;
+  bool letter = false;
+  bool plain = !keys.empty();
+  for (const char c : keys) {
+    letter = letter || IsLetter(c);
+    plain = plain && IsPlainKey(c);
+  }
+  shape.rewritable = letter && plain;
+  return shape;
+}
+
+ModelKeySet::ModelKeySet(std::string_view entryTable, std::string_view wordTable)
+    : words_(wordTable), entry_(entryTable) {
+  AddTable(entry_, false);
+  AddTable(words_, true);
+}
+
+void ModelKeySet::AddTable(std::string_view table, bool words) {
+  ForEachTokenCode(table, words,
+                   [&](std::string_view code) { AddKeySequence(ShapeOfCode(code).keySequence); });
+}
+
+void ModelKeySet::AddKeySequence(std::string_view keys) {
+  for (std::size_t i = 0; i < keys.size(); ++i)
+    prefixes_[keys.substr(0, i)].next.set(static_cast<unsigned char>(keys[i]));
+  prefixes_[keys].exact += 1;
+}
+
+bool ModelKeySet::Unique(std::string_view keySequence) const {
+  const auto found = prefixes_.find(keySequence);
+  if (found == prefixes_.end()) return true;
+  return found->second.exact <= 1 && found->second.next.none();
+}
+
+bool ModelKeySet::Continues(std::string_view keySequence, unsigned char k) const {
+  const auto found = prefixes_.find(keySequence);
+  return found != prefixes_.end() && found->second.next.test(k);
+}
+
+BaseTypedCode ApplyBase(const TypingModel& model, const ModelKeySet* keys, std::string_view code,
+                        bool rewritableItem) {
+  BaseTypedCode out;
+  out.typed = TypedCode{code, false};
+  if (model.IsSpec() || !rewritableItem) return out;
+  const CodeShape shape = ShapeOfCode(code);
+  if (!shape.rewritable || shape.selection) return out;
+  const std::string_view k = shape.keySequence;
+  bool space = code.size() > k.size();  // spec: the "_" the code has
+  const ModelKeySet::Prefix* prefix = keys != nullptr ? keys->Find(k) : nullptr;
+  switch (model.base) {
+    case ModelBase::kSpec:
+      break;
+    case ModelBase::kSpace:
+      space = true;
+      break;
+    case ModelBase::kAuto:
+      space = static_cast<int>(k.size()) < model.autoKeys;
+      break;
+    case ModelBase::kUnique:
+      space = prefix != nullptr && (prefix->exact > 1 || prefix->next.any());
+      break;
+  }
+  out.typed = TypedCode{k, space};
+  out.rewritten = true;
+  out.continuations = prefix != nullptr ? &prefix->next : nullptr;
+  return out;
+}
+
+TypedCode ApplyTopup(const TypingModel& model, const BaseTypedCode& base, int nextKey) {
+  TypedCode typed = base.typed;
+  if (!model.topup || !base.rewritten || !typed.space || nextKey < 0) return typed;
+  const auto key = static_cast<unsigned char>(nextKey);
+  const bool selectsOrPages = (key >= '0' && key <= '9') || key == '=' || key == '_';
+  const bool continues = base.continuations != nullptr && base.continuations->test(key);
+  if (!selectsOrPages && !continues) typed.space = false;
+  return typed;
+}
+
+TypedCode ApplyTypingModel(const TypingModel& model, const ModelKeySet* keys, std::string_view code,
+                           bool rewritableItem, int nextKey) {
+  return ApplyTopup(model, ApplyBase(model, keys, code, rewritableItem), nextKey);
+}
+
+TypedCode CharTypingCache::Typed(std::string_view ch, std::string_view code, int nextKey) {
+  if (typing_.IsSpec() || ch.size() != 2) return TypedCode{code, false};
+  if (slots_.empty()) slots_.resize(0x10000);
+  Slot& slot = slots_[static_cast<std::size_t>(static_cast<unsigned char>(ch[0])) << 8 |
+                      static_cast<unsigned char>(ch[1])];
+  if (!slot.filled) {
+    const BaseTypedCode base = ApplyBase(typing_.model, typing_.keys, code, true);
+    slot.filled = true;
+    slot.space = base.typed.space;
+    slot.rewritten = base.rewritten;
+    slot.headLength = static_cast<std::uint32_t>(base.typed.head.size());
+    slot.continuations = base.continuations;
+  }
+  BaseTypedCode base;
+  base.rewritten = slot.rewritten;
+  base.typed = slot.rewritten ? TypedCode{code.substr(0, slot.headLength), slot.space}
+                              : TypedCode{code, false};
+  base.continuations = slot.continuations;
+  return ApplyTopup(typing_.model, base, nextKey);
+}
+
+std::filesystem::path ModelFilePathFor(const std::filesystem::path& entryFile) {
+  std::filesystem::path path = entryFile;
+  path.replace_extension(std::string(kModelExtension));
+  return path;
+}
+
+ModelFile ReadModelFile(const std::filesystem::path& path) {
+  ModelFile file;
+  std::error_code ec;
+  if (!std::filesystem::exists(path, ec)) return file;
+  const std::optional<std::string> bytes = TryReadWholeFile(path);
+  if (!bytes) {
+    file.state = ModelFileState::kUnreadable;
+    return file;
+  }
+  const std::optional<TypingModel> model = ParseTypingModel(*bytes);
+  if (!model) {
+    file.state = ModelFileState::kMalformed;
+    file.text = bytes->substr(0, 64);
+    return file;
+  }
+  file.state = ModelFileState::kRead;
+  file.model = *model;
+  return file;
+}
+
+std::string ModelFileProblem(const ModelFile& file, const std::filesystem::path& path) {
+  if (file.state == ModelFileState::kMalformed)
+    return path.filename().string() + ": not a typing model; the entry is typed as spec";
+  if (file.state == ModelFileState::kUnreadable)
+    return path.filename().string() + ": cannot be read; the entry is typed as spec";
+  return {};
+}
+
+bool WriteModelFile(const std::filesystem::path& path, const TypingModel& model) {
+  if (!model.IsSpec()) return WriteFileAtomic(path, TypingModelText(model) + "\n");
+  std::error_code ec;
+  std::filesystem::remove(path, ec);
+  return !ec;
+}
+
+bool StoreModel(std::string_view gbkName, const TypingModel& model) {
+  const auto fileName = GbkNameToPath(GbkText(gbkName) + GbkText(kModelExtension));
+  if (!fileName) return model.IsSpec();
+  return WriteModelFile(ContestFolderPath() / *fileName, model);
+}
+
+}  // namespace xuanshu

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "arena/code_classes.h"
 #include "text/number_format.h"
 
 namespace xuanshu {
@@ -49,15 +50,6 @@ std::string_view RaceCodeView(const CodeIndex& table, std::string_view ch, GbkTe
   return storage;
 }
 
-// The code-length class of a code (0 one-code … 4 five-code), or -1 for an empty code.
-int CodeLengthClass(std::string_view code) {
-  if (code.empty()) return -1;
-  if (code.size() <= 2) return 0;
-  if (code.size() == 3) return 1;
-  if (code.size() == 4) return code.back() == '_' ? 2 : 3;
-  return 4;
-}
-
 // What a whole race adds to one side: its ticks, and the bytes of its typed list and of its
 // code-length lists, so that each list is allocated once.
 struct SideTotals {
@@ -80,10 +72,6 @@ struct SideTotals {
       side.classLists[i]->reserve(classBytes[i]);
   }
 };
-
-bool EndsInSelectionDigit(std::string_view code) {
-  return !code.empty() && code.back() >= '1' && code.back() <= '9';
-}
 
 void WriteSelectRate(const ContestantSide& side, RaceView& view) {
   const std::int64_t hundredths =

@@ -84,6 +84,38 @@ std::optional<std::size_t> WinnerOf(const PairResult& race, bool byWords) {
 
 }  // namespace
 
+SoloOutcome RunSoloRace(SessionState& s, SoloResult& solo, const ArticleProfile& profile,
+                        const EntryProfile& entry, const CodeIndex& table, std::string_view article,
+                        const TournamentOptions& options) {
+  const int rateIndex = std::clamp(options.rateIndex, 0, kFastRateIndex);
+  InitSessionState(s);
+  if (const std::optional<PairFigures> figures =
+          ShortcutPairFigures(profile, entry, entry, rateIndex)) {
+    if (shortcut != nullptr) *shortcut = true;
+    s.keysPerSecond = rateIndex + 1;
+    FillSoloLists(s, profile, entry, *figures);
+    solo.figures = figures->sides[0];
+    solo.raceCharTotal = figures->raceCharTotal;
+    if (solo.figures.keyCount > 0) {
+      solo.keysPerChar =
+          FormatHundredths(RoundedHundredths(solo.figures.keyCount, solo.figures.typedCount));
+    }
+    return SoloOutcome::kDone;
+  }
+  TournamentRaceView view(rateIndex, s, options);
+  try {
+    RealRace(s, view, table, table, article, rateIndex);
+  } catch (const RaceRefused& refused) {
+    solo.keysPerChar = refused.status;
+    return SoloOutcome::kRefused;
+  }
+  if (IsCancelled(options)) return SoloOutcome::kCancelled;
+  solo.figures = FiguresOf(s, true);
+  solo.raceCharTotal = s.raceCharTotal;
+  solo.keysPerChar = view.BoxText(Side::kChampion, ResultBox::kKeysPerChar);
+  return SoloOutcome::kDone;
+}
+
 bool LooksLikeEntryTable(std::string_view table) {
   bool twoByte = false;
   for (std::size_t pos = 0; pos < table.size();) {
@@ -222,31 +254,24 @@ TournamentResult RunTournament(const std::vector<TournamentEntry>& entries,
     for (std::size_t i = 0; i < n; ++i) {
       if (IsCancelled(options)) throw Cancelled{};
       SessionState s;
-      InitSessionState(s);
-      TournamentRaceView view(rateIndex, s, options);
       SoloResult solo;
-      if (const std::optional<PairFigures> figures =
-              ShortcutPairFigures(profile, profiles[i], profiles[i], rateIndex)) {
-        s.keysPerSecond = result.keysPerSecond;
-        FillSoloLists(s, profile, profiles[i], *figures);
-        solo.figures = figures->sides[0];
-        solo.raceCharTotal = figures->raceCharTotal;
-        if (confidence && !options.words) {
+      bool shortcut = false;
+      switch (RunSoloRace(s, solo, profile, profiles[i], *indexes[i], article, options, &shortcut)) {
+        case SoloOutcome::kDone:
+          break;
+        case SoloOutcome::kCancelled:
+          throw Cancelled{};
+        case SoloOutcome::kRefused:
+          throw RaceRefused{solo.keysPerChar};
+      }
+      if (confidence && !options.words) {
+        if (shortcut) {
           soloKeys.push_back(
               std::move(ShortcutBlockKeys(profile, profiles[i], profiles[i], block)[0]));
+        } else {
+          // The race clock keeps no keys per race character yet: no interval.
+          soloKeys.emplace_back(block);
         }
-        if (solo.figures.keyCount > 0) {
-          solo.keysPerChar =
-              FormatHundredths(RoundedHundredths(solo.figures.keyCount, solo.figures.typedCount));
-        }
-      } else {
-        RealRace(s, view, *indexes[i], *indexes[i], article, rateIndex);
-        if (IsCancelled(options)) throw Cancelled{};
-        // The race clock keeps no keys per race character yet: no interval.
-        if (confidence && !options.words) soloKeys.emplace_back(block);
-        solo.figures = FiguresOf(s, true);
-        solo.raceCharTotal = s.raceCharTotal;
-        solo.keysPerChar = view.BoxText(Side::kChampion, ResultBox::kKeysPerChar);
       }
       s.championName = entries[i].name;
       solo.reports =

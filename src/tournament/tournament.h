@@ -138,6 +138,23 @@ bool LooksLikeEntryTable(std::string_view table);
 // normalisation, nothing but lone line breaks and TABs.
 bool IsBlankArticle(std::string_view article);
 
+class ArticleProfile;
+class CodeIndex;
+class EntryProfile;
+struct SessionState;
+
+enum class SoloOutcome { kDone, kCancelled, kRefused };
+
+// An entry raced against itself over `article` (prepared; `profile` its normalised form), as the
+// tournament runs every solo race: the shortcut where it holds, else the race clock at
+// options.rateIndex, stopped by options.cancel. `s` is left as the race leaves it for the champion
+// side: typed list, code-length lists and counts, missing list, key count and raceCharTotal.
+// `solo` receives the figures and the keys-per-character text; when the race is refused, its
+// keysPerChar holds the race's status text instead.
+SoloOutcome RunSoloRace(SessionState& s, SoloResult& solo, const ArticleProfile& profile,
+                        const EntryProfile& entry, const CodeIndex& table, std::string_view article,
+                        const TournamentOptions& options);
+
 // Runs the tournament over `article` (GBK, line breaks as CR LF, as PrepareArticle gives it).
 // Entries must have distinct names; with fewer than two the result holds no races.
 TournamentResult RunTournament(const std::vector<TournamentEntry>& entries,

@@ -276,6 +276,7 @@ EntryAnalysis AnalyzeStream(const GbkText& name, const AnalysisSource& source,
   });
   if (windows.empty() && current.chars > 0) windows.push_back(current);
 
+  a.keysPerChar = RoundedHundredths(a.keys, a.characters);
   a.load.total = a.keys;
   FillShares(a.load.keys.data(), a.load.keys.size(), a.keys);
   FillShares(a.load.fingers.data(), a.load.fingers.size(), a.keys);

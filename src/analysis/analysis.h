@@ -140,8 +140,9 @@ struct EntryAnalysis {
   std::int32_t raceCharTotal = 0;
   std::int64_t characters = 0;  // C
   std::int64_t keys = 0;
-  bool words = false;      // the stream is the word-aware typed list
-  bool wordTable = false;  // the entry had a word table to type with
+  std::int64_t keysPerChar = 0;  // keys ÷ C in hundredths
+  bool words = false;            // the stream is the word-aware typed list
+  bool wordTable = false;        // the entry had a word table to type with
   TransitionFigures all;
   TransitionFigures within;
   LoadFigures load;

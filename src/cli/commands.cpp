@@ -10,6 +10,7 @@ int RunFrequencyTable(std::vector<std::string> args);
 int RunKeytimeIndex(std::vector<std::string> args);
 int RunRace(std::vector<std::string> args);
 int RunTournamentCommand(std::vector<std::string> args);
+int RunAnalyzeCommand(std::vector<std::string> args);
 
 const std::vector<Command>& Commands() {
   static const std::vector<Command> commands = {
@@ -73,6 +74,18 @@ const std::vector<Command>& Commands() {
        "      (words from NAME.WORDS beside each entry file), ranks by the word-aware keys and\n"
        "      shows both figures",
        RunTournamentCommand},
+      {"analyze",
+       "analyze E1 [E2 ...] --article FILE [--words] [--rate 1..13|fast] [--json]\n"
+       "     [--html OUT.html] [--encoding gbk|utf-8|auto] [--folder DIR]\n"
+       "     [--keytime-folder DIR]\n"
+       "      analyses each entry (E as in race) typing the article FILE against itself: key\n"
+       "      transitions by class (same finger, row jumps, little-finger interference, awkward\n"
+       "      reaches), the load of every key, finger, hand and row, key-time equivalents over\n"
+       "      the text and over windows of 100 characters, frequency tiers of the table and the\n"
+       "      article, and the costliest characters; prints the entries side by side, or with\n"
+       "      --json every figure; --html writes the analysis as one page; --words analyses the\n"
+       "      word-aware typing (words from NAME.WORDS beside each entry file)",
+       RunAnalyzeCommand},
   };
   return commands;
 }

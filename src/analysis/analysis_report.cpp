@@ -24,10 +24,6 @@ GbkText Percent(std::int64_t hundredths) {
 
 }  // namespace
 
-std::string FormatTenThousandths(std::int64_t value) {
-  return FormatMillionths(value * 100);
-}
-
 GbkText AnalysisTable(const AnalysisResult& r) {
   std::vector<std::vector<GbkText>> rows;
   const auto add = [&](std::string_view label, auto cell) {

@@ -12,7 +12,4 @@ namespace xuanshu {
 // and each tier's keys per occurrence and selections in the article. A missing figure shows "-".
 GbkText AnalysisTable(const AnalysisResult& result);
 
-// A value held in ten-thousandths in its shortest form: 15500 → "1.55".
-std::string FormatTenThousandths(std::int64_t value);
-
 }  // namespace xuanshu

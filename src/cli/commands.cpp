@@ -65,14 +65,15 @@ const std::vector<Command>& Commands() {
       {"tournament",
        "tournament E1 E2 ... --article FILE [--rate 1..13|fast] [--equiv-rate 1..20|fast]\n"
        "     [--json] [--html OUT.html] [--encoding gbk|utf-8|auto] [--folder DIR]\n"
-       "     [--keytime-folder DIR] [--words]\n"
+       "     [--keytime-folder DIR] [--words] [--analysis]\n"
        "      races every pair of the entries (E as in race; the first named is the champion)\n"
        "      over the article FILE and each entry against itself; prints the standings (1 point\n"
        "      a win, 0.5 a draw; ties by fewer keys per character, then name), or with --json\n"
        "      every race and each entry's solo figures and reports; --html writes the report\n"
        "      with its charts as one page; --words also races every pair and entry word-aware\n"
        "      (words from NAME.WORDS beside each entry file), ranks by the word-aware keys and\n"
-       "      shows both figures",
+       "      shows both figures; --analysis adds each entry's analysis of its solo race (as\n"
+       "      analyze gives it) to the JSON; the report always shows it",
        RunTournamentCommand},
       {"analyze",
        "analyze E1 [E2 ...] --article FILE [--words] [--rate 1..13|fast] [--json]\n"

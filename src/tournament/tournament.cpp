@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "analysis/analysis_run.h"
 #include "app/session_state.h"
 #include "arena/code_lookup.h"
 #include "arena/race.h"
@@ -239,6 +240,8 @@ TournamentResult RunTournament(const std::vector<TournamentEntry>& entries,
   const std::int64_t block = confidence ? options.confidence->block : 1;
   std::vector<BlockKeys> soloKeys;
   std::vector<std::array<BlockKeys, 2>> pairKeys;
+  std::optional<KeyPairCosts> costs;
+  if (options.analysis) costs.emplace(options.keytimeFolder);
 
   const std::size_t total = n + n * (n > 0 ? n - 1 : 0) / 2;
   std::size_t done = 0;
@@ -279,6 +282,11 @@ TournamentResult RunTournament(const std::vector<TournamentEntry>& entries,
       if (options.words) {
         BlockKeys* keys = confidence ? &soloKeys.emplace_back(block) : nullptr;
         solo.words = wordEntries[i].Against(wordEntries[i], result.keysPerSecond, keys);
+      }
+      if (costs) {
+        solo.analysis = std::make_shared<const EntryAnalysis>(
+            AnalyzeSoloRace(entries[i].name, s, *indexes[i], words[i].get(), options.words, article,
+                            result.keysPerSecond, *costs));
       }
       result.solos.push_back(std::move(solo));
       step();

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -24,6 +25,8 @@
 #include "text/gbk.h"
 
 namespace xuanshu {
+
+struct EntryAnalysis;
 
 struct TournamentEntry {
   TournamentEntry(GbkText entryName, GbkText entryTable,
@@ -65,6 +68,8 @@ struct SoloResult {
   WordRaceFigures words;
   // The interval of its keys per character (word-aware in a word-aware tournament), when asked.
   SideConfidence confidence;
+  // The analysis of the solo race (word-aware in a word-aware tournament), when asked for.
+  std::shared_ptr<const EntryAnalysis> analysis;
 };
 
 struct PairResult {
@@ -107,6 +112,9 @@ struct TournamentOptions {
   bool words = false;
   // The block bootstrap of every race's keys (see analysis/bootstrap.h); nothing for none.
   std::optional<BootstrapSettings> confidence;
+  // Analyse each entry's solo race (see analysis/analysis.h); the key-time table is read from
+  // keytimeFolder. The tournament's figures do not change.
+  bool analysis = false;
   // Called after each race (solo races and pairs) with the races done and their total.
   std::function<void(std::size_t done, std::size_t total)> progress;
 };

@@ -9,6 +9,7 @@
 #include "arena/code_lookup.h"
 #include "arena/race.h"
 #include "platform/files.h"
+#include "tournament/tournament.h"
 #include "test_support.h"
 
 namespace xuanshu {
@@ -323,6 +324,39 @@ TEST(Analysis, RunAnalysisTypesTheSoloRaceAndTheWordAwarePath) {
   // The tiers stay with the single-character typed list.
   EXPECT_EQ(b.tiers[0].dynamic.occurrences, chars.entries[1].tiers[0].dynamic.occurrences);
   EXPECT_EQ(b.tiers[0].dynamic.keys, 5);
+}
+
+TEST(Analysis, TournamentAnalysesEverySoloRaceAndKeepsItsFigures) {
+  TempRunDirectory dir;
+  WriteKeyTime(dir.path(), kWorkedTable);
+  const std::vector<TournamentEntry> entries = {
+      {G("甲"), G("我wo_ 们men 他ta2 ")},
+      {G("乙"), G("我w 们m 他t "), G("我们x ")},
+      {G("丙"), G("我wo 他t ")},
+  };
+  const GbkText article = PrepareArticle("我们他 我们是a他").text;
+  for (const bool words : {false, true}) {
+    TournamentOptions options;
+    options.keytimeFolder = dir.path();
+    options.words = words;
+    const TournamentResult plain = RunTournament(entries, article, options);
+    options.analysis = true;
+    const TournamentResult analysed = RunTournament(entries, article, options);
+    AnalysisOptions analysisOptions;
+    analysisOptions.keytimeFolder = dir.path();
+    analysisOptions.words = words;
+    const AnalysisResult want = RunAnalysis(entries, article, analysisOptions);
+    ASSERT_EQ(analysed.solos.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+      EXPECT_EQ(analysed.solos[i].figures, plain.solos[i].figures);
+      EXPECT_EQ(plain.solos[i].analysis, nullptr);
+      ASSERT_NE(analysed.solos[i].analysis, nullptr);
+      EXPECT_EQ(*analysed.solos[i].analysis, want.entries[i]) << i << words;
+    }
+    EXPECT_EQ(analysed.races.size(), plain.races.size());
+    for (std::size_t r = 0; r < plain.races.size(); ++r)
+      EXPECT_EQ(analysed.races[r].figures, plain.races[r].figures);
+  }
 }
 
 }  // namespace

@@ -431,12 +431,21 @@ def main():
                     compare(entry, want, "%s %s" % (where, name), failures)
                     if len(failures) == before and entry["keys"] == 0:
                         failures.append("%s %s typed nothing" % (where, name))
-                if not words:
-                    tournament = json.loads(cli("tournament", names[0], names[1], "--json",
-                                                *common).stdout)
+                # tournament --analysis carries the same analyses and keeps its own figures.
+                if article == ARTICLES[0]:
+                    plain = json.loads(cli("tournament", *names, "--json", *common).stdout,
+                                       parse_float=Decimal)
+                    tournament = json.loads(cli("tournament", *names, "--json", "--analysis",
+                                                *common).stdout, parse_float=Decimal)
                     if got["articleChars"] != tournament["articleChars"]:
                         failures.append("%s: articleChars %r, the tournament's %r" % (
                             where, got["articleChars"], tournament["articleChars"]))
+                    for entry, before in zip(tournament["entries"], plain["entries"]):
+                        analysis = entry.pop("analysis", None)
+                        compare(analysis, entries[names.index(entry["name"])],
+                                where + " tournament " + entry["name"], failures)
+                        compare(entry, before, where + " tournament figures", failures)
+                    compare(tournament["races"], plain["races"], where + " races", failures)
 
         # Without a key-time table: "equivalents" is null, said on standard error; the rest stays.
         empty = os.path.join(site, "no-keytime")

@@ -8,6 +8,7 @@
 #include <QUrl>
 #include <optional>
 
+#include "analysis/analysis_window.h"
 #include "app/about_window.h"
 #include "app/challenger_window.h"
 #include "app/roster.h"
@@ -61,6 +62,10 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent) {
   roster_->addAction(tournament);
   roster_->setContextMenuPolicy(Qt::ActionsContextMenu);
   connect(tournament, &QAction::triggered, this, &MainWindow::OpenTournament);
+  auto* analysis = new QAction(ui::Tr("方案分析…"), roster_);
+  analysis->setObjectName(QStringLiteral("analysisAction"));
+  roster_->addAction(analysis);
+  connect(analysis, &QAction::triggered, this, &MainWindow::OpenAnalysis);
 
   commands_ = new QGroupBox(ui::Tr("操作选项："), this);
   commands_->setObjectName(ui::Tr("分组框1"));
@@ -139,6 +144,21 @@ void MainWindow::OpenTournament() {
   tournament_->show();
   tournament_->raise();
   tournament_->activateWindow();
+}
+
+void MainWindow::OpenAnalysis() {
+  QStringList checked;
+  if (const QListWidgetItem* item = roster_->currentItem(); item != nullptr && item->isSelected()) {
+    checked << item->text();
+  }
+  if (analysis_ == nullptr) {
+    analysis_ = new AnalysisWindow(this);
+    analysis_->setAttribute(Qt::WA_DeleteOnClose);
+  }
+  if (!analysis_->running()) analysis_->RefreshEntries(checked);
+  analysis_->show();
+  analysis_->raise();
+  analysis_->activateWindow();
 }
 
 void MainWindow::OpenAbout() {

@@ -11,7 +11,8 @@ class QPushButton;
 
 namespace xuanshu {
 class TournamentWindow;
-}
+class AnalysisWindow;
+}  // namespace xuanshu
 
 namespace xuanshu {
 
@@ -41,6 +42,9 @@ class MainWindow : public QWidget {
   void OpenAbout();
   // "循环赛…" (context menu of the list, Ctrl+T): opens the tournament window, or raises it.
   void OpenTournament();
+  // "方案分析…" (context menu of the list): opens the analysis window with the selected entry
+  // checked (every entry when none is selected), or raises it.
+  void OpenAnalysis();
 
  private:
   QLabel* intro_;
@@ -53,6 +57,7 @@ class MainWindow : public QWidget {
   QPushButton* aboutButton_;
   QPushButton* exitButton_;
   QPointer<TournamentWindow> tournament_;
+  QPointer<AnalysisWindow> analysis_;
 };
 
 }  // namespace xuanshu

@@ -1,6 +1,7 @@
 #include "analysis/analysis_page.h"
 
 #include "analysis/analysis_report.h"
+#include "analysis/result_stamp.h"
 #include "text/number_format.h"
 #include "tournament/charts.h"
 #include "tournament/html_page.h"
@@ -120,7 +121,7 @@ std::string AnalysisSectionHtml(const EntryAnalysis& a, bool drillDown) {
   return html + "</section>\n";
 }
 
-std::string BuildAnalysisHtml(const AnalysisResult& r) {
+std::string BuildAnalysisHtml(const AnalysisResult& r, const ResultStamp* stamp) {
   std::string html = "<h1>方案分析</h1>\n<p>赛文：" + FormatInt(r.articleChars) +
                      " 字（去掉空格和换行后）；方案 " +
                      FormatInt(static_cast<std::int64_t>(r.entries.size())) + " 个；速度：每秒 " +
@@ -195,7 +196,7 @@ std::string BuildAnalysisHtml(const AnalysisResult& r) {
     html += "</tr>\n";
   }
   html += "</table>\n";
-  return HtmlPage("方案分析", html);
+  return HtmlPage("方案分析", html, stamp != nullptr ? StampFooterHtml(*stamp) : "");
 }
 
 }  // namespace xuanshu

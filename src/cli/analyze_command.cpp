@@ -8,8 +8,10 @@
 #include "analysis/analysis_page.h"
 #include "analysis/analysis_report.h"
 #include "analysis/analysis_run.h"
+#include "analysis/result_stamp.h"
 #include "cli/analysis_json.h"
 #include "cli/cli_common.h"
+#include "cli/confidence_output.h"
 #include "cli/entry_arg.h"
 #include "cli/json_writer.h"
 #include "cli/race_args.h"
@@ -43,7 +45,9 @@ int RunAnalyzeCommand(std::vector<std::string> argv) {
     if (race.words) added.words = LoadWordTable(entry->file, entry->name);
   }
 
-  const std::optional<GbkConversion> prepared = ReadArticleArg(*race.article, race.encoding);
+  ArticleDigest digest;
+  const std::optional<GbkConversion> prepared =
+      ReadArticleArg(*race.article, race.encoding, &digest);
   if (!prepared) return 1;
   if (IsBlankArticle(prepared->text)) {
     std::cerr << "xuanshu-cli: the article " << PrintableText(*race.article)
@@ -67,13 +71,23 @@ int RunAnalyzeCommand(std::vector<std::string> argv) {
     std::cerr << "xuanshu-cli: the equivalents are not computed: " << result.keytimeProblem << "\n";
   }
 
+  // What the result rests on: the article, the rate and every table as read.
+  ResultStamp stamp = MakeResultStamp(digest.sha256, digest.bytes, result.articleChars,
+                                      result.keysPerSecond, BootstrapSettings{});
+  for (const TournamentEntry& entry : entries) {
+    AddStampedEntry(stamp, entry.name, entry.table,
+                    entry.words ? std::optional<std::string_view>(*entry.words) : std::nullopt);
+  }
+
   // The page first: when it cannot be written, nothing else is.
-  if (htmlArg && !WriteOutput(*htmlArg, BuildAnalysisHtml(result))) {
+  if (htmlArg && !WriteOutput(*htmlArg, BuildAnalysisHtml(result, &stamp))) {
     return Fail("cannot write the report " + *htmlArg);
   }
   if (race.json) {
     JsonWriter json(stdout);
     json.BeginObject();
+    json.Key("meta");
+    WriteStampJson(json, stamp);
     json.Key("rate");
     json.Int(result.keysPerSecond);
     json.Key("articleChars");

@@ -6,8 +6,8 @@
 #include <iostream>
 #include <set>
 
-#include "arena/race.h"
 #include "analysis/analysis.h"
+#include "arena/race.h"
 #include "cli/analysis_json.h"
 #include "cli/cli_common.h"
 #include "cli/confidence_output.h"

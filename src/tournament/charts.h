@@ -12,8 +12,8 @@
 namespace xuanshu {
 
 struct TournamentChart {
-  std::string id;  // a short ASCII name: "keys", "speed", "lengths", "balance", "combined",
-                   // "pairs", "confidence"
+  std::string id;     // a short ASCII name: "keys", "speed", "lengths", "balance", "combined",
+                      // "pairs", "confidence"
   std::string title;  // UTF-8
   std::string svg;    // a whole <svg> element, UTF-8
 };

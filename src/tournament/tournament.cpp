@@ -87,7 +87,7 @@ std::optional<std::size_t> WinnerOf(const PairResult& race, bool byWords) {
 
 SoloOutcome RunSoloRace(SessionState& s, SoloResult& solo, const ArticleProfile& profile,
                         const EntryProfile& entry, const CodeIndex& table, std::string_view article,
-                        const TournamentOptions& options) {
+                        const TournamentOptions& options, bool* shortcut) {
   const int rateIndex = std::clamp(options.rateIndex, 0, kFastRateIndex);
   InitSessionState(s);
   if (const std::optional<PairFigures> figures =
@@ -259,7 +259,8 @@ TournamentResult RunTournament(const std::vector<TournamentEntry>& entries,
       SessionState s;
       SoloResult solo;
       bool shortcut = false;
-      switch (RunSoloRace(s, solo, profile, profiles[i], *indexes[i], article, options, &shortcut)) {
+      switch (
+          RunSoloRace(s, solo, profile, profiles[i], *indexes[i], article, options, &shortcut)) {
         case SoloOutcome::kDone:
           break;
         case SoloOutcome::kCancelled:

@@ -158,10 +158,11 @@ enum class SoloOutcome { kDone, kCancelled, kRefused };
 // options.rateIndex, stopped by options.cancel. `s` is left as the race leaves it for the champion
 // side: typed list, code-length lists and counts, missing list, key count and raceCharTotal.
 // `solo` receives the figures and the keys-per-character text; when the race is refused, its
-// keysPerChar holds the race's status text instead.
+// keysPerChar holds the race's status text instead. `shortcut` (when given) is set to true when
+// the figures came from the shortcut, not the race clock.
 SoloOutcome RunSoloRace(SessionState& s, SoloResult& solo, const ArticleProfile& profile,
                         const EntryProfile& entry, const CodeIndex& table, std::string_view article,
-                        const TournamentOptions& options);
+                        const TournamentOptions& options, bool* shortcut = nullptr);
 
 // Runs the tournament over `article` (GBK, line breaks as CR LF, as PrepareArticle gives it).
 // Entries must have distinct names; with fewer than two the result holds no races.

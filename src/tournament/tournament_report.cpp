@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "analysis/bootstrap.h"
 #include "analysis/analysis_page.h"
+#include "analysis/bootstrap.h"
 #include "text/number_format.h"
 #include "tournament/charts.h"
 #include "tournament/html_page.h"

@@ -34,8 +34,8 @@ TEST(NumberFormat, TenThousandthsInShortestForm) {
   const struct {
     std::int64_t tenThousandths;
     const char* text;
-  } cases[] = {{0, "0"}, {15500, "1.55"}, {9735, "0.9735"}, {10000, "1"}, {-5, "-0.0005"},
-               {10333, "1.0333"}, {-25000, "-2.5"}};
+  } cases[] = {{0, "0"},        {15500, "1.55"},   {9735, "0.9735"}, {10000, "1"},
+               {-5, "-0.0005"}, {10333, "1.0333"}, {-25000, "-2.5"}};
   for (const auto& c : cases)
     EXPECT_EQ(FormatTenThousandths(c.tenThousandths), c.text) << c.tenThousandths;
 }

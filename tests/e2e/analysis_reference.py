@@ -375,7 +375,7 @@ def compare(got, want, path, failures):
             return
         for i, (g, w) in enumerate(zip(got, want)):
             compare(g, w, "%s[%d]" % (path, i), failures)
-    elif isinstance(got, bool) or isinstance(want, bool) or got != want \
+    elif isinstance(got, bool) != isinstance(want, bool) or got != want \
             or isinstance(got, str) != isinstance(want, str):
         failures.append("%s: %r, expected %r" % (path, got, want))
 

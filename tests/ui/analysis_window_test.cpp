@@ -100,7 +100,9 @@ class AnalysisWindowTest : public QObject {
     QCOMPARE(window.findChildren<QTableWidget*>(ui::Tr("字频分层")).size(), 2);
     auto* drill = window.findChildren<QTableWidget*>(ui::Tr("明细")).value(1);
     QVERIFY(drill != nullptr);
-    QCOMPARE(drill->item(0, 1)->text(), ui::Tr("我"));  // 乙: w, t2, de, ， (missing)
+    // 乙's costliest: 他 (t2) and 的 (de) 6000 keys each, 他 first in the article.
+    QCOMPARE(drill->item(0, 1)->text(), ui::Tr("他"));
+    QCOMPARE(drill->item(0, 4)->text(), QStringLiteral("6000"));
     Screenshot(&window, "analysis_window_finished");
 
     Click(&window, "复制");

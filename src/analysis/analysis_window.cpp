@@ -23,6 +23,7 @@
 #include "arena/race_view.h"
 #include "arena/word_table.h"
 #include "platform/files.h"
+#include "platform/layout.h"
 #include "text/number_format.h"
 #include "tournament/charts.h"
 #include "ui/host.h"
@@ -286,7 +287,7 @@ bool AnalysisWindow::Start() {
   AnalysisOptions options;
   options.rateIndex = rate_->currentIndex();
   options.words = words_->isChecked();
-  options.keytimeFolder = ProgramDirectory();
+  options.keytimeFolder = ProgramKeyTimeFolder();
   options.cancel = &cancel_;
   const std::uint64_t run = ++run_;
   options.progress = [this, run](std::size_t done, std::size_t total) {

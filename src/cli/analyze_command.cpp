@@ -17,6 +17,7 @@
 #include "cli/race_args.h"
 #include "cli/race_words.h"
 #include "platform/files.h"
+#include "platform/layout.h"
 #include "tournament/tournament.h"
 
 namespace xuanshu::cli {
@@ -57,7 +58,7 @@ int RunAnalyzeCommand(std::vector<std::string> argv) {
   AnalysisOptions options;
   options.rateIndex = race.rateIndex;
   options.words = race.words;
-  options.keytimeFolder = race.reports.keytimeFolder.value_or(ProgramDirectory());
+  options.keytimeFolder = race.reports.keytimeFolder.value_or(ProgramKeyTimeFolder());
   if (isatty(STDERR_FILENO) == 1) {
     options.progress = [](std::size_t done, std::size_t total) {
       std::fprintf(stderr, "\rentries %zu/%zu", done, total);

@@ -14,6 +14,7 @@ namespace xuanshu {
 namespace {
 
 constexpr std::int64_t kWindowChars = 100;
+constexpr const char* kSumTooLargeProblem = "击键组合的当量之和超出计数范围";
 constexpr std::array<int, 4> kTierLastRank = {500, 1500, 3000, 6763};
 
 std::int64_t CountChars(std::string_view text) {
@@ -184,6 +185,9 @@ KeyPairCosts::KeyPairCosts(const std::filesystem::path& keytimeFolder)
       problem_ =
           "按键时间当量表第" + FormatInt(error.line) + "行的当量“" + error.text + "”不是数字";
       break;
+    case KeyTimeStatus::kSumTooLarge:
+      problem_ = kSumTooLargeProblem;
+      break;
     case KeyTimeStatus::kTableUnreadable:
     case KeyTimeStatus::kIndexUnwritable:
       problem_ = "按键时间当量表“按键时间当量表.tdb”无法读取";
@@ -209,6 +213,7 @@ EntryAnalysis AnalyzeStream(const GbkText& name, const AnalysisSource& source,
   std::int64_t itemNumber = 0;
   std::int64_t transitionNumber = 0;
   int previous = -1;  // the previous key's byte; -1 before the first key
+  bool sumTooLarge = false;
 
   ForEachTypedItem(source.stream, [&](std::string_view text, std::string_view code) {
     const std::int64_t chars = CountChars(text);
@@ -248,8 +253,12 @@ EntryAnalysis AnalyzeStream(const GbkText& name, const AnalysisSource& source,
         a.all.total += 1;
         if (within) a.within.total += 1;
         if (const std::optional<std::int64_t> cost = costs.Cost(first, key)) {
-          eq.sumMillionths += *cost;
-          current.equivalent += *cost;
+          // A sum past 64 bits (a table of huge equivalents over a long article) is refused, not
+          // wrapped.
+          if (__builtin_add_overflow(eq.sumMillionths, *cost, &eq.sumMillionths) ||
+              __builtin_add_overflow(current.equivalent, *cost, &current.equivalent)) {
+            sumTooLarge = true;
+          }
         } else {
           eq.missing += 1;
         }
@@ -285,6 +294,10 @@ EntryAnalysis AnalyzeStream(const GbkText& name, const AnalysisSource& source,
   FillShares(a.all.rows.data(), a.all.rows.size(), a.all.total);
   FillShares(a.within.rows.data(), a.within.rows.size(), a.within.total);
 
+  if (eq.available && sumTooLarge) {
+    eq.available = false;
+    eq.problem = kSumTooLargeProblem;
+  }
   if (eq.available) {
     eq.transitions = a.all.total;
     eq.sum = DivRoundHalfAway(eq.sumMillionths, 100);

@@ -75,6 +75,8 @@ AnalysisResult RunAnalysis(const std::vector<TournamentEntry>& entries, std::str
     if (options.words && entry.words) words = std::make_unique<WordIndex>(*entry.words);
     result.entries.push_back(AnalyzeSoloRace(entry.name, s, table, words.get(), options.words,
                                              article, result.keysPerSecond, costs));
+    const EquivalentFigures& eq = result.entries.back().equivalents;
+    if (!eq.available && result.keytimeProblem.empty()) result.keytimeProblem = eq.problem;
     if (options.progress) options.progress(i + 1, entries.size());
   }
   return result;

@@ -14,6 +14,9 @@
 //
 // The word-aware tournament (--words) is timed against the tournament without words, and its
 // shared word work against a reference that runs WordRace for every pair and solo.
+//
+// The confidence figures (block bootstrap, R = 2000, L = 100) are timed as the same tournament
+// with them against without them, word-aware or not.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -68,6 +71,8 @@ double raceSeconds = 0;
 double tournamentSeconds = 0;
 double wordTournamentSeconds = 0;
 double wordRacePerPairSeconds = 0;
+// With confidence figures: [words].
+double confidenceSeconds[2] = {0, 0};
 
 void BM_RaceWithReports(benchmark::State& state) {
   const Data& data = TheData();
@@ -96,7 +101,8 @@ void BM_RaceWithReports(benchmark::State& state) {
 BENCHMARK(BM_RaceWithReports)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_Tournament(benchmark::State& state) {
-  const bool words = state.range(0) != 0;
+  const bool words = (state.range(0) & 1) != 0;
+  const bool confidence = (state.range(0) & 2) != 0;
   const Data& data = TheData();
   double seconds = 0;
   std::int64_t runs = 0;
@@ -106,6 +112,7 @@ void BM_Tournament(benchmark::State& state) {
     options.rateIndex = kFastRateIndex;
     options.keytimeFolder = XUANSHU_KEYTIME_FOLDER;
     options.words = words;
+    if (confidence) options.confidence = BootstrapSettings{1, 2000, 100};
     const auto start = std::chrono::steady_clock::now();
     const TournamentResult result = RunTournament(data.entries, data.article, options);
     seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -115,10 +122,20 @@ void BM_Tournament(benchmark::State& state) {
       raced += race.raced ? 1 : 0;
     if (result.races.size() != 28) state.SkipWithError("not 28 races");
   }
-  (words ? wordTournamentSeconds : tournamentSeconds) = seconds / static_cast<double>(runs);
+  if (confidence) {
+    confidenceSeconds[words ? 1 : 0] = seconds / static_cast<double>(runs);
+  } else {
+    (words ? wordTournamentSeconds : tournamentSeconds) = seconds / static_cast<double>(runs);
+  }
   state.counters["pairs_on_the_clock"] = static_cast<double>(raced);
 }
-BENCHMARK(BM_Tournament)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Tournament)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(3)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 // The reference for the word-aware part: WordRace for each of the 28 pairs and 8 solos.
 void BM_WordRacePerPair(benchmark::State& state) {
@@ -166,6 +183,16 @@ int main(int argc, char** argv) {
         tournamentSeconds, wordTournamentSeconds, wordTournamentSeconds / tournamentSeconds,
         wordTournamentSeconds - tournamentSeconds, wordRacePerPairSeconds,
         (wordTournamentSeconds - tournamentSeconds) / wordRacePerPairSeconds);
+  }
+  for (const bool words : {false, true}) {
+    const double without = words ? wordTournamentSeconds : tournamentSeconds;
+    const double with = confidenceSeconds[words ? 1 : 0];
+    if (without > 0 && with > 0) {
+      std::printf(
+          "8-entry tournament%s without confidence %.3f s, with (R = 2000, L = 100) %.3f s: ratio "
+          "%.2f (target at most 1.5)\n",
+          words ? " --words" : "", without, with, with / without);
+    }
   }
   return 0;
 }

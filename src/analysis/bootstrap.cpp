@@ -1,6 +1,7 @@
 #include "analysis/bootstrap.h"
 
 #include <algorithm>
+#include <limits>
 #include <map>
 
 #include "text/number_format.h"
@@ -10,18 +11,85 @@ namespace {
 
 // Products of two counts of a replicate (each below 2⁶³) compared exactly.
 __extension__ typedef __int128 Wide;
+__extension__ typedef unsigned __int128 UnsignedWide;
 
 // ⌈per_mille × replicates ÷ 1000⌉, a 1-based rank.
 std::int64_t RankAt(std::int64_t perMille, std::int64_t replicates) {
   return (perMille * replicates + 999) / 1000;
 }
 
+// a mod d without a division, exact for every 64-bit a and d > 0 (Lemire, Kaser and Kurz, "Faster
+// remainder by direct computation", 2019): the fraction M ≈ 2¹²⁸ ÷ d times a, its low 128 bits
+// times d, the top 64 bits of that.
+class Remainder {
+ public:
+  explicit Remainder(std::uint64_t d) : d_(d), m_(~UnsignedWide{0} / d + 1) {}
+  std::uint64_t operator()(std::uint64_t a) const {
+    const UnsignedWide low = m_ * a;
+    const UnsignedWide bottom = (low & ~std::uint64_t{0}) * d_ >> 64;
+    const UnsignedWide top = (low >> 64) * d_;
+    return static_cast<std::uint64_t>((bottom + top) >> 64);
+  }
+
+ private:
+  std::uint64_t d_;
+  UnsignedWide m_;
+};
+
+// Rows are laid out in chunks of this many numbers, so that adding one is a loop of a fixed length
+// the compiler turns into vector additions.
+constexpr std::size_t kChunk = 8;
+
+// sum[0, n) += row[0, n) for n a multiple of kChunk.
+template <typename Number>
+void AddRow(Number* __restrict sum, const Number* __restrict row, std::size_t n) {
+  for (std::size_t c = 0; c < n; c += kChunk) {
+    for (std::size_t i = 0; i < kChunk; ++i)
+      sum[c + i] += row[c + i];
+  }
+}
+
+// Fills sums.keys and sums.lastDrawn from the draws of `random`, each series' block keys held as
+// `Number`: every replicate sum must fit in it.
+template <typename Number>
+void SumReplicates(const std::vector<const BlockKeys*>& series, SplitMix64& random,
+                   ReplicateSums& sums) {
+  const std::size_t k = series.size();
+  const auto blocks = static_cast<std::size_t>(sums.blocks);
+  const Remainder remainder(blocks);
+  // The keys of every series block by block, so that a draw adds one row of consecutive numbers
+  // (padded with zeros to whole chunks).
+  const std::size_t stride = (k + kChunk - 1) / kChunk * kChunk;
+  std::vector<Number> rows(blocks * stride, 0);
+  for (std::size_t s = 0; s < k; ++s) {
+    for (std::size_t b = 0; b < blocks; ++b)
+      rows[b * stride + s] = static_cast<Number>(series[s]->keys()[b]);
+  }
+  std::vector<Number> sum(stride);
+  for (std::size_t r = 0; r < static_cast<std::size_t>(sums.replicates); ++r) {
+    std::fill(sum.begin(), sum.end(), 0);
+    std::int64_t lastDrawn = 0;
+    for (std::size_t d = 0; d < blocks; ++d) {
+      const std::size_t index = remainder(random.Next());
+      lastDrawn += index + 1 == blocks ? 1 : 0;
+      AddRow(sum.data(), rows.data() + index * stride, stride);
+    }
+    sums.lastDrawn[r] = lastDrawn;
+    for (std::size_t s = 0; s < k; ++s)
+      sums.keys[r * k + s] = sum[s];
+  }
+}
+
 }  // namespace
 
 void BlockKeys::AddTo(std::int64_t index, std::int64_t keys) {
-  while (raceChars_ <= index)
-    Add(0);
+  PadTo(index + 1);
   keys_[static_cast<std::size_t>(index / block_)] += keys;
+}
+
+void BlockKeys::PadTo(std::int64_t raceChars) {
+  while (raceChars_ < raceChars)
+    Add(0);
 }
 
 std::int64_t BlockKeys::keyTotal() const {
@@ -36,39 +104,33 @@ ReplicateSums ResampleBlocks(const std::vector<const BlockKeys*>& series,
   ReplicateSums sums;
   sums.series = series.size();
   if (series.empty()) return sums;
-  const BlockKeys& first = *series.front();
-  const std::int64_t raceChars = first.raceChars();
-  const std::int64_t block = first.block();
-  const std::size_t blocks = static_cast<std::size_t>(first.blockCount());
+  const std::int64_t block = series.front()->block();
+  const std::size_t blocks = static_cast<std::size_t>(series.front()->blockCount());
   sums.blocks = static_cast<std::int64_t>(blocks);
+  sums.block = block;
   if (blocks == 0) return sums;
   const std::size_t k = series.size();
-  // The keys of every series block by block, so that a draw reads one row.
-  std::vector<std::int64_t> rows(blocks * k);
   for (std::size_t s = 0; s < k; ++s) {
-    for (std::size_t b = 0; b < blocks; ++b)
-      rows[b * k + s] = series[s]->keys()[b];
+    sums.lastChars.push_back(series[s]->raceChars() -
+                             block * static_cast<std::int64_t>(blocks - 1));
   }
-  const std::int64_t lastChars = raceChars - block * static_cast<std::int64_t>(blocks - 1);
   const std::size_t replicates =
       static_cast<std::size_t>(std::max<std::int64_t>(settings.replicates, 0));
   sums.replicates = static_cast<std::int64_t>(replicates);
-  sums.chars.assign(replicates, 0);
+  sums.lastDrawn.assign(replicates, 0);
   sums.keys.assign(replicates * k, 0);
   SplitMix64 random(settings.seed);
-  const std::uint64_t b64 = blocks;
-  for (std::size_t r = 0; r < replicates; ++r) {
-    std::int64_t* out = sums.keys.data() + r * k;
-    std::int64_t lastDrawn = 0;
-    for (std::size_t d = 0; d < blocks; ++d) {
-      const std::size_t index = static_cast<std::size_t>(random.Next() % b64);
-      if (index + 1 == blocks) ++lastDrawn;
-      const std::int64_t* row = rows.data() + index * k;
-      for (std::size_t s = 0; s < k; ++s)
-        out[s] += row[s];
-    }
-    // Every block holds `block` characters but the last.
-    sums.chars[r] = block * (static_cast<std::int64_t>(blocks) - lastDrawn) + lastChars * lastDrawn;
+  // A replicate sum is at most the number of blocks times the largest block (in size): when that
+  // fits in 32 bits, so does every sum, and the additions are twice as many at once.
+  std::int64_t largest = 0;
+  for (const BlockKeys* keys : series) {
+    for (const std::int64_t key : keys->keys())
+      largest = std::max(largest, key < 0 ? -key : key);
+  }
+  if (largest <= std::numeric_limits<std::int32_t>::max() / static_cast<std::int64_t>(blocks)) {
+    SumReplicates<std::int32_t>(series, random, sums);
+  } else {
+    SumReplicates<std::int64_t>(series, random, sums);
   }
   return sums;
 }
@@ -77,7 +139,7 @@ std::vector<ResampledSeries> ResampleAll(const std::vector<const BlockKeys*>& se
                                          const BootstrapSettings& settings) {
   std::map<std::pair<std::int64_t, std::int64_t>, std::vector<std::size_t>> groups;
   for (std::size_t i = 0; i < series.size(); ++i)
-    groups[{series[i]->raceChars(), series[i]->block()}].push_back(i);
+    groups[{series[i]->blockCount(), series[i]->block()}].push_back(i);
   std::vector<ResampledSeries> out(series.size());
   for (const auto& [key, members] : groups) {
     std::vector<const BlockKeys*> group;
@@ -104,6 +166,28 @@ std::optional<std::int64_t> ChampionBetter(const ReplicateSums& sums, std::size_
   return DivRoundHalfAway(halves * 10000, 2 * sums.replicates);
 }
 
+BlockKeys KeyDifference(const BlockKeys& champion, const BlockKeys& challenger) {
+  std::vector<std::int64_t> keys = champion.keys();
+  for (std::size_t b = 0; b < keys.size() && b < challenger.keys().size(); ++b)
+    keys[b] -= challenger.keys()[b];
+  return BlockKeys(champion.block(), champion.raceChars(), std::move(keys));
+}
+
+std::pair<std::optional<std::int64_t>, std::optional<std::int64_t>> BetterOfDifference(
+    const ReplicateSums& sums, std::size_t k) {
+  if (sums.blocks == 0 || sums.replicates == 0) return {};
+  // In halves: two per replicate a side wins, one to each per tie.
+  std::int64_t champion = 0;
+  std::int64_t challenger = 0;
+  for (std::int64_t r = 0; r < sums.replicates; ++r) {
+    const std::int64_t d = sums.Keys(r, k);
+    champion += d < 0 ? 2 : d == 0 ? 1 : 0;
+    challenger += d > 0 ? 2 : d == 0 ? 1 : 0;
+  }
+  return {DivRoundHalfAway(champion * 10000, 2 * sums.replicates),
+          DivRoundHalfAway(challenger * 10000, 2 * sums.replicates)};
+}
+
 std::optional<KeysPerCharInterval> IntervalOf(const ReplicateSums& sums, std::size_t k) {
   if (sums.blocks == 0 || sums.replicates == 0) return std::nullopt;
   struct Ratio {
@@ -112,8 +196,7 @@ std::optional<KeysPerCharInterval> IntervalOf(const ReplicateSums& sums, std::si
   };
   std::vector<Ratio> ratios(static_cast<std::size_t>(sums.replicates));
   for (std::int64_t r = 0; r < sums.replicates; ++r)
-    ratios[static_cast<std::size_t>(r)] = {sums.Keys(r, k),
-                                           sums.chars[static_cast<std::size_t>(r)]};
+    ratios[static_cast<std::size_t>(r)] = {sums.Keys(r, k), sums.Chars(r, k)};
   // keys ÷ chars compared exactly (chars > 0: every block holds a character).
   const auto less = [](const Ratio& x, const Ratio& y) {
     return static_cast<Wide>(x.keys) * y.chars < static_cast<Wide>(y.keys) * x.chars;

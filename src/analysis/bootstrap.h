@@ -13,7 +13,7 @@
 //   per character is.
 //
 // Each race (a pair, a solo race) starts its own generator at the seed, so the draws depend only on
-// the seed and the number of blocks: races with the same number of race characters share them, and
+// the seed and the number of blocks: races with as many blocks share them, and
 // ResampleBlocks sums any number of such races in one pass.
 #pragma once
 
@@ -21,6 +21,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "text/number_format.h"  // FormatTenThousandths
@@ -60,6 +61,8 @@ class BlockKeys {
  public:
   BlockKeys() = default;
   explicit BlockKeys(std::int64_t block) : block_(block < 1 ? 1 : block) {}
+  BlockKeys(std::int64_t block, std::int64_t raceChars, std::vector<std::int64_t> keys)
+      : block_(block), raceChars_(raceChars), keys_(std::move(keys)) {}
 
   // The keys charged to the next race character.
   void Add(std::int64_t keys) {
@@ -69,6 +72,8 @@ class BlockKeys {
   }
   // Keys charged to the race character `index` (0-based; every earlier one added already).
   void AddTo(std::int64_t index, std::int64_t keys);
+  // Race characters up to `raceChars` in all, those not added yet with no key.
+  void PadTo(std::int64_t raceChars);
 
   std::int64_t block() const { return block_; }
   std::int64_t raceChars() const { return raceChars_; }
@@ -82,26 +87,34 @@ class BlockKeys {
   std::vector<std::int64_t> keys_;
 };
 
-// The sums of every replicate for several races of the same race characters and block length.
+// The sums of every replicate for several races of the same number of blocks and block length.
 struct ReplicateSums {
   std::int64_t replicates = 0;
   std::int64_t blocks = 0;
+  std::int64_t block = 0;
   std::size_t series = 0;
-  std::vector<std::int64_t> chars;  // per replicate
-  std::vector<std::int64_t> keys;   // per replicate, `series` sums each: keys[r * series + k]
+  std::vector<std::int64_t> keys;       // per replicate, `series` sums each: keys[r * series + k]
+  std::vector<std::int64_t> lastDrawn;  // per replicate: how often the last block was drawn
+  std::vector<std::int64_t> lastChars;  // per series: the characters of its last block
 
   std::int64_t Keys(std::int64_t replicate, std::size_t k) const {
     return keys[static_cast<std::size_t>(replicate) * series + k];
   }
+  // Every block holds `block` characters but the last.
+  std::int64_t Chars(std::int64_t replicate, std::size_t k) const {
+    const std::int64_t last = lastDrawn[static_cast<std::size_t>(replicate)];
+    return block * (blocks - last) + lastChars[k] * last;
+  }
 };
 
-// Resamples the sides `series` (all with the same race characters and block length) with one
-// generator started at settings.seed. With no race character no replicate is drawn.
+// Resamples the sides `series` (all with as many blocks of the same length) with one generator
+// started at settings.seed: they draw the same blocks. With no race character no replicate is
+// drawn.
 ReplicateSums ResampleBlocks(const std::vector<const BlockKeys*>& series,
                              const BootstrapSettings& settings);
 
-// ResampleBlocks over series of any lengths: those with the same race characters are resampled
-// together (their draws are the same). For each series: its sums and its column in them.
+// ResampleBlocks over series of any lengths: those with as many blocks are resampled together
+// (their draws are the same). For each series: its sums and its column in them.
 struct ResampledSeries {
   std::shared_ptr<const ReplicateSums> sums;
   std::size_t column = 0;
@@ -113,6 +126,15 @@ std::vector<ResampledSeries> ResampleAll(const std::vector<const BlockKeys*>& se
 // nothing when there was no race character.
 std::optional<std::int64_t> ChampionBetter(const ReplicateSums& sums, std::size_t champion,
                                            std::size_t challenger);
+
+// The champion's keys less the challenger's, block by block: one series in place of two when only
+// championBetter is wanted.
+BlockKeys KeyDifference(const BlockKeys& champion, const BlockKeys& challenger);
+
+// championBetter (first) and its counterpart for the challenger (second) from the series `k` of
+// KeyDifference; nothing when there was no race character.
+std::pair<std::optional<std::int64_t>, std::optional<std::int64_t>> BetterOfDifference(
+    const ReplicateSums& sums, std::size_t k);
 
 // The 95 % interval of keys per character, in hundredths.
 struct KeysPerCharInterval {

@@ -290,15 +290,16 @@ void ResetRaceState(SessionState& s, RaceView& view) {
   }
 }
 
-bool StartRace(SessionState& s, RaceView& view, std::string_view article) {
+bool StartRace(SessionState& s, RaceView& view, std::string_view article, RaceKeyRecord* record) {
   // The indexes live until the race ends, whatever happens to the cache meanwhile.
   const std::shared_ptr<const CodeIndex> championTable = IndexForTable(s.championTable);
   const std::shared_ptr<const CodeIndex> challengerTable = IndexForTable(s.challengerTable);
-  return StartRaceOnTables(s, view, article, *championTable, *challengerTable);
+  return StartRaceOnTables(s, view, article, *championTable, *challengerTable, record);
 }
 
 bool StartRaceOnTables(SessionState& s, RaceView& view, std::string_view article,
-                       const CodeIndex& championTable, const CodeIndex& challengerTable) {
+                       const CodeIndex& championTable, const CodeIndex& challengerTable,
+                       RaceKeyRecord* record) {
   s.raceStopRequest = 0;
   ResetRaceState(s, view);
   s.raceBusy = 1;
@@ -338,30 +339,45 @@ bool StartRaceOnTables(SessionState& s, RaceView& view, std::string_view article
   challengerTotals.Reserve(ChallengerSide(s, challengerTable));
   s.championKeysInChar = 0;
   s.challengerKeysInChar = 0;
-  RunRaceClock(s, view, championTable, challengerTable, ticks);
+  RunRaceClock(s, view, championTable, challengerTable, ticks, record);
   return true;
 }
 
 void RunRaceClock(SessionState& s, RaceView& view, const CodeIndex& championTable,
-                  const CodeIndex& challengerTable, std::int64_t ticks) {
+                  const CodeIndex& challengerTable, std::int64_t ticks, RaceKeyRecord* record) {
   view.SetPrecheckVisible(false);
   view.SetStatusText(RacingStatus());
   const ContestantSide champion = ChampionSide(s, championTable);
   const ContestantSide challenger = ChallengerSide(s, challengerTable);
+  // A tick's key goes to the character the side is typing when it presses it.
+  const auto tick = [&](const ContestantSide& side, BlockKeys* keys) {
+    if (keys == nullptr) return ScoreTick(s, side, view);
+    const std::int64_t index = side.index;
+    const std::int64_t before = side.keyCount;
+    ScoreTick(s, side, view);
+    if (side.keyCount > before) keys->AddTo(index - 1, side.keyCount - before);
+  };
+  BlockKeys* championKeys = record != nullptr ? &record->champion : nullptr;
+  BlockKeys* challengerKeys = record != nullptr ? &record->challenger : nullptr;
   if (ClampedRateIndex(view.RateIndex()) == kFastRateIndex) {
-    for (std::int64_t tick = 0; tick < ticks; ++tick) {
+    for (std::int64_t t = 0; t < ticks; ++t) {
       if (StopRequested(s, view)) break;
-      ScoreTick(s, champion, view);
-      ScoreTick(s, challenger, view);
+      tick(champion, championKeys);
+      tick(challenger, challengerKeys);
     }
   } else {
-    for (std::int64_t tick = 0; tick < ticks; ++tick) {
+    for (std::int64_t t = 0; t < ticks; ++t) {
       if (StopRequested(s, view)) break;
       view.Yield();
       view.Wait(1000 / (ClampedRateIndex(view.RateIndex()) + 1));
-      ScoreTick(s, champion, view);
-      ScoreTick(s, challenger, view);
+      tick(champion, championKeys);
+      tick(challenger, challengerKeys);
     }
+  }
+  if (record != nullptr) {
+    const auto raceChars = static_cast<std::int64_t>(s.raceChars.size());
+    record->champion.PadTo(raceChars);
+    record->challenger.PadTo(raceChars);
   }
   s.raceBusy = 0;
   view.SetStatusText(FinishedStatus());

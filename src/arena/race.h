@@ -15,6 +15,7 @@
 
 #include "app/session_state.h"
 #include "arena/code_lookup.h"
+#include "arena/race_key_record.h"
 #include "arena/race_view.h"
 #include "text/gbk.h"
 
@@ -72,21 +73,25 @@ ContestantSide ChallengerSide(SessionState& s, const CodeIndex& challengerTable)
 // Starts a race over `article` (GBK, line breaks as CR LF, as PrepareArticle gives it) and runs
 // it to its end. With an empty article it only resets the race state and results. A race whose
 // tick total exceeds what the 32-bit counters hold is not run: the status text says so and the
-// result is false.
-bool StartRace(SessionState& s, RaceView& view, std::string_view article);
+// result is false. `record` (when given) gets the keys of each race character.
+bool StartRace(SessionState& s, RaceView& view, std::string_view article,
+               RaceKeyRecord* record = nullptr);
 
 // StartRace with both tables indexed by the caller (s.championTable and s.challengerTable are not
 // read): a tournament runs many races off the UI thread and keeps its own indexes.
 bool StartRaceOnTables(SessionState& s, RaceView& view, std::string_view article,
-                       const CodeIndex& championTable, const CodeIndex& challengerTable);
+                       const CodeIndex& championTable, const CodeIndex& challengerTable,
+                       RaceKeyRecord* record = nullptr);
 
 // Clears every race result of SessionState and of the window's result boxes, and closes the
 // statistics windows.
 void ResetRaceState(SessionState& s, RaceView& view);
 
-// Runs the clock for `ticks` ticks and ends the race (also after a stop request).
+// Runs the clock for `ticks` ticks and ends the race (also after a stop request); `record` (when
+// given) gets the keys of each race character.
 void RunRaceClock(SessionState& s, RaceView& view, const CodeIndex& championTable,
-                  const CodeIndex& challengerTable, std::int64_t ticks);
+                  const CodeIndex& challengerTable, std::int64_t ticks,
+                  RaceKeyRecord* record = nullptr);
 
 // One side's work for one tick.
 void ScoreTick(SessionState& s, const ContestantSide& side, RaceView& view);

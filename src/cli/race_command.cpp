@@ -32,7 +32,8 @@ PanelFigures Figures(const HeadlessRaceView& view, Side side) {
 }
 
 void WriteSide(JsonWriter& json, SessionState& s, const HeadlessRaceView& view, Side side,
-               const RaceReports& reports, const WordRaceResult* words) {
+               const RaceReports& reports, const WordRaceResult* words,
+               const SideConfidence& confidence) {
   const bool champion = side == Side::kChampion;
   static constexpr const char* kDisplayKeys[] = {
       "keyCount", "keysPerChar", "speed",     "selectCount", "selectRate", "asciiCount",
@@ -89,7 +90,22 @@ void WriteSide(JsonWriter& json, SessionState& s, const HeadlessRaceView& view, 
     json.EndObject();
   }
   if (words) WriteWordFigures(json, *words, side);
+  json.Key("confidence");
+  WriteSideConfidence(json, confidence);
   json.EndObject();
+}
+
+// The confidence figures as one line of the text report (UTF-8, ended by a line end).
+std::string ConfidenceLine(const std::string& champion, const std::string& challenger,
+                           const PairRaceConfidence& c, const BootstrapSettings& settings,
+                           bool words) {
+  std::string line = words ? "按词组置信：" : "置信：";
+  if (!c.pair.championBetter) return line + ResamplingNote(0, settings) + "\n";
+  line += "擂主更优的概率 " + FormatTenThousandths(*c.pair.championBetter) +
+          "  平均每字 95% 区间 " + champion + " " + FormatInterval(c.champion.keysPerChar) + "，" +
+          challenger + " " + FormatInterval(c.challenger.keysPerChar) + "（" +
+          ResamplingNote(c.pair.blocks, settings) + "）\n";
+  return line;
 }
 
 // What produced the race: the article, both entries' files (and their word files when they raced
@@ -166,17 +182,27 @@ int RunRace(std::vector<std::string> argv) {
   s.challengerTable = challenger->table;
   s.keysPerSecond = race.rateIndex + 1;
   HeadlessRaceView view(race.rateIndex);
-  if (!StartRace(s, view, article.text)) return Fail(GbkToUtf8(view.status()));
+  // The confidence figures come from the keys of each race character: of the word-aware race with
+  // --words, else of the race itself.
+  RaceKeyRecord keys(confidence.settings.block);
+  if (!StartRace(s, view, article.text, race.words ? nullptr : &keys)) {
+    return Fail(GbkToUtf8(view.status()));
+  }
   const std::optional<WordRaceResult> words =
       race.words ? std::optional(RunWordRace(champion->file, challenger->file, s, article.text,
-                                             s.keysPerSecond))
+                                             s.keysPerSecond, &keys))
                  : std::nullopt;
+  const PairRaceConfidence pairConfidence =
+      ConfidenceOfPair(keys.champion, keys.challenger, confidence.settings);
 
   const GbkText report = BuildResultReport(s.championName, Figures(view, Side::kChampion),
                                            s.challengerName, Figures(view, Side::kChallenger));
   if (!race.json) {
     const std::string wordLines = words ? WordReportLines(s, *words) : std::string();
-    if (!WriteOutput("-", GbkToUtf8(report) + "\n" + wordLines))
+    const std::string confidenceLine =
+        ConfidenceLine(GbkToUtf8(s.championName), GbkToUtf8(s.challengerName), pairConfidence,
+                       confidence.settings, race.words);
+    if (!WriteOutput("-", GbkToUtf8(report) + "\n" + confidenceLine + wordLines))
       return Fail("cannot write the output");
     return 0;
   }
@@ -201,9 +227,13 @@ int RunRace(std::vector<std::string> argv) {
   json.Key("resultReport");
   json.GbkString(report);
   json.Key("champion");
-  WriteSide(json, s, view, Side::kChampion, championReports.get(), words ? &*words : nullptr);
+  WriteSide(json, s, view, Side::kChampion, championReports.get(), words ? &*words : nullptr,
+            pairConfidence.champion);
   json.Key("challenger");
-  WriteSide(json, s, view, Side::kChallenger, challengerReports.get(), words ? &*words : nullptr);
+  WriteSide(json, s, view, Side::kChallenger, challengerReports.get(), words ? &*words : nullptr,
+            pairConfidence.challenger);
+  json.Key("confidence");
+  WritePairConfidence(json, pairConfidence.pair);
   json.EndObject();
   if (!json.Finish() || std::fputs("\n", stdout) == EOF || std::fflush(stdout) != 0) {
     return Fail("cannot write the output");

@@ -32,13 +32,15 @@ std::optional<GbkText> LoadWordTable(const fs::path& entryFile, std::string_view
 }
 
 WordRaceResult RunWordRace(const fs::path& championFile, const fs::path& challengerFile,
-                           const SessionState& s, std::string_view article, int keysPerSecond) {
+                           const SessionState& s, std::string_view article, int keysPerSecond,
+                           RaceKeyRecord* keys) {
   const std::unique_ptr<WordIndex> championWords = LoadWords(championFile, s.championName);
   const std::unique_ptr<WordIndex> challengerWords = LoadWords(challengerFile, s.challengerName);
   const CodeIndex championTable(s.championTable);
   const CodeIndex challengerTable(s.challengerTable);
   return WordRace(championTable, challengerTable, championWords.get(), challengerWords.get(),
-                  article, keysPerSecond);
+                  article, keysPerSecond, keys != nullptr ? &keys->champion : nullptr,
+                  keys != nullptr ? &keys->challenger : nullptr);
 }
 
 void WriteWordFigures(JsonWriter& json, const WordRaceResult& words, Side side) {

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "app/session_state.h"
+#include "arena/race_key_record.h"
 #include "arena/race_view.h"
 #include "arena/word_race.h"
 #include "cli/json_writer.h"
@@ -17,9 +18,11 @@ namespace xuanshu::cli {
 // Reads the word tables beside both entries' files and races the article the single-character race
 // of `s` ran over. A side whose word table is missing or unusable races characters only; one line
 // on standard error says so.
+// `keys` (when given) gets the keys of each race character of the word-aware race.
 WordRaceResult RunWordRace(const std::filesystem::path& championFile,
                            const std::filesystem::path& challengerFile, const SessionState& s,
-                           std::string_view article, int keysPerSecond);
+                           std::string_view article, int keysPerSecond,
+                           RaceKeyRecord* keys = nullptr);
 
 // The text of the usable word table beside `entryFile`, or nothing; then one line on standard
 // error says that the entry `gbkName` types characters only.

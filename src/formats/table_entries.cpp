@@ -58,7 +58,7 @@ std::string_view SkipReasonName(SkipReason reason) {
     case SkipReason::kAsciiInText:
       return "ASCII in text";
     case SkipReason::kTornCharacter:
-      return "character whose second GBK byte is ASCII";
+      return "character that is not two high bytes in GBK";
   }
   return "other";
 }
@@ -205,6 +205,10 @@ std::string RenderNativeLines(const std::vector<TableEntry>& entries, RenderCoun
       ascii |= b < 0x80;
       characters += (b & 0xC0) != 0x80;
     }
+    // The conversion trims the full-width space from the ends of a text and of a code.
+    constexpr std::string_view kIdeographicSpace = "\u3000";
+    blank |= e.text.starts_with(kIdeographicSpace) || e.text.ends_with(kIdeographicSpace) ||
+             e.code.ends_with(kIdeographicSpace);
     if (blank || HasBlankOrControl(e.code)) {
       skipped.Add(SkipReason::kBlankInside);
       continue;

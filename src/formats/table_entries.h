@@ -23,7 +23,8 @@ enum class SkipReason {
   kBlankInside,    // text or code holds a blank or a control character
   kAsciiInText,    // the text holds an ASCII character; as a line it would misread
   kCodeStart,      // the code starts with a non-ASCII character; as a line it joins the text
-  kTornCharacter,  // a character whose second GBK byte is ASCII (丂): the conversion cuts it
+  kTornCharacter,  // a GBK character that is not two high bytes (丂 81 40, € 80): the
+                   // conversion cannot take it whole
 };
 inline constexpr std::size_t kSkipReasonCount = 10;
 
@@ -89,7 +90,8 @@ struct RenderCounts {
 
 // Renders entries as native lines: the text immediately followed by the code, then LF (UTF-8).
 // An entry that would not read back as itself is skipped and counted: a blank or control
-// character in text or code, or an ASCII character in the text.
+// character in text or code, a full-width space at an end of either (the conversion trims it), or
+// an ASCII character in the text.
 std::string RenderNativeLines(const std::vector<TableEntry>& entries, RenderCounts& counts,
                               SkipCounts& skipped);
 

@@ -208,12 +208,9 @@ CodeTableLineKind ReadCodeTableLine(std::string_view line, CodeTableLine& read) 
     ++codeStart;
   const std::string_view text = TrimBlanks(line.substr(start, codeStart - start));
   // The part holds high bytes only, so an even length is whole two-byte characters; an odd one
-  // ends in the first byte of a character whose second byte is the code's first.
-  if (text.size() % 2 != 0) {
-    const bool torn =
-        codeStart < line.size() && static_cast<unsigned char>(line[codeStart]) >= 0x40;
-    return torn ? CodeTableLineKind::kTornCharacter : CodeTableLineKind::kNoText;
-  }
+  // holds a character that is not two high bytes: one whose second byte is ASCII and so ends the
+  // part (丂), or a one-byte character (€, 80).
+  if (text.size() % 2 != 0) return CodeTableLineKind::kTornCharacter;
   if (text.empty()) return CodeTableLineKind::kNoText;
   const std::string_view code =
       codeStart == line.size() ? std::string_view() : TrimBlanks(line.substr(codeStart));

@@ -50,7 +50,7 @@ void ForEachCodeTableLine(std::string_view codeTableText, F&& f) {
 // blanks; TAB and the full-width space are trimmed from both ends of the text and of the code.
 // The line gives an entry when its text is one or more whole two-byte characters and its code is
 // not empty. A character whose second byte is ASCII (丂, GBK 81 40) ends the text in its middle,
-// so a line holding one gives no entry.
+// and a one-byte character (€, 80) is no two-byte one, so a line holding either gives no entry.
 struct CodeTableLine {
   std::string_view text;  // whole two-byte characters
   std::string_view code;
@@ -60,7 +60,7 @@ enum class CodeTableLineKind {
   kBlank,          // nothing but blanks
   kNoText,         // no character before the code
   kNoCode,         // characters without a code
-  kTornCharacter,  // the text ends inside a character whose second byte is ASCII
+  kTornCharacter,  // the text holds a character that is not two high bytes (丂 81 40, € 80)
 };
 CodeTableLineKind ReadCodeTableLine(std::string_view line, CodeTableLine& read);
 

@@ -27,7 +27,7 @@ const char* ReasonText(SkipReason reason) {
     case SkipReason::kCodeStart:
       return "编码以非英文字符开头";
     case SkipReason::kTornCharacter:
-      return "含第二字节为英文字符的GBK字（如丂）";
+      return "含GBK编码不是两个高位字节的字（如丂、€）";
   }
   return {};
 }

@@ -140,17 +140,31 @@ std::optional<PairFigures> ShortcutPairFigures(const ArticleProfile& article,
 std::array<BlockKeys, 2> ShortcutBlockKeys(const ArticleProfile& article,
                                            const EntryProfile& champion,
                                            const EntryProfile& challenger, std::int64_t block) {
+  // Per distinct character: whether both race it, its keys on each side after another character,
+  // and as the race's first (a one-byte character after another starts with one key counted, see
+  // ShortcutPairFigures).
+  const std::size_t distinct = article.distinctCount();
+  std::vector<std::uint8_t> raced(distinct);
+  std::vector<std::array<std::int64_t, 2>> keys(distinct);
+  std::vector<std::array<std::int64_t, 2>> firstKeys(distinct);
   const EntryProfile* sides[2] = {&champion, &challenger};
-  std::array<BlockKeys, 2> out{BlockKeys(block), BlockKeys(block)};
-  bool first = true;
-  for (const std::uint32_t id : article.sequence()) {
-    if (!champion.holds(id) || !challenger.holds(id)) continue;
+  for (std::uint32_t id = 0; id < distinct; ++id) {
+    raced[id] = champion.holds(id) && challenger.holds(id) ? 1 : 0;
+    if (raced[id] == 0) continue;
     const bool oneByte = article.charText(id).size() == 1;
     for (int k = 0; k < 2; ++k) {
       const auto length = static_cast<std::int64_t>(sides[k]->code(id).size());
-      // A one-byte character after another starts with one key counted (see ShortcutPairFigures).
-      out[k].Add(oneByte && !first ? std::max<std::int64_t>(1, length - 1) : length);
+      firstKeys[id][k] = length;
+      keys[id][k] = oneByte ? std::max<std::int64_t>(1, length - 1) : length;
     }
+  }
+  std::array<BlockKeys, 2> out{BlockKeys(block), BlockKeys(block)};
+  bool first = true;
+  for (const std::uint32_t id : article.sequence()) {
+    if (raced[id] == 0) continue;
+    const std::array<std::int64_t, 2>& charged = first ? firstKeys[id] : keys[id];
+    out[0].Add(charged[0]);
+    out[1].Add(charged[1]);
     first = false;
   }
   return out;

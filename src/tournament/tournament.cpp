@@ -41,12 +41,16 @@ struct RaceRefused {
   GbkText status;
 };
 
-// Runs the race clock between two entries in a fresh session.
+// Runs the race clock between two entries in a fresh session; `record` (may be null) gets the keys
+// of each race character.
 void RealRace(SessionState& s, TournamentRaceView& view, const CodeIndex& champion,
-              const CodeIndex& challenger, std::string_view article, int rateIndex) {
+              const CodeIndex& challenger, std::string_view article, int rateIndex,
+              RaceKeyRecord* record) {
   InitSessionState(s);
   s.keysPerSecond = std::clamp(rateIndex, 0, kFastRateIndex) + 1;
-  if (!StartRaceOnTables(s, view, article, champion, challenger)) throw RaceRefused{view.status()};
+  if (!StartRaceOnTables(s, view, article, champion, challenger, record)) {
+    throw RaceRefused{view.status()};
+  }
 }
 
 // The confidence figures of every race from its keys per block: races with as many race characters
@@ -54,23 +58,25 @@ void RealRace(SessionState& s, TournamentRaceView& view, const CodeIndex& champi
 void AddConfidence(TournamentResult& result, const std::vector<BlockKeys>& soloKeys,
                    const std::vector<std::array<BlockKeys, 2>>& pairKeys,
                    const BootstrapSettings& settings) {
+  // A pair needs only the difference of its sides' keys.
+  std::vector<BlockKeys> differences;
+  differences.reserve(pairKeys.size());
+  for (const auto& keys : pairKeys)
+    differences.push_back(KeyDifference(keys[0], keys[1]));
   std::vector<const BlockKeys*> series;
   for (const BlockKeys& keys : soloKeys)
     series.push_back(&keys);
-  for (const auto& keys : pairKeys) {
-    series.push_back(&keys[0]);
-    series.push_back(&keys[1]);
-  }
+  for (const BlockKeys& keys : differences)
+    series.push_back(&keys);
   const std::vector<ResampledSeries> resampled = ResampleAll(series, settings);
   for (std::size_t i = 0; i < result.solos.size(); ++i) {
     const ResampledSeries& r = resampled[i];
     result.solos[i].confidence = {IntervalOf(*r.sums, r.column), r.sums->blocks};
   }
   for (std::size_t p = 0; p < result.races.size(); ++p) {
-    const ResampledSeries& a = resampled[result.solos.size() + 2 * p];
-    const ResampledSeries& b = resampled[result.solos.size() + 2 * p + 1];
-    result.races[p].confidence = {ChampionBetter(*a.sums, a.column, b.column),
-                                  ChampionBetter(*a.sums, b.column, a.column), a.sums->blocks};
+    const ResampledSeries& d = resampled[result.solos.size() + p];
+    const auto [champion, challenger] = BetterOfDifference(*d.sums, d.column);
+    result.races[p].confidence = {champion, challenger, d.sums->blocks};
   }
   result.confidence = settings;
 }
@@ -87,7 +93,7 @@ std::optional<std::size_t> WinnerOf(const PairResult& race, bool byWords) {
 
 SoloOutcome RunSoloRace(SessionState& s, SoloResult& solo, const ArticleProfile& profile,
                         const EntryProfile& entry, const CodeIndex& table, std::string_view article,
-                        const TournamentOptions& options, bool* shortcut) {
+                        const TournamentOptions& options, bool* shortcut, RaceKeyRecord* record) {
   const int rateIndex = std::clamp(options.rateIndex, 0, kFastRateIndex);
   InitSessionState(s);
   if (const std::optional<PairFigures> figures =
@@ -105,7 +111,7 @@ SoloOutcome RunSoloRace(SessionState& s, SoloResult& solo, const ArticleProfile&
   }
   TournamentRaceView view(rateIndex, s, options);
   try {
-    RealRace(s, view, table, table, article, rateIndex);
+    RealRace(s, view, table, table, article, rateIndex, record);
   } catch (const RaceRefused& refused) {
     solo.keysPerChar = refused.status;
     return SoloOutcome::kRefused;
@@ -259,8 +265,9 @@ TournamentResult RunTournament(const std::vector<TournamentEntry>& entries,
       SessionState s;
       SoloResult solo;
       bool shortcut = false;
-      switch (
-          RunSoloRace(s, solo, profile, profiles[i], *indexes[i], article, options, &shortcut)) {
+      RaceKeyRecord record(block);
+      switch (RunSoloRace(s, solo, profile, profiles[i], *indexes[i], article, options, &shortcut,
+                          confidence && !options.words ? &record : nullptr)) {
         case SoloOutcome::kDone:
           break;
         case SoloOutcome::kCancelled:
@@ -273,8 +280,7 @@ TournamentResult RunTournament(const std::vector<TournamentEntry>& entries,
           soloKeys.push_back(
               std::move(ShortcutBlockKeys(profile, profiles[i], profiles[i], block)[0]));
         } else {
-          // The race clock keeps no keys per race character yet: no interval.
-          soloKeys.emplace_back(block);
+          soloKeys.push_back(std::move(record.champion));
         }
       }
       s.championName = entries[i].name;
@@ -309,11 +315,12 @@ TournamentResult RunTournament(const std::vector<TournamentEntry>& entries,
         } else {
           SessionState s;
           TournamentRaceView view(rateIndex, s, options);
-          RealRace(s, view, *indexes[i], *indexes[j], article, rateIndex);
+          RaceKeyRecord record(block);
+          RealRace(s, view, *indexes[i], *indexes[j], article, rateIndex,
+                   confidence && !options.words ? &record : nullptr);
           if (IsCancelled(options)) throw Cancelled{};
-          // The race clock keeps no keys per race character yet: no championBetter.
           if (confidence && !options.words) {
-            pairKeys.push_back({BlockKeys(block), BlockKeys(block)});
+            pairKeys.push_back({std::move(record.champion), std::move(record.challenger)});
           }
           race.figures = {FiguresOf(s, true), FiguresOf(s, false)};
           race.raceCharTotal = s.raceCharTotal;

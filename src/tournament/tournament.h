@@ -149,6 +149,7 @@ bool IsBlankArticle(std::string_view article);
 class ArticleProfile;
 class CodeIndex;
 class EntryProfile;
+struct RaceKeyRecord;
 struct SessionState;
 
 enum class SoloOutcome { kDone, kCancelled, kRefused };
@@ -159,10 +160,12 @@ enum class SoloOutcome { kDone, kCancelled, kRefused };
 // side: typed list, code-length lists and counts, missing list, key count and raceCharTotal.
 // `solo` receives the figures and the keys-per-character text; when the race is refused, its
 // keysPerChar holds the race's status text instead. `shortcut` (when given) is set to true when
-// the figures came from the shortcut, not the race clock.
+// the figures came from the shortcut, not the race clock; `record` (when given) receives the race
+// clock's keys per race character.
 SoloOutcome RunSoloRace(SessionState& s, SoloResult& solo, const ArticleProfile& profile,
                         const EntryProfile& entry, const CodeIndex& table, std::string_view article,
-                        const TournamentOptions& options, bool* shortcut = nullptr);
+                        const TournamentOptions& options, bool* shortcut = nullptr,
+                        RaceKeyRecord* record = nullptr);
 
 // Runs the tournament over `article` (GBK, line breaks as CR LF, as PrepareArticle gives it).
 // Entries must have distinct names; with fewer than two the result holds no races.

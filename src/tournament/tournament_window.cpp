@@ -25,6 +25,7 @@
 #include "platform/files.h"
 #include "platform/layout.h"
 #include "text/number_format.h"
+#include "text/sha256.h"
 #include "tournament/charts.h"
 #include "tournament/tournament_report.h"
 #include "ui/host.h"
@@ -225,6 +226,7 @@ bool TournamentWindow::Start() {
 
   cancel_ = false;
   result_.reset();
+  stamp_.reset();
   standings_->setRowCount(0);
   while (QLayoutItem* item = chartsLayout_->takeAt(0)) {
     delete item->widget();
@@ -257,10 +259,18 @@ bool TournamentWindow::Start() {
     QMetaObject::invokeMethod(
         this, [this, run, done, total] { OnProgress(run, done, total); }, Qt::QueuedConnection);
   };
-  worker_ = std::thread([this, run, entries = std::move(entries), text = article.text, options] {
+  worker_ = std::thread([this, run, entries = std::move(entries), text = article.text,
+                         boxText = article_->toPlainText().toStdString(), options] {
     auto result = std::make_shared<TournamentResult>(RunTournament(entries, text, options));
+    auto stamp = std::make_shared<ResultStamp>(
+        MakeResultStamp(Sha256Hex(boxText), static_cast<std::int64_t>(boxText.size()),
+                        result->articleChars, result->keysPerSecond, *options.confidence));
+    for (const TournamentEntry& entry : entries) {
+      AddStampedEntry(*stamp, entry.name, entry.table,
+                      entry.words ? std::optional<std::string_view>(*entry.words) : std::nullopt);
+    }
     QMetaObject::invokeMethod(
-        this, [this, run, result] { OnFinished(run, result); }, Qt::QueuedConnection);
+        this, [this, run, result, stamp] { OnFinished(run, result, stamp); }, Qt::QueuedConnection);
   });
   return true;
 }
@@ -287,7 +297,8 @@ void TournamentWindow::OnProgress(std::uint64_t run, std::size_t done, std::size
                    (wordNote_.isEmpty() ? QString() : QLatin1Char('\n') + wordNote_));
 }
 
-void TournamentWindow::OnFinished(std::uint64_t run, std::shared_ptr<TournamentResult> result) {
+void TournamentWindow::OnFinished(std::uint64_t run, std::shared_ptr<TournamentResult> result,
+                                  std::shared_ptr<ResultStamp> stamp) {
   // A stopped run was joined and reported by Stop; its late notice is dropped.
   if (run != run_ || !running()) return;
   JoinWorker();
@@ -297,6 +308,7 @@ void TournamentWindow::OnFinished(std::uint64_t run, std::shared_ptr<TournamentR
     status_->setText(ui::ToQString(result->refusal));
   } else {
     result_ = std::move(result);
+    stamp_ = std::move(stamp);
     status_->setText(ui::Tr("比赛完毕：赛文 ") + QString::number(result_->articleChars) +
                      ui::Tr(" 字，对局 ") + QString::number(result_->races.size()) +
                      ui::Tr(" 场。") +
@@ -418,7 +430,8 @@ void TournamentWindow::OpenAnalysis() {
 
 bool TournamentWindow::ExportReport(const QString& path) {
   if (!result_) return false;
-  if (!WriteFileAtomic(std::filesystem::path(path.toStdString()), BuildTournamentHtml(*result_))) {
+  if (!WriteFileAtomic(std::filesystem::path(path.toStdString()),
+                       BuildTournamentHtml(*result_, stamp_.get()))) {
     ui::ShowMessage(this, ui::Tr("无法写入报告文件：") + path);
     return false;
   }

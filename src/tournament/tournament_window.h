@@ -9,6 +9,7 @@
 #include <memory>
 #include <thread>
 
+#include "analysis/result_stamp.h"
 #include "tournament/tournament.h"
 
 class QCheckBox;
@@ -59,7 +60,8 @@ class TournamentWindow : public QWidget {
  private:
   // Notices from the worker of run number `run`; those of an earlier run are dropped.
   void OnProgress(std::uint64_t run, std::size_t done, std::size_t total);
-  void OnFinished(std::uint64_t run, std::shared_ptr<TournamentResult> result);
+  void OnFinished(std::uint64_t run, std::shared_ptr<TournamentResult> result,
+                  std::shared_ptr<ResultStamp> stamp);
   void ShowResult();
   void SetRunning(bool running);
   void JoinWorker();
@@ -88,6 +90,8 @@ class TournamentWindow : public QWidget {
   std::uint64_t run_ = 0;
   std::shared_ptr<TournamentResult> result_;
   QPointer<AnalysisWindow> analysis_;
+  // What produced result_ (the article as the box's text in UTF-8), for the report's footer.
+  std::shared_ptr<ResultStamp> stamp_;
 };
 
 }  // namespace xuanshu

@@ -74,6 +74,12 @@ TEST(BootstrapTest, PairAndIntervalsEqualTheDefinitionOnRandomRaces) {
               ReferenceBootstrap({sides[1], sides[0]}, seed, replicates, block).championBetter)
         << where;
     EXPECT_EQ(got.pair.blocks, want.blocks) << where;
+    // The same from the difference of the two sides alone.
+    const BlockKeys difference = KeyDifference(Blocks(sides[0], block), Blocks(sides[1], block));
+    const auto [champion, challenger] =
+        BetterOfDifference(ResampleBlocks({&difference}, settings), 0);
+    EXPECT_EQ(champion, got.pair.championBetter) << where;
+    EXPECT_EQ(challenger, got.pair.challengerBetter) << where;
     EXPECT_EQ(Pair(got.champion.keysPerChar), want.intervals[0]) << where;
     EXPECT_EQ(Pair(got.challenger.keysPerChar), want.intervals[1]) << where;
     // A solo race draws as a pair does from its own generator.
@@ -82,6 +88,24 @@ TEST(BootstrapTest, PairAndIntervalsEqualTheDefinitionOnRandomRaces) {
               ReferenceBootstrap({sides[1]}, seed, replicates, block).intervals[0])
         << where;
   }
+}
+
+// Blocks of hundreds of millions of keys: sums past 32 bits are kept whole.
+TEST(BootstrapTest, LargeKeyCountsAreSummedExactly) {
+  std::mt19937_64 rng(3);
+  std::vector<std::vector<std::int64_t>> sides(2);
+  for (int c = 0; c < 60; ++c) {
+    const std::int64_t base = std::uniform_int_distribution<std::int64_t>(1, 400'000'000)(rng);
+    sides[0].push_back(base);
+    sides[1].push_back(base + std::uniform_int_distribution<std::int64_t>(-9, 9)(rng));
+  }
+  const BootstrapSettings settings{8, 300, 4};
+  const PairRaceConfidence got =
+      ConfidenceOfPair(Blocks(sides[0], 4), Blocks(sides[1], 4), settings);
+  const testing::ReferenceConfidence want = ReferenceBootstrap(sides, 8, 300, 4);
+  EXPECT_EQ(got.pair.championBetter, want.championBetter);
+  EXPECT_EQ(Pair(got.champion.keysPerChar), want.intervals[0]);
+  EXPECT_EQ(Pair(got.challenger.keysPerChar), want.intervals[1]);
 }
 
 TEST(BootstrapTest, NoRaceCharacterGivesNoFigure) {
@@ -129,7 +153,7 @@ TEST(BootstrapTest, IdenticalSidesAreAnEvenBet) {
 TEST(BootstrapTest, ResamplingManyRacesAtOnceEqualsOneByOne) {
   std::mt19937_64 rng(9);
   std::vector<BlockKeys> races;
-  for (const std::int64_t n : {350, 0, 351, 350, 99, 350}) {
+  for (const std::int64_t n : {350, 0, 351, 350, 99, 350, 349}) {
     std::vector<std::int64_t> keys;
     for (std::int64_t c = 0; c < n; ++c)
       keys.push_back(std::uniform_int_distribution<std::int64_t>(1, 6)(rng));
@@ -146,9 +170,11 @@ TEST(BootstrapTest, ResamplingManyRacesAtOnceEqualsOneByOne) {
     EXPECT_EQ(IntervalOf(*all[i].sums, all[i].column), alone.keysPerChar) << i;
     EXPECT_EQ(all[i].sums->blocks, alone.blocks) << i;
   }
-  // The three races of 350 characters share one pass.
+  // The races of seven blocks share one pass, each with its own last block.
   EXPECT_EQ(all[0].sums, all[3].sums);
   EXPECT_EQ(all[0].sums, all[5].sums);
+  EXPECT_EQ(all[0].sums, all[6].sums);
+  EXPECT_NE(all[0].sums, all[2].sums);
 }
 
 TEST(BootstrapTest, FormatsTenThousandthsInTheShortestForm) {

@@ -128,9 +128,11 @@ class ConfidenceEndToEnd : public ::testing::Test {
     EXPECT_EQ(run.status, 0);
     return ParseJson(run.out);
   }
-  JsonValue Race(const std::string& a, const std::string& b, const fs::path& article) {
-    const CliRun run = Cli("race --champion " + a + " --challenger " + b + " --article " +
-                           Quote(article) + " --rate fast --json" + Folder() + " 2>/dev/null");
+  JsonValue Race(const std::string& a, const std::string& b, const fs::path& article,
+                 const std::string& options = "") {
+    const CliRun run =
+        Cli("race --champion " + a + " --challenger " + b + " --article " + Quote(article) +
+            " --rate fast --json" + options + Folder() + " 2>/dev/null");
     EXPECT_EQ(run.status, 0);
     return ParseJson(run.out);
   }
@@ -169,13 +171,21 @@ TEST_F(ConfidenceEndToEnd, EveryFigureEqualsTheMethodWrittenAgain) {
       const std::string a = pair["champion"].string;
       const std::string b = pair["challenger"].string;
       SCOPED_TRACE(a + " : " + b);
-      const JsonValue race = Race(a, b, article);
+      const JsonValue race = Race(a, b, article, " --seed 77 --replicates 500 --block 40");
       const auto want = ReferenceBootstrap(
           {KeysPerRaceChar(race, "champion"), KeysPerRaceChar(race, "challenger")}, seed,
           replicates, block);
       ASSERT_TRUE(want.championBetter);
       EXPECT_EQ(Scaled(pair["confidence"]["championBetter"], 4), *want.championBetter);
       EXPECT_EQ(pair["confidence"]["blocks"].number, want.blocks);
+      // race --json: the pair and each side's interval from the same replicates.
+      EXPECT_EQ(Scaled(race["confidence"]["championBetter"], 4), *want.championBetter);
+      for (const auto& [side, k] : {std::pair{"champion", 0}, std::pair{"challenger", 1}}) {
+        const JsonValue& c = race[side]["confidence"];
+        EXPECT_EQ(Scaled(c["keysPerChar"]["low"], 2), want.intervals[k]->first) << side;
+        EXPECT_EQ(Scaled(c["keysPerChar"]["high"], 2), want.intervals[k]->second) << side;
+        EXPECT_EQ(c["blocks"].number, want.blocks);
+      }
     }
   }
 }

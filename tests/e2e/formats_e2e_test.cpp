@@ -87,8 +87,10 @@ std::string RenderReference(std::vector<RefEntry> entries, bool rank) {
         entries[at[k]] = group[k];
     }
   }
+  // The conversion trims a full-width space from the ends of a text and of a code.
   const auto bad = [](const std::string& s, bool text) {
-    return s.empty() || std::any_of(s.begin(), s.end(), [&](char c) {
+    return s.empty() || (text && s.starts_with("\u3000")) || s.ends_with("\u3000") ||
+           std::any_of(s.begin(), s.end(), [&](char c) {
              const auto b = static_cast<unsigned char>(c);
              return b <= 0x20 || b == 0x7F || (text && b < 0x80);
            });

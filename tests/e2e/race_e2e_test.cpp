@@ -2,7 +2,9 @@
 // over real Chinese prose with `xuanshu-cli race`; the JSON must agree with itself, with the
 // entry files and with the article.
 #include <gtest/gtest.h>
+
 #include <sys/wait.h>
+#include <algorithm>
 
 #include <cstdlib>
 #include <fstream>
@@ -205,8 +207,9 @@ TEST_F(RaceEndToEnd, RealTablesOverRealProse) {
                    " --json --folder " + Quote(site) + " > " + Quote(json)),
             0);
   const JsonValue result = testing::ParseJson(ReadWholeFile(json));
-  EXPECT_EQ(result.keyOrder, (std::vector<std::string>{"meta", "rate", "raceText", "raceCharTotal",
-                                                       "resultReport", "champion", "challenger"}));
+  EXPECT_EQ(result.keyOrder,
+            (std::vector<std::string>{"meta", "rate", "raceText", "raceCharTotal", "resultReport",
+                                      "champion", "challenger", "confidence"}));
   EXPECT_EQ(result["rate"].number, 8);
   EXPECT_EQ(result["champion"]["name"].string, "五笔");
   EXPECT_EQ(result["challenger"]["name"].string, "郑码");
@@ -281,7 +284,16 @@ TEST_F(RaceEndToEnd, RealTablesOverRealProse) {
                    " --challenger 郑码 --article " + Quote(kArticle) + " --folder " + Quote(site) +
                    " > " + Quote(text)),
             0);
-  EXPECT_EQ(ReadWholeFile(text), report + "\n");
+  // The report unchanged, then one line of the confidence figures of the JSON.
+  const std::string printed = ReadWholeFile(text);
+  ASSERT_TRUE(printed.starts_with(report + "\n")) << printed;
+  const std::string line = printed.substr(report.size() + 1);
+  const JsonValue& better = result["confidence"]["championBetter"];
+  const std::string betterText =
+      better.string.empty() ? std::to_string(better.number) : better.string;
+  EXPECT_TRUE(line.starts_with("置信：擂主更优的概率 " + betterText + "  ")) << line;
+  EXPECT_EQ(std::count(line.begin(), line.end(), '\n'), 1) << line;
+  EXPECT_TRUE(line.ends_with("）\n")) << line;
 }
 
 TEST_F(RaceEndToEnd, FastRateAndGbkArticle) {

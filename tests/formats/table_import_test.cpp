@@ -165,14 +165,14 @@ TEST(TableImport, SummaryCountsSinglesWordsAndSkipReasons) {
 
 TEST(TableImport, SummaryCountsWhatTheConversionKeeps) {
   // 丂 is GBK 81 40: its second byte is "@", so the conversion's text ends inside it and the
-  // line gives nothing; 𠀀 has no GBK form at all.
+  // line gives nothing, as it does for € (one byte, 80); 𠀀 has no GBK form at all.
   const std::string table =
-      "%chardef begin\na 工\nb 丂\nab 工人\nac 丂丁\nad 人丂\nae 𠀀人\n%chardef end\n";
+      "%chardef begin\na 工\nb 丂\nab 工人\nac 丂丁\nad 人丂\nae 𠀀人\naf €\n%chardef end\n";
   const TableForConversion t = ReadTableForConversion(table, ImportOptions{});
   ASSERT_TRUE(t.ok());
   const ImportResult r = Import(table);
   ASSERT_TRUE(r.ok());
-  EXPECT_EQ(std::count(r.nativeText.begin(), r.nativeText.end(), '\n'), 6);  // every line
+  EXPECT_EQ(std::count(r.nativeText.begin(), r.nativeText.end(), '\n'), 7);  // every line
   ImportOptions native;
   native.format = TableFormat::kNative;
   const TableForConversion pasted = ReadTableForConversion(r.nativeText, native);
@@ -180,7 +180,7 @@ TEST(TableImport, SummaryCountsWhatTheConversionKeeps) {
     EXPECT_EQ(s->counts.entries, 2u);
     EXPECT_EQ(s->counts.singles, 1u);
     EXPECT_EQ(s->counts.words, 1u);
-    EXPECT_EQ(s->skipped[SkipReason::kTornCharacter], 3u);
+    EXPECT_EQ(s->skipped[SkipReason::kTornCharacter], 4u);
     EXPECT_EQ(s->gbkUnholdableLines, 1u);
   }
   // The conversion keeps exactly that: one character and one word.
@@ -196,12 +196,16 @@ TEST(TableImport, SummaryCountsWhatTheConversionKeeps) {
 TEST(TableImport, AnEntryThatWouldNotReadBackAsItselfIsSkipped) {
   // A code with a space would split into two items; a text of a character and an ASCII letter
   // would read as that character with a longer code; a code that starts with a non-ASCII
-  // character would read as part of the text.
+  // character would read as part of the text; the conversion trims a full-width space from the
+  // ends of a text and a code (one inside a text stays).
   const ImportResult r =
-      Import(RimeHeader("") + "你好\tni hao\n股A\tx\n工\ta\n了\t乙b\n", TableFormat::kRime);
+      Import(RimeHeader("") +
+                 "你好\tni hao\n股A\tx\n工\ta\n了\t乙b\n　\tzl\n　人\tb\n人　\tc\n"
+                 "人\td　\n人　工\te\n",
+             TableFormat::kRime);
   ASSERT_TRUE(r.ok());
-  EXPECT_EQ(r.nativeText, "工a\n");
-  EXPECT_EQ(r.summary.skipped[SkipReason::kBlankInside], 1u);
+  EXPECT_EQ(r.nativeText, "工a\n人　工e\n");
+  EXPECT_EQ(r.summary.skipped[SkipReason::kBlankInside], 5u);
   EXPECT_EQ(r.summary.skipped[SkipReason::kAsciiInText], 1u);
   EXPECT_EQ(r.summary.skipped[SkipReason::kCodeStart], 1u);
 }

@@ -57,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       start = lf + 1;
     }
     // Each line is an entry the conversion keeps, or a line it cannot take: one holding a
-    // character GBK cannot hold, or a GBK character whose second byte is ASCII.
+    // character GBK cannot hold, or a GBK character that is not two high bytes.
     FUZZ_CHECK(lines == r.summary.counts.entries + r.summary.gbkUnholdableLines +
                             r.summary.skipped[formats::SkipReason::kTornCharacter]);
     FUZZ_CHECK(r.summary.counts.singles + r.summary.counts.words == r.summary.counts.entries);

@@ -1,6 +1,8 @@
 // The key-time table and its index: whatever the index holds, every answer equals the one the
 // table alone gives, and an index written for the table is current.
 // Input: table bytes, NUL, index bytes.
+#include <algorithm>
+#include <optional>
 #include <set>
 
 #include "fuzz_support.h"
@@ -27,8 +29,24 @@ std::set<std::string> CandidateKeys(std::string_view table, std::string_view ind
   return keys;
 }
 
+// The bound of every sum is the largest equivalent some key gives: none is larger, and one key
+// gives it (or none gives a number and the bound is 0).
+void CheckSumBound(KeyTimeTable& t) {
+  std::int64_t largest = 0;
+  for (int slot = 0; slot < 65536; ++slot) {
+    const char key[2] = {static_cast<char>(slot >> 8), static_cast<char>(slot & 0xFF)};
+    t.ResetRecordPosition();
+    if (!t.Find(std::string_view(key, 2))) continue;
+    const std::optional<std::int64_t> value = t.ReadField(2);
+    if (value) largest = std::max(largest, *value < 0 ? -*value : *value);
+  }
+  FUZZ_CHECK(largest == t.maxMagnitude());
+  FUZZ_CHECK(EquivalentSumFits(1, t.maxMagnitude()));
+}
+
 void CheckSameAnswers(KeyTimeTable& a, KeyTimeTable& b, const std::set<std::string>& keys) {
   FUZZ_CHECK(a.keyCount() == b.keyCount());
+  FUZZ_CHECK(a.maxMagnitude() == b.maxMagnitude());
   for (const std::string& key : keys) {
     a.ResetRecordPosition();
     b.ResetRecordPosition();
@@ -57,7 +75,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const KeyTimeStatus status = withIndex.Open(tablePath, indexPath);
   FUZZ_CHECK(status == alone.Open(tablePath, noIndex));
   FUZZ_CHECK(alone.indexRebuilt() || status != KeyTimeStatus::kOk);
-  if (status == KeyTimeStatus::kOk) CheckSameAnswers(withIndex, alone, keys);
+  if (status == KeyTimeStatus::kOk) {
+    CheckSameAnswers(withIndex, alone, keys);
+    CheckSumBound(alone);
+  }
 
   std::size_t written = 0;
   const KeyTimeError error = WriteKeyTimeIndex(tablePath, indexPath, &written);

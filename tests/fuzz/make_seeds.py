@@ -62,6 +62,17 @@ write("race", [
     gbk("我wo_ a a ") + b"\0" + gbk("我w2 ") + b"\0" + gbk("我a"),
 ])
 
+# The confidence figures: seed, replicates, block length and flags (bit 0: word-aware), then two
+# tables and an article.
+def confidence_head(seed, replicates, block, flags):
+    return struct.pack("<Q", seed) + bytes([replicates - 1, block - 1, flags])
+write("confidence", [
+    confidence_head(1, 64, 10, 0) + gbk(entry_a) + b"\0" + gbk(entry_b) + b"\0" + snippet.encode("utf-8"),
+    confidence_head(2**64 - 1, 7, 1, 1) + gbk(entry_a + " " + hanzi[0] + hanzi[1] + "zz") + b"\0" +
+    gbk(entry_b) + b"\0" + gbk(snippet) + b" a/[]1\r\n",
+    confidence_head(5, 1, 16, 0) + gbk("我 他t ") + b"\0" + gbk("我w ") + b"\0" + gbk("我他a"),
+])
+
 lines = KEYTIME.split(b"\n")
 head = b"\n".join(lines[:60]) + b"\n"
 def index_of(table):

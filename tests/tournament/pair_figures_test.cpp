@@ -159,6 +159,15 @@ class KeyWatchingView : public HeadlessRaceView {
   }
   std::array<std::vector<std::int64_t>, 2> charged;
 
+  // Every race character's keys after the race: the character in progress holds the keys pressed
+  // since the last finished one, those not reached none.
+  std::vector<std::int64_t> All(Side side, std::size_t raceChars) const {
+    std::vector<std::int64_t> all = charged[Index(side)];
+    if (pending_[Index(side)] > 0) all.push_back(pending_[Index(side)]);
+    if (all.size() < raceChars) all.resize(raceChars, 0);
+    return all;
+  }
+
  private:
   static std::size_t Index(Side side) { return side == Side::kChampion ? 0 : 1; }
   std::array<std::int64_t, 2> pending_{};
@@ -195,6 +204,36 @@ TEST(PairFiguresTest, ShortcutChargesEachRaceCharacterWhatTheClockCharges) {
     ++compared;
   }
   EXPECT_GT(compared, 200);
+}
+
+// The clock's own record: every key to the character being typed, whether the side finishes or
+// runs out of ticks (empty codes), at "快" and at a slower rate.
+TEST(PairFiguresTest, TheClockRecordsTheKeysOfEachRaceCharacter) {
+  std::mt19937 rng(14122026);
+  int unfinished = 0;
+  for (int round = 0; round < 300; ++round) {
+    const GbkText article = RandomArticle(rng);
+    const CodeIndex a(RandomTable(rng, true));
+    const CodeIndex b(RandomTable(rng, true));
+    const int rateIndex = round % 2 == 0 ? kFastRateIndex : 4;
+    KeyWatchingView view(rateIndex);
+    SessionState s;
+    InitSessionState(s);
+    RaceKeyRecord record(1);
+    ASSERT_TRUE(StartRaceOnTables(s, view, article, a, b, &record));
+    const std::string where =
+        "article " + U(article) + " tables " + U(a.table()) + " | " + U(b.table());
+    const std::size_t n = s.raceChars.size();
+    EXPECT_EQ(record.champion.keys(), view.All(Side::kChampion, n)) << where;
+    EXPECT_EQ(record.challenger.keys(), view.All(Side::kChallenger, n)) << where;
+    EXPECT_EQ(record.champion.keyTotal(), s.championKeyCount) << where;
+    EXPECT_EQ(record.challenger.keyTotal(), s.challengerKeyCount) << where;
+    EXPECT_EQ(record.challenger.raceChars(), static_cast<std::int64_t>(n)) << where;
+    const auto last = static_cast<std::int32_t>(n);
+    unfinished += s.championIndex <= last || s.challengerIndex <= last ? 1 : 0;
+  }
+  // Races where a side ran out of ticks were among them.
+  EXPECT_GE(unfinished, 5);
 }
 
 // An empty code costs a key but no tick, so a side can run out of ticks: the shortcut declines.

@@ -246,6 +246,20 @@ TEST(TournamentTest, ConfidenceOfEveryRaceFromItsOwnKeys) {
     ASSERT_TRUE(result.solos[3].confidence.keysPerChar);
     EXPECT_GT(result.solos[3].confidence.blocks, 1);
   }
+  // Pairs the race clock runs (e has an empty code) take the clock's record of their keys.
+  options.words = false;
+  const TournamentResult clocked = RunTournament(Entries(), kArticle, options);
+  for (const PairResult& race : clocked.races) {
+    if (!race.raced) continue;
+    SessionState s;
+    InitSessionState(s);
+    HeadlessRaceView view(kFastRateIndex);
+    RaceKeyRecord record(5);
+    StartRaceOnTables(s, view, kArticle, CodeIndex(Entries()[race.champion].table),
+                      CodeIndex(Entries()[race.challenger].table), &record);
+    EXPECT_EQ(race.confidence, ConfidenceOfPair(record.champion, record.challenger, settings).pair);
+    EXPECT_TRUE(race.confidence.championBetter);
+  }
   // Without any race character: no figure at all.
   const TournamentResult none =
       RunTournament({{"x", G("我w ")}, {"y", G("他t ")}}, G("我他"), options);

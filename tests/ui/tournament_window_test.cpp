@@ -18,7 +18,9 @@
 #include <sstream>
 
 #include "app/main_window.h"
+#include "app/roster.h"
 #include "text/gbk.h"
+#include "text/sha256.h"
 #include "tournament/tournament_window.h"
 #include "ui/text_convert.h"
 #include "ui_test_support.h"
@@ -110,6 +112,13 @@ class TournamentWindowTest : public QObject {
     const std::string html = ReadFile(report);
     QVERIFY(html.find("循环赛报告") != std::string::npos);
     QVERIFY(html.find("id=\"chart-pairs\"") != std::string::npos);
+    QVERIFY(html.find("id=\"chart-confidence\"") != std::string::npos);
+    // The footer names the article (the box's text in UTF-8) and each entry file by SHA-256.
+    const std::string boxText =
+        Child<QPlainTextEdit>(&window, "赛文框")->toPlainText().toStdString();
+    QVERIFY(html.find(Sha256Hex(boxText)) != std::string::npos);
+    QVERIFY(html.find(Sha256Hex(ReadFile(QString::fromStdString(
+                EntryFilePath(ui::ToGbk(ui::Tr("甲"))).string())))) != std::string::npos);
     Screenshot(&window, "tournament_window_finished");
     // A report path that cannot be written: a message, nothing written.
     QVERIFY(!window.ExportReport(QStringLiteral("/nonexistent-folder/x.html")));

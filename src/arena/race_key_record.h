@@ -1,0 +1,22 @@
+// The keys the race clock charges each side for each race character, summed per block of race
+// characters, for the confidence figures (analysis/bootstrap.h). A race keeps it only when asked,
+// so a long race keeps one number per block and side, never one per character.
+#pragma once
+
+#include <cstdint>
+
+#include "analysis/bootstrap.h"
+
+namespace xuanshu {
+
+struct RaceKeyRecord {
+  explicit RaceKeyRecord(std::int64_t block) : champion(block), challenger(block) {}
+
+  // Every key a side presses goes to the race character it is typing (its index), so each side's
+  // sum is its key count; after the race both hold every race character, those a side did not
+  // reach with no key.
+  BlockKeys champion;
+  BlockKeys challenger;
+};
+
+}  // namespace xuanshu

@@ -146,13 +146,19 @@ class PathFinder {
 
   // The keys of each step of the path the last Find took over the same characters, charged to the
   // character the step starts with (0 to the other characters of a word): out[0, n).
-  void Charge(const RaceChar* chars, std::size_t n, bool startsRace, std::int64_t* out) const {
+  template <typename Number>
+  void Charge(const RaceChar* chars, std::size_t n, bool startsRace, Number* out) const {
     for (std::size_t i = 0; i < n; ++i)
       out[i] = 0;
+    for (std::size_t i = 0; i < n; i += length_[i])
+      out[i] = static_cast<Number>(StepKeys(chars, i, startsRace));
+  }
+  // The same, added to `keys` character by character.
+  void ChargeInto(const RaceChar* chars, std::size_t n, bool startsRace, BlockKeys& keys) const {
     for (std::size_t i = 0; i < n; i += length_[i]) {
-      out[i] = wordNode_[i] == WordIndex::kNoNode
-                   ? CharacterKeys(chars[i], i > 0 || !startsRace)
-                   : static_cast<std::int64_t>(words_->CodeAt(wordNode_[i]).size());
+      keys.Add(StepKeys(chars, i, startsRace));
+      for (std::size_t j = 1; j < length_[i]; ++j)
+        keys.Add(0);
     }
   }
 
@@ -168,6 +174,12 @@ class PathFinder {
   }
 
  private:
+  std::int64_t StepKeys(const RaceChar* chars, std::size_t i, bool startsRace) const {
+    return wordNode_[i] == WordIndex::kNoNode
+               ? CharacterKeys(chars[i], i > 0 || !startsRace)
+               : static_cast<std::int64_t>(words_->CodeAt(wordNode_[i]).size());
+  }
+
   // The keys the single-character race counts for a race character (see WordRace); `afterFirst`:
   // it is not the race's first character.
   std::int64_t CharacterKeys(const RaceChar& c, bool afterFirst) const {
@@ -211,12 +223,7 @@ WordRaceFigures SidePath(const CodeIndex& table, const WordIndex* words,
   const std::size_t n = chars.size();
   WordRaceFigures f = FiguresFrom(finder.Find(chars.data(), n, true), static_cast<std::int64_t>(n),
                                   words != nullptr, keysPerSecond);
-  if (keys != nullptr) {
-    std::vector<std::int64_t> charged(n);
-    finder.Charge(chars.data(), n, true, charged.data());
-    for (const std::int64_t k : charged)
-      keys->Add(k);
-  }
+  if (keys != nullptr) finder.ChargeInto(chars.data(), n, true, *keys);
   for (std::size_t i = 0; i < n; i += finder.length(i)) {
     if (finder.wordNode(i) == WordIndex::kNoNode) {
       const std::string_view code = finder.CodeOf(chars[i]);
@@ -319,8 +326,8 @@ struct WordRaceEntry::State {
   std::vector<RaceChar> chars;          // scratch
   std::vector<std::uint32_t> affected;  // scratch
   // By item: the keys this entry's own path charges it (kept once a caller asks for them).
-  std::vector<std::int64_t> charged;
-  std::vector<std::int64_t> pairCharged;     // scratch: the same in a race against another entry
+  std::vector<std::int32_t> charged;
+  std::vector<std::int32_t> pairCharged;     // scratch: the same in a race against another entry
   std::vector<std::uint32_t> charPositions;  // scratch: the item of each of `chars`
 
   // Fills `charged` from the runs' paths.
@@ -337,7 +344,7 @@ struct WordRaceEntry::State {
 };
 
 WordRaceEntry::WordRaceEntry(const WordRaceArticle& article, const CodeIndex& table,
-                             const WordIndex* words)
+                             const WordIndex* words, bool chargePerCharacter)
     : state_(std::make_unique<State>(*article.scan_, table, words)) {
   State& st = *state_;
   const auto& items = st.scan.items;
@@ -346,6 +353,7 @@ WordRaceEntry::WordRaceEntry(const WordRaceArticle& article, const CodeIndex& ta
     st.holds[key] = TableContains(table, std::string_view(bytes, 2)) ? 1 : 0;
   }
   st.runOf.assign(items.size(), State::kNoRun);
+  if (chargePerCharacter) st.charged.assign(items.size(), 0);
   st.first = items.size();
   for (std::size_t i = 0; i < items.size();) {
     if (!st.Raced(items[i])) {
@@ -363,6 +371,10 @@ WordRaceEntry::WordRaceEntry(const WordRaceArticle& article, const CodeIndex& ta
     } while (i < items.size() && st.Raced(items[i]) && !items[i].breakBefore);
     run.end = static_cast<std::uint32_t>(i);
     run.totals = st.finder.Find(st.chars.data(), st.chars.size(), run.start == st.first);
+    if (chargePerCharacter) {
+      st.finder.Charge(st.chars.data(), st.chars.size(), run.start == st.first,
+                       st.charged.data() + run.start);
+    }
     st.totals += run.totals;
     st.raceChars += static_cast<std::int64_t>(st.chars.size());
     st.runs.push_back(run);
@@ -423,7 +435,7 @@ WordRaceFigures WordRaceEntry::Against(const WordRaceEntry& other, int keysPerSe
     }
     totals += st.finder.Find(st.chars.data(), st.chars.size(), startsRace);
     if (keys != nullptr) {
-      std::vector<std::int64_t> charged(st.chars.size());
+      std::vector<std::int32_t> charged(st.chars.size());
       st.finder.Charge(st.chars.data(), st.chars.size(), startsRace, charged.data());
       for (std::size_t c = 0; c < charged.size(); ++c)
         st.pairCharged[st.charPositions[c]] = charged[c];

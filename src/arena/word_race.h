@@ -86,7 +86,10 @@ class WordRaceArticle {
 class WordRaceEntry {
  public:
   // `article`, `table` and `words` (may be null: characters only) must outlive the entry.
-  WordRaceEntry(const WordRaceArticle& article, const CodeIndex& table, const WordIndex* words);
+  // `chargePerCharacter`: keep this entry's own path per character from the start, for Against
+  // with keys (else the first such call works it out again).
+  WordRaceEntry(const WordRaceArticle& article, const CodeIndex& table, const WordIndex* words,
+                bool chargePerCharacter = false);
   ~WordRaceEntry();
   WordRaceEntry(WordRaceEntry&&) noexcept;
 

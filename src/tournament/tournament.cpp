@@ -236,7 +236,8 @@ TournamentResult RunTournament(const std::vector<TournamentEntry>& entries,
     if (options.words) {
       std::unique_ptr<WordIndex>& index = words[profiles.size() - 1];
       if (entry.words) index = std::make_unique<WordIndex>(*entry.words);
-      wordEntries.emplace_back(*wordArticle, *indexes.back(), index.get());
+      wordEntries.emplace_back(*wordArticle, *indexes.back(), index.get(),
+                               options.confidence.has_value());
     }
   }
 

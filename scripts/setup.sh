@@ -5,8 +5,8 @@ XUANSHU_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 # Everything the build, the program and the tests need, by Debian package name.
 XUANSHU_PACKAGES=(
-  build-essential cmake ninja-build pkg-config
-  qt6-base-dev libgl-dev libsqlite3-dev sqlite3
+  build-essential cmake ninja-build pkg-config python3
+  qt6-base-dev libgl-dev libsqlite3-dev sqlite3 libgmp-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   fonts-noto-cjk

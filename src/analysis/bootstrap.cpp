@@ -227,15 +227,6 @@ SideConfidence ConfidenceOfSolo(const BlockKeys& side, const BootstrapSettings& 
   return {IntervalOf(sums, 0), sums.blocks};
 }
 
-std::string FormatTenThousandths(std::int64_t tenThousandths) {
-  std::string out = std::to_string(tenThousandths / 10000);
-  std::string fraction = std::to_string(10000 + tenThousandths % 10000).substr(1);
-  while (!fraction.empty() && fraction.back() == '0')
-    fraction.pop_back();
-  if (!fraction.empty()) out += "." + fraction;
-  return out;
-}
-
 std::string FormatInterval(const std::optional<KeysPerCharInterval>& interval) {
   if (!interval) return {};
   return "[" + FormatHundredths(interval->low) + ", " + FormatHundredths(interval->high) + "]";

@@ -24,6 +24,8 @@
 #include <utility>
 #include <vector>
 
+#include "text/number_format.h"  // FormatTenThousandths
+
 namespace xuanshu {
 
 // The settings of the resampling, with their defaults.
@@ -172,9 +174,6 @@ PairRaceConfidence ConfidenceOfPair(const BlockKeys& champion, const BlockKeys& 
 
 // A solo race's interval.
 SideConfidence ConfidenceOfSolo(const BlockKeys& side, const BootstrapSettings& settings);
-
-// championBetter as text: the shortest form with at most four decimals ("0.5", "1", "0.9735").
-std::string FormatTenThousandths(std::int64_t tenThousandths);
 
 // The interval as text: "[1.98, 2.10]", or "" when there is none.
 std::string FormatInterval(const std::optional<KeysPerCharInterval>& interval);

@@ -8,6 +8,7 @@
 #include <QUrl>
 #include <optional>
 
+#include "analysis/analysis_window.h"
 #include "app/about_window.h"
 #include "app/challenger_window.h"
 #include "app/roster.h"
@@ -67,6 +68,10 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent) {
   model->setObjectName(QStringLiteral("modelAction"));
   roster_->addAction(model);
   connect(model, &QAction::triggered, this, &MainWindow::ChooseTypingModel);
+  auto* analysis = new QAction(ui::Tr("方案分析…"), roster_);
+  analysis->setObjectName(QStringLiteral("analysisAction"));
+  roster_->addAction(analysis);
+  connect(analysis, &QAction::triggered, this, &MainWindow::OpenAnalysis);
 
   commands_ = new QGroupBox(ui::Tr("操作选项："), this);
   commands_->setObjectName(ui::Tr("分组框1"));
@@ -156,6 +161,21 @@ void MainWindow::OpenTournament() {
   tournament_->show();
   tournament_->raise();
   tournament_->activateWindow();
+}
+
+void MainWindow::OpenAnalysis() {
+  QStringList checked;
+  if (const QListWidgetItem* item = roster_->currentItem(); item != nullptr && item->isSelected()) {
+    checked << item->text();
+  }
+  if (analysis_ == nullptr) {
+    analysis_ = new AnalysisWindow(this);
+    analysis_->setAttribute(Qt::WA_DeleteOnClose);
+  }
+  if (!analysis_->running()) analysis_->RefreshEntries(checked);
+  analysis_->show();
+  analysis_->raise();
+  analysis_->activateWindow();
 }
 
 void MainWindow::OpenAbout() {

@@ -11,7 +11,8 @@ class QPushButton;
 
 namespace xuanshu {
 class TournamentWindow;
-}
+class AnalysisWindow;
+}  // namespace xuanshu
 
 namespace xuanshu {
 
@@ -44,6 +45,10 @@ class MainWindow : public QWidget {
   // The list's "输入方式…": how the selected entry is typed, read from and written to NAME.MODEL.
   void ChooseTypingModel();
 
+  // "方案分析…" (context menu of the list): opens the analysis window with the selected entry
+  // checked (every entry when none is selected), or raises it.
+  void OpenAnalysis();
+
  private:
   QLabel* intro_;
   QListWidget* roster_;
@@ -55,6 +60,7 @@ class MainWindow : public QWidget {
   QPushButton* aboutButton_;
   QPushButton* exitButton_;
   QPointer<TournamentWindow> tournament_;
+  QPointer<AnalysisWindow> analysis_;
 };
 
 }  // namespace xuanshu

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "arena/code_classes.h"
 #include "text/number_format.h"
 
 namespace xuanshu {
@@ -47,15 +48,6 @@ std::string_view RaceCodeView(const CodeIndex& table, std::string_view ch, GbkTe
   if (ch.size() == 2) return table.CodeOf(ch);
   storage = RaceCode(table, ch);
   return storage;
-}
-
-// The code-length class of a code (0 one-code … 4 five-code), or -1 for an empty code.
-int CodeLengthClass(std::string_view code) {
-  if (code.empty()) return -1;
-  if (code.size() <= 2) return 0;
-  if (code.size() == 3) return 1;
-  if (code.size() == 4) return code.back() == '_' ? 2 : 3;
-  return 4;
 }
 
 // The first key of the code of the race character after raceChars[i] when the side types under
@@ -105,10 +97,6 @@ struct SideTotals {
       side.classLists[i]->reserve(classBytes[i]);
   }
 };
-
-bool EndsInSelectionDigit(std::string_view code) {
-  return !code.empty() && code.back() >= '1' && code.back() <= '9';
-}
 
 void WriteSelectRate(const ContestantSide& side, RaceView& view) {
   const std::int64_t hundredths =

@@ -4,6 +4,7 @@
 #include <array>
 #include <vector>
 
+#include "arena/code_classes.h"
 #include "arena/race.h"
 #include "text/number_format.h"
 
@@ -54,10 +55,6 @@ std::vector<RaceChar> ScanRaceChars(const CodeIndex& championTable,
     barrier = false;
   }
   return chars;
-}
-
-bool EndsInSelectionDigit(std::string_view code) {
-  return !code.empty() && code.back() >= '1' && code.back() <= '9';
 }
 
 // What a stretch of a path adds to a side's figures.

@@ -11,6 +11,7 @@ int RunKeytimeIndex(std::vector<std::string> args);
 int RunRace(std::vector<std::string> args);
 int RunTournamentCommand(std::vector<std::string> args);
 int RunModel(std::vector<std::string> args);
+int RunAnalyzeCommand(std::vector<std::string> args);
 
 const std::vector<Command>& Commands() {
   static const std::vector<Command> commands = {
@@ -75,15 +76,29 @@ const std::vector<Command>& Commands() {
       {"tournament",
        "tournament E1 E2 ... --article FILE [--rate 1..13|fast] [--equiv-rate 1..20|fast]\n"
        "     [--json] [--html OUT.html] [--encoding gbk|utf-8|auto] [--folder DIR]\n"
-       "     [--keytime-folder DIR] [--words] [--model M]\n"
+       "     [--keytime-folder DIR] [--words] [--model M] [--analysis]\n"
        "      races every pair of the entries (E as in race; the first named is the champion)\n"
        "      over the article FILE and each entry against itself; prints the standings (1 point\n"
        "      a win, 0.5 a draw; ties by fewer keys per character, then name), or with --json\n"
        "      every race and each entry's solo figures and reports; --html writes the report\n"
        "      with its charts as one page; --words also races every pair and entry word-aware\n"
        "      (words from NAME.WORDS beside each entry file), ranks by the word-aware keys and\n"
-       "      shows both figures; each entry is typed under its model, or all under --model M",
+       "      shows both figures; each entry is typed under its model, or all under --model M;\n"
+       "      --analysis adds each entry's analysis of its solo race (as analyze gives it)\n"
+       "      to the JSON; the report always shows it",
        RunTournamentCommand},
+      {"analyze",
+       "analyze E1 [E2 ...] --article FILE [--words] [--rate 1..13|fast] [--json]\n"
+       "     [--html OUT.html] [--encoding gbk|utf-8|auto] [--folder DIR]\n"
+       "     [--keytime-folder DIR]\n"
+       "      analyses each entry (E as in race) typing the article FILE against itself: key\n"
+       "      transitions by class (same finger, row jumps, little-finger interference, awkward\n"
+       "      reaches), the load of every key, finger, hand and row, key-time equivalents over\n"
+       "      the text and over windows of 100 characters, frequency tiers of the table and the\n"
+       "      article, and the costliest characters; prints the entries side by side, or with\n"
+       "      --json every figure; --html writes the analysis as one page; --words analyses the\n"
+       "      word-aware typing (words from NAME.WORDS beside each entry file)",
+       RunAnalyzeCommand},
   };
   return commands;
 }

@@ -6,7 +6,9 @@
 #include <iostream>
 #include <set>
 
+#include "analysis/analysis.h"
 #include "arena/race.h"
+#include "cli/analysis_json.h"
 #include "cli/cli_common.h"
 #include "cli/confidence_output.h"
 #include "cli/entry_arg.h"
@@ -40,7 +42,8 @@ void WriteFigures(JsonWriter& json, const RaceFigures& f) {
   json.Int(f.missingCount);
 }
 
-void WriteJson(JsonWriter& json, const TournamentResult& r, const ResultStamp& stamp) {
+void WriteJson(JsonWriter& json, const TournamentResult& r, const ResultStamp& stamp,
+               bool analysis) {
   std::vector<const Standing*> standingOf(r.names.size());
   for (const Standing& standing : r.standings)
     standingOf[standing.entry] = &standing;
@@ -104,6 +107,10 @@ void WriteJson(JsonWriter& json, const TournamentResult& r, const ResultStamp& s
     json.GbkString(solo.reports.combinedSpeed);
     json.EndObject();
     json.EndObject();
+    if (analysis && solo.analysis) {
+      json.Key("analysis");
+      WriteAnalysisJson(json, *solo.analysis);
+    }
     json.EndObject();
   }
   json.EndArray();
@@ -160,6 +167,7 @@ bool CanWriteAt(const std::filesystem::path& path) {
 int RunTournamentCommand(std::vector<std::string> argv) {
   Args args(std::move(argv));
   const std::optional<std::string> htmlArg = args.TakeOption("--html");
+  const bool analysis = args.TakeFlag("--analysis");
   RaceArgs race;
   const std::string raceArgsError = TakeRaceArgs(args, race);
   ConfidenceArgs confidence;
@@ -233,6 +241,8 @@ int RunTournamentCommand(std::vector<std::string> argv) {
   options.words = race.words;
   options.equivRate = race.reports.equivRate.value_or(0);
   options.keytimeFolder = race.reports.keytimeFolder.value_or(ProgramKeyTimeFolder());
+  // The report always shows each entry's analysis; the JSON on request.
+  options.analysis = analysis || htmlArg.has_value();
   const bool showProgress = isatty(STDERR_FILENO) == 1;
   if (showProgress) {
     options.progress = [](std::size_t done, std::size_t total) {
@@ -243,6 +253,11 @@ int RunTournamentCommand(std::vector<std::string> argv) {
   }
   const TournamentResult result = xuanshu::RunTournament(entries, article.text, options);
   if (!result.refusal.empty()) return Fail(GbkToUtf8(result.refusal));
+  if (options.analysis && !result.solos.empty() && result.solos[0].analysis &&
+      !result.solos[0].analysis->equivalents.available) {
+    std::cerr << "xuanshu-cli: the equivalents of the analysis are not computed: "
+              << result.solos[0].analysis->equivalents.problem << "\n";
+  }
 
   ResultStamp stamp = MakeResultStamp(digest.sha256, digest.bytes, result.articleChars,
                                       result.keysPerSecond, confidence.settings);
@@ -258,7 +273,7 @@ int RunTournamentCommand(std::vector<std::string> argv) {
   }
   if (race.json) {
     JsonWriter json(stdout);
-    WriteJson(json, result, stamp);
+    WriteJson(json, result, stamp, analysis);
     if (!json.Finish() || std::fputs("\n", stdout) == EOF || std::fflush(stdout) != 0) {
       return Fail("cannot write the output");
     }

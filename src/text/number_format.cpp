@@ -69,6 +69,10 @@ std::string FormatHundredths(std::int64_t hundredths) {
   return text;
 }
 
+std::string FormatTenThousandths(std::int64_t tenThousandths) {
+  return FormatMillionths(tenThousandths * 100);
+}
+
 std::string FormatMillionths(std::int64_t millionths) {
   const bool negative = millionths < 0;
   const std::uint64_t magnitude = negative ? 0 - static_cast<std::uint64_t>(millionths)

@@ -36,6 +36,10 @@ std::string FormatHundredths(std::int64_t hundredths);
 // 1000000 → "1", -250 → "-0.00025".
 std::string FormatMillionths(std::int64_t millionths);
 
+// A value held in ten-thousandths, in the shortest form with at most four decimals: 15500 → "1.55",
+// 9735 → "0.9735", 10000 → "1", -5 → "-0.0005".
+std::string FormatTenThousandths(std::int64_t tenThousandths);
+
 // A single-precision field that holds a two-decimal value (a selection rate): printed as that
 // value, so 33.33f prints "33.33", not "33.3300018". NaN and values beyond the 64-bit range of
 // hundredths throw.

@@ -290,6 +290,120 @@ std::string XmlEscape(std::string_view text) {
   return out;
 }
 
+std::string KeyboardHeatMapSvg(const LoadFigures& load, std::string_view title) {
+  constexpr double kKey = 40;
+  constexpr double kBoardTop = 34;
+  static constexpr std::array<std::string_view, 4> kRows = {"`1234567890-=", "qwertyuiop[]\\",
+                                                            "asdfghjkl;'", "zxcvbnm,./"};
+  static constexpr std::array<double, 4> kIndent = {0, 1.5, 1.75, 2.25};
+  // Shaded against the busiest key of the four rows; the space bar, usually busier, is drawn at
+  // full strength at most.
+  std::int64_t top = 1;
+  for (int slot = 0; slot < kLetterKeyCount; ++slot)
+    top = std::max(top, load.keys[static_cast<std::size_t>(slot)].share);
+  const auto keyBox = [&](double x, double y, double w, const std::string& label,
+                          const CountShare& key) {
+    const double t = std::min(1.0, static_cast<double>(key.share) / static_cast<double>(top));
+    char colour[16];
+    std::snprintf(colour, sizeof colour, "#%02x%02x%02x", 255 - static_cast<int>(41 * t),
+                  255 - static_cast<int>(216 * t), 255 - static_cast<int>(215 * t));
+    std::string out = "<g><title>" + XmlEscape(label) + " " + FormatInt(key.count) + "（" +
+                      FormatHundredths(key.share) + "%）</title>";
+    out += "<rect x=\"" + Num(x + 1) + "\" y=\"" + Num(y + 1) + "\" width=\"" + Num(w - 2) +
+           "\" height=\"" + Num(kKey - 2) + "\" rx=\"4\" fill=\"" + colour + "\" stroke=\"#999\"/>";
+    const char* ink = t > 0.6 ? "#fff" : "#222";
+    out += "<text x=\"" + Num(x + 5) + "\" y=\"" + Num(y + 14) + "\" font-size=\"11\" fill=\"" +
+           ink + "\">" + XmlEscape(label) + "</text>";
+    out += Text(x + w / 2, y + 32, FormatInt(key.count), "middle", ink);
+    return out + "</g>";
+  };
+  const int height = static_cast<int>(kBoardTop + 5 * kKey + 40);
+  std::string svg = SvgOpen(height, std::string(title));
+  for (std::size_t row = 0; row < kRows.size(); ++row) {
+    for (std::size_t k = 0; k < kRows[row].size(); ++k) {
+      const char key = kRows[row][k];
+      const int slot = PlaceOfKey(static_cast<unsigned char>(key)).slot;
+      svg += keyBox(10 + (kIndent[row] + static_cast<double>(k)) * kKey,
+                    kBoardTop + static_cast<double>(row) * kKey, kKey, std::string(1, key),
+                    load.keys[static_cast<std::size_t>(slot)]);
+    }
+  }
+  svg += keyBox(10 + 3.5 * kKey, kBoardTop + 4 * kKey, 6 * kKey, "空格", load.keys[kSpaceKeySlot]);
+  const CountShare& other = load.keys[kOtherKeySlot];
+  svg += Text(10, kBoardTop + 5 * kKey + 24,
+              "其他键 " + FormatInt(other.count) + "（" + FormatHundredths(other.share) +
+                  "%）；共 " + FormatInt(load.total) + " 键");
+  svg += "</svg>";
+  return svg;
+}
+
+std::string TransitionBarsSvg(const TransitionFigures& within, const TransitionFigures& all,
+                              std::string_view title) {
+  constexpr double kPair = 34;
+  constexpr double kLegend = 22;
+  const int height = static_cast<int>(kTop + kLegend + kTransitionRowCount * kPair + 10);
+  const double span = kWidth - kLabelWidth - 90;
+  std::string svg = SvgOpen(height, std::string(title));
+  svg += Rect(10, kTop + 4, 12, 12, "#4e79a7") + Text(26, kTop + 15, "字内");
+  svg += Rect(80, kTop + 4, 12, 12, "#f28e2b") + Text(96, kTop + 15, "全部（含字间）");
+  for (int row = 0; row < kTransitionRowCount; ++row) {
+    const double y = kTop + kLegend + row * kPair;
+    svg += Text(kLabelWidth - 8, y + 20, std::string(TransitionRowChineseName(row)), "end");
+    const CountShare& w = within.rows[static_cast<std::size_t>(row)];
+    const CountShare& a = all.rows[static_cast<std::size_t>(row)];
+    const double ww = static_cast<double>(w.share) / 10000 * span;
+    const double aw = static_cast<double>(a.share) / 10000 * span;
+    svg += Rect(kLabelWidth, y + 3, ww, 13, "#4e79a7");
+    svg += Text(kLabelWidth + ww + 5, y + 14, FormatHundredths(w.share) + "%");
+    svg += Rect(kLabelWidth, y + 17, aw, 13, "#f28e2b");
+    svg += Text(kLabelWidth + aw + 5, y + 28, FormatHundredths(a.share) + "%");
+  }
+  svg += "</svg>";
+  return svg;
+}
+
+std::string WindowDistributionSvg(
+    const std::vector<std::pair<std::string, const WindowFigures*>>& entries, bool equivalents,
+    std::string_view title) {
+  constexpr double kLegend = 22;
+  const int height = static_cast<int>(kTop + kLegend +
+                                      static_cast<double>(entries.size()) * kRowHeight * 1.4 + 30);
+  const double span = kWidth - kLabelWidth - 30;
+  std::int64_t top = 1;
+  for (const auto& [name, windows] : entries) {
+    const WindowStats& s = equivalents ? windows->equivalentPerChar : windows->keysPerChar;
+    top = std::max(top, s.max);
+  }
+  const auto at = [&](std::int64_t value) {
+    return kLabelWidth + static_cast<double>(value) / static_cast<double>(top) * span;
+  };
+  std::string svg = SvgOpen(height, std::string(title));
+  svg += Text(10, kTop + 15,
+              "线：最低至最高窗口；框：中位数至第90百分位；黑竖线：平均；红点：最差十分之一的平均");
+  for (std::size_t row = 0; row < entries.size(); ++row) {
+    const WindowFigures& windows = *entries[row].second;
+    const WindowStats& s = equivalents ? windows.equivalentPerChar : windows.keysPerChar;
+    const double y = kTop + kLegend + static_cast<double>(row) * kRowHeight * 1.4 + 8;
+    svg += Text(kLabelWidth - 8, y + 14, entries[row].first, "end");
+    if (windows.count == 0) {
+      svg += Text(kLabelWidth, y + 14, "无窗口");
+      continue;
+    }
+    svg += "<line x1=\"" + Num(at(s.min)) + "\" y1=\"" + Num(y + 10) + "\" x2=\"" + Num(at(s.max)) +
+           "\" y2=\"" + Num(y + 10) + "\" stroke=\"#555\"/>";
+    svg += Rect(at(s.median), y + 2, at(s.p90) - at(s.median), 16, "#a0cbe8");
+    svg += Rect(at(s.mean) - 1, y, 2, 20, "#222");
+    svg += "<circle cx=\"" + Num(at(s.worstTenth)) + "\" cy=\"" + Num(y + 10) +
+           "\" r=\"4\" fill=\"#e15759\"/>";
+    svg += "<title>" + XmlEscape(entries[row].first) + "</title>";
+  }
+  const double axisY = kTop + kLegend + static_cast<double>(entries.size()) * kRowHeight * 1.4 + 20;
+  svg += Text(kLabelWidth, axisY, "0", "middle");
+  svg += Text(at(top), axisY, FormatMillionths(top * 100), "middle");
+  svg += "</svg>";
+  return svg;
+}
+
 std::vector<TournamentChart> TournamentCharts(const TournamentResult& r) {
   std::vector<TournamentChart> charts;
   if (r.solos.size() != r.names.size()) return charts;

@@ -6,13 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "analysis/analysis.h"
 #include "tournament/tournament.h"
 
 namespace xuanshu {
 
 struct TournamentChart {
-  std::string id;  // a short ASCII name: "keys", "speed", "lengths", "balance", "combined",
-                   // "pairs", "confidence"
+  std::string id;     // a short ASCII name: "keys", "speed", "lengths", "balance", "combined",
+                      // "pairs", "confidence"
   std::string title;  // UTF-8
   std::string svg;    // a whole <svg> element, UTF-8
 };
@@ -24,6 +25,21 @@ struct TournamentChart {
 // character (single-character tournaments) and a second pair matrix ("confidence") of the
 // probability that the row's entry does better. Entries appear in rank order.
 std::vector<TournamentChart> TournamentCharts(const TournamentResult& result);
+
+// The analysis's charts, each a whole <svg> element (UTF-8).
+// The keyboard heat map: every key on its row, shaded by its share of all keys, its count on it;
+// the space bar below, the other keys named under the board.
+std::string KeyboardHeatMapSvg(const LoadFigures& load, std::string_view title);
+// The share of every transition class and mark, within characters and over all transitions, as
+// pairs of bars on one scale of 0 to 100 %.
+std::string TransitionBarsSvg(const TransitionFigures& within, const TransitionFigures& all,
+                              std::string_view title);
+// One row per entry (name, windows): the distribution of the windows' keys per character (or,
+// with `equivalents`, equivalent per character) as a box from the median to the 90th percentile,
+// a line from the lowest to the highest window, the mean as a bar and the worst tenth as a dot.
+std::string WindowDistributionSvg(
+    const std::vector<std::pair<std::string, const WindowFigures*>>& entries, bool equivalents,
+    std::string_view title);
 
 // `text` (UTF-8) with &, <, > and quotes escaped for XML and HTML.
 std::string XmlEscape(std::string_view text);

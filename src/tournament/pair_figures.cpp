@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "arena/code_classes.h"
 #include "text/number_format.h"
 
 namespace xuanshu {
@@ -26,18 +27,6 @@ GbkText SlotText(std::size_t slot) {
   if (slot < 256) return GbkText(1, static_cast<char>(slot));
   const std::size_t value = slot - 256;
   return GbkText{static_cast<char>(value >> 8), static_cast<char>(value & 0xFF)};
-}
-
-bool EndsInSelectionDigit(std::string_view code) {
-  return !code.empty() && code.back() >= '1' && code.back() <= '9';
-}
-
-// One-code … five-code, as the race files a typed two-byte character.
-int CodeClass(std::string_view code) {
-  if (code.size() <= 2) return 0;
-  if (code.size() == 3) return 1;
-  if (code.size() == 4) return code.back() == '_' ? 2 : 3;
-  return 4;
 }
 
 bool FitsInt32(std::int64_t value) {
@@ -114,7 +103,7 @@ std::optional<PairFigures> ShortcutPairFigures(const ArticleProfile& article,
       sums[k].ticks += n * length;
       if (twoByte) {
         sums[k].keys += n * length;
-        sums[k].classes[CodeClass(code)] += n;
+        sums[k].classes[CodeLengthClass(code)] += n;
         if (EndsInSelectionDigit(code)) sums[k].select += n;
       } else {
         // A one-byte character after another starts with one key counted.
@@ -230,7 +219,14 @@ void FillSoloLists(SessionState& s, const ArticleProfile& article, const EntryPr
     if (code.empty()) continue;
     const GbkText& c = article.charText(id);
     s.championTypedList.append(c).append(" ").append(entry.typedCode(id)).append(kBar);
-    if (c.size() == 2) lists[CodeClass(code)]->append(c).append(" ").append(code).append(kBar);
+    if (c.size() == 2)
+      lists[CodeLengthClass(code)]->append(c).append(" ").append(code).append(kBar);
+  }
+  for (const std::uint32_t id : article.sequence()) {
+    if (entry.holds(id)) continue;
+    const GbkText& c = article.charText(id);
+    s.championMissingChars.push_back(c);
+    s.championMissingText += c;
   }
   const RaceFigures& f = figures.sides[0];
   s.championKeyCount = f.keyCount;

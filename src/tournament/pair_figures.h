@@ -99,8 +99,9 @@ std::array<BlockKeys, 2> ShortcutBlockKeys(const ArticleProfile& article,
 RaceFigures FiguresOf(const SessionState& s, bool champion);
 
 // The race state an entry's race against itself leaves behind for the champion side, as far as
-// the statistics reports read it: typed list, code-length lists and counts, key count and
-// raceCharTotal. `figures` must come from ShortcutPairFigures of the entry against itself.
+// the statistics reports and the analysis read it: typed list, code-length lists and counts,
+// missing list, key count and raceCharTotal. `figures` must come from ShortcutPairFigures of the
+// entry against itself.
 void FillSoloLists(SessionState& s, const ArticleProfile& article, const EntryProfile& entry,
                    const PairFigures& figures);
 

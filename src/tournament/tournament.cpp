@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "analysis/analysis_run.h"
 #include "app/session_state.h"
 #include "arena/code_lookup.h"
 #include "arena/race.h"
@@ -89,6 +90,39 @@ std::optional<std::size_t> WinnerOf(const PairResult& race, bool byWords) {
 }
 
 }  // namespace
+
+SoloOutcome RunSoloRace(SessionState& s, SoloResult& solo, const ArticleProfile& profile,
+                        const EntryProfile& entry, const CodeIndex& table, std::string_view article,
+                        const TournamentOptions& options, bool* shortcut, RaceKeyRecord* record,
+                        const SideTyping& typing) {
+  const int rateIndex = std::clamp(options.rateIndex, 0, kFastRateIndex);
+  InitSessionState(s);
+  if (const std::optional<PairFigures> figures =
+          ShortcutPairFigures(profile, entry, entry, rateIndex)) {
+    if (shortcut != nullptr) *shortcut = true;
+    s.keysPerSecond = rateIndex + 1;
+    FillSoloLists(s, profile, entry, *figures);
+    solo.figures = figures->sides[0];
+    solo.raceCharTotal = figures->raceCharTotal;
+    if (solo.figures.keyCount > 0) {
+      solo.keysPerChar =
+          FormatHundredths(RoundedHundredths(solo.figures.keyCount, solo.figures.typedCount));
+    }
+    return SoloOutcome::kDone;
+  }
+  TournamentRaceView view(rateIndex, s, options);
+  try {
+    RealRace(s, view, table, table, article, rateIndex, record, RaceTyping{typing, typing});
+  } catch (const RaceRefused& refused) {
+    solo.keysPerChar = refused.status;
+    return SoloOutcome::kRefused;
+  }
+  if (IsCancelled(options)) return SoloOutcome::kCancelled;
+  solo.figures = FiguresOf(s, true);
+  solo.raceCharTotal = s.raceCharTotal;
+  solo.keysPerChar = view.BoxText(Side::kChampion, ResultBox::kKeysPerChar);
+  return SoloOutcome::kDone;
+}
 
 bool LooksLikeEntryTable(std::string_view table) {
   bool twoByte = false;
@@ -224,6 +258,8 @@ TournamentResult RunTournament(const std::vector<TournamentEntry>& entries,
   const std::int64_t block = confidence ? options.confidence->block : 1;
   std::vector<BlockKeys> soloKeys;
   std::vector<std::array<BlockKeys, 2>> pairKeys;
+  std::optional<KeyPairCosts> costs;
+  if (options.analysis) costs.emplace(options.keytimeFolder);
 
   const std::size_t total = n + n * (n > 0 ? n - 1 : 0) / 2;
   std::size_t done = 0;
@@ -239,33 +275,25 @@ TournamentResult RunTournament(const std::vector<TournamentEntry>& entries,
     for (std::size_t i = 0; i < n; ++i) {
       if (IsCancelled(options)) throw Cancelled{};
       SessionState s;
-      InitSessionState(s);
-      TournamentRaceView view(rateIndex, s, options);
       SoloResult solo;
-      if (const std::optional<PairFigures> figures =
-              ShortcutPairFigures(profile, profiles[i], profiles[i], rateIndex)) {
-        s.keysPerSecond = result.keysPerSecond;
-        FillSoloLists(s, profile, profiles[i], *figures);
-        solo.figures = figures->sides[0];
-        solo.raceCharTotal = figures->raceCharTotal;
-        if (confidence && !options.words) {
+      bool shortcut = false;
+      RaceKeyRecord record(block);
+      switch (RunSoloRace(s, solo, profile, profiles[i], *indexes[i], article, options, &shortcut,
+                          confidence && !options.words ? &record : nullptr, typings[i])) {
+        case SoloOutcome::kDone:
+          break;
+        case SoloOutcome::kCancelled:
+          throw Cancelled{};
+        case SoloOutcome::kRefused:
+          throw RaceRefused{solo.keysPerChar};
+      }
+      if (confidence && !options.words) {
+        if (shortcut) {
           soloKeys.push_back(
               std::move(ShortcutBlockKeys(profile, profiles[i], profiles[i], block)[0]));
+        } else {
+          soloKeys.push_back(std::move(record.champion));
         }
-        if (solo.figures.keyCount > 0) {
-          solo.keysPerChar =
-              FormatHundredths(RoundedHundredths(solo.figures.keyCount, solo.figures.typedCount));
-        }
-      } else {
-        RaceKeyRecord record(block);
-        RealRace(s, view, *indexes[i], *indexes[i], article, rateIndex,
-                 confidence && !options.words ? &record : nullptr,
-                 RaceTyping{typings[i], typings[i]});
-        if (IsCancelled(options)) throw Cancelled{};
-        if (confidence && !options.words) soloKeys.push_back(std::move(record.champion));
-        solo.figures = FiguresOf(s, true);
-        solo.raceCharTotal = s.raceCharTotal;
-        solo.keysPerChar = view.BoxText(Side::kChampion, ResultBox::kKeysPerChar);
       }
       s.championName = entries[i].name;
       solo.reports =
@@ -273,6 +301,11 @@ TournamentResult RunTournament(const std::vector<TournamentEntry>& entries,
       if (options.words) {
         BlockKeys* keys = confidence ? &soloKeys.emplace_back(block) : nullptr;
         solo.words = wordEntries[i].Against(wordEntries[i], result.keysPerSecond, keys);
+      }
+      if (costs) {
+        solo.analysis = std::make_shared<const EntryAnalysis>(
+            AnalyzeSoloRace(entries[i].name, s, *indexes[i], words[i].get(), options.words, article,
+                            result.keysPerSecond, *costs));
       }
       result.solos.push_back(std::move(solo));
       step();

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -25,6 +26,8 @@
 #include "text/gbk.h"
 
 namespace xuanshu {
+
+struct EntryAnalysis;
 
 struct TournamentEntry {
   TournamentEntry(GbkText entryName, GbkText entryTable,
@@ -73,6 +76,8 @@ struct SoloResult {
   WordRaceFigures words;
   // The interval of its keys per character (word-aware in a word-aware tournament), when asked.
   SideConfidence confidence;
+  // The analysis of the solo race (word-aware in a word-aware tournament), when asked for.
+  std::shared_ptr<const EntryAnalysis> analysis;
 };
 
 struct PairResult {
@@ -115,6 +120,9 @@ struct TournamentOptions {
   bool words = false;
   // The block bootstrap of every race's keys (see analysis/bootstrap.h); nothing for none.
   std::optional<BootstrapSettings> confidence;
+  // Analyse each entry's solo race (see analysis/analysis.h); the key-time table is read from
+  // keytimeFolder. The tournament's figures do not change.
+  bool analysis = false;
   // Called after each race (solo races and pairs) with the races done and their total.
   std::function<void(std::size_t done, std::size_t total)> progress;
 };
@@ -146,6 +154,28 @@ bool LooksLikeEntryTable(std::string_view table);
 // Whether a prepared article (as PrepareArticle gives it) holds nothing to race: after the scan's
 // normalisation, nothing but lone line breaks and TABs.
 bool IsBlankArticle(std::string_view article);
+
+class ArticleProfile;
+class CodeIndex;
+class EntryProfile;
+struct RaceKeyRecord;
+struct SessionState;
+
+enum class SoloOutcome { kDone, kCancelled, kRefused };
+
+// An entry raced against itself over `article` (prepared; `profile` its normalised form), as the
+// tournament runs every solo race: the shortcut where it holds, else the race clock at
+// options.rateIndex, stopped by options.cancel. `s` is left as the race leaves it for the champion
+// side: typed list, code-length lists and counts, missing list, key count and raceCharTotal.
+// `solo` receives the figures and the keys-per-character text; when the race is refused, its
+// keysPerChar holds the race's status text instead. `shortcut` (when given) is set to true when
+// the figures came from the shortcut, not the race clock; `record` (when given) receives the race
+// clock's keys per race character. The entry is typed under `typing` (the default: as the race
+// gives its codes); `entry` must have been profiled under the same typing.
+SoloOutcome RunSoloRace(SessionState& s, SoloResult& solo, const ArticleProfile& profile,
+                        const EntryProfile& entry, const CodeIndex& table, std::string_view article,
+                        const TournamentOptions& options, bool* shortcut = nullptr,
+                        RaceKeyRecord* record = nullptr, const SideTyping& typing = {});
 
 // Runs the tournament over `article` (GBK, line breaks as CR LF, as PrepareArticle gives it).
 // Entries must have distinct names; with fewer than two the result holds no races.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "analysis/analysis_page.h"
 #include "analysis/bootstrap.h"
 #include "text/number_format.h"
 #include "tournament/charts.h"
@@ -202,6 +203,14 @@ std::string BuildTournamentHtml(const TournamentResult& r, const ResultStamp* st
     html += "<p>95% 区间与擂主更优的概率：把比赛字按块重抽（" +
             XmlEscape(ConfidenceSettingsNote(r)) + "）。</p>\n";
   }
+  // Each entry's analysis of its solo race, in rank order, when the tournament made one.
+  std::string analyses;
+  for (const Standing& s : r.standings) {
+    if (s.entry < r.solos.size() && r.solos[s.entry].analysis) {
+      analyses += AnalysisSectionHtml(*r.solos[s.entry].analysis, false);
+    }
+  }
+  if (!analyses.empty()) html += "<h2>方案分析</h2>\n" + analyses;
   return HtmlPage("玄枢 循环赛报告", html, stamp != nullptr ? StampFooterHtml(*stamp) : "");
 }
 

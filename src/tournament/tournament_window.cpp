@@ -1,5 +1,6 @@
 #include "tournament/tournament_window.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
@@ -16,6 +17,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "analysis/analysis_window.h"
 #include "app/roster.h"
 #include "arena/race.h"
 #include "arena/race_view.h"
@@ -113,6 +115,12 @@ TournamentWindow::TournamentWindow(QWidget* parent) : QWidget(parent, Qt::Window
   standings_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
   standings_->setSortingEnabled(true);
   right->addWidget(standings_, 2);
+  // The analysis of an entry is reached from its row's context menu.
+  auto* analysis = new QAction(ui::Tr("方案分析…"), standings_);
+  analysis->setObjectName(QStringLiteral("analysisAction"));
+  standings_->addAction(analysis);
+  standings_->setContextMenuPolicy(Qt::ActionsContextMenu);
+  connect(analysis, &QAction::triggered, this, [this] { OpenAnalysis(); });
   auto* scroll = new QScrollArea(this);
   scroll->setObjectName(ui::Tr("图表区"));
   scroll->setWidgetResizable(true);
@@ -408,6 +416,23 @@ void TournamentWindow::SetRunning(bool running) {
 void TournamentWindow::CopyStandings() {
   if (!result_) return;
   ui::SetClipboardText(ui::ToQString(StandingsTable(*result_)));
+}
+
+void TournamentWindow::OpenAnalysis() {
+  QStringList checked;
+  const int row = standings_->currentRow();
+  if (row >= 0 && standings_->item(row, 1) != nullptr) checked << standings_->item(row, 1)->text();
+  if (analysis_ == nullptr) {
+    analysis_ = new AnalysisWindow(this);
+    analysis_->setAttribute(Qt::WA_DeleteOnClose);
+  }
+  if (!analysis_->running()) {
+    analysis_->RefreshEntries(checked);
+    analysis_->SetArticle(article_->toPlainText());
+  }
+  analysis_->show();
+  analysis_->raise();
+  analysis_->activateWindow();
 }
 
 bool TournamentWindow::ExportReport(const QString& path) {

@@ -2,6 +2,7 @@
 // thread and shows the standings and the charts; copies the standings and exports the report.
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 #include <atomic>
 #include <cstdint>
@@ -23,6 +24,8 @@ class QVBoxLayout;
 
 namespace xuanshu {
 
+class AnalysisWindow;
+
 class TournamentWindow : public QWidget {
   Q_OBJECT
 
@@ -43,6 +46,9 @@ class TournamentWindow : public QWidget {
   bool ExportReport(const QString& path);
   // "复制排名": the standings table as text on the clipboard.
   void CopyStandings();
+  // "方案分析…" (context menu of the standings): opens the analysis window over the article box's
+  // text with the entry of the current row checked.
+  void OpenAnalysis();
 
   bool running() const { return worker_.joinable(); }
   const TournamentResult* result() const { return result_.get(); }
@@ -83,6 +89,7 @@ class TournamentWindow : public QWidget {
   std::atomic<bool> cancel_{false};
   std::uint64_t run_ = 0;
   std::shared_ptr<TournamentResult> result_;
+  QPointer<AnalysisWindow> analysis_;
   // What produced result_ (the article as the box's text in UTF-8), for the report's footer.
   std::shared_ptr<ResultStamp> stamp_;
 };

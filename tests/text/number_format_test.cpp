@@ -30,6 +30,16 @@ TEST(NumberFormat, MillionthsInShortestExactForm) {
     EXPECT_EQ(FormatMillionths(c.millionths), c.text) << c.millionths;
 }
 
+TEST(NumberFormat, TenThousandthsInShortestForm) {
+  const struct {
+    std::int64_t tenThousandths;
+    const char* text;
+  } cases[] = {{0, "0"},        {15500, "1.55"},   {9735, "0.9735"}, {10000, "1"},
+               {-5, "-0.0005"}, {10333, "1.0333"}, {-25000, "-2.5"}};
+  for (const auto& c : cases)
+    EXPECT_EQ(FormatTenThousandths(c.tenThousandths), c.text) << c.tenThousandths;
+}
+
 TEST(NumberFormat, RoundsHalfAwayFromZeroFromExactCounts) {
   EXPECT_EQ(RoundedHundredths(41, 40), 103);  // 1.025 → 1.03, not 1.02
   EXPECT_EQ(RoundedHundredths(4, 3), 133);    // 1.333…

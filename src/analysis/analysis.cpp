@@ -1,0 +1,385 @@
+#include "analysis/analysis.h"
+
+#include <gmpxx.h>
+
+#include <algorithm>
+#include <unordered_map>
+
+#include "arena/code_classes.h"
+#include "arena/code_lookup.h"
+#include "stats/frequency_rank.h"
+#include "text/number_format.h"
+
+namespace xuanshu {
+namespace {
+
+constexpr std::int64_t kWindowChars = 100;
+constexpr const char* kSumTooLargeProblem = "击键组合的当量之和超出计数范围";
+constexpr std::array<int, 4> kTierLastRank = {500, 1500, 3000, 6763};
+
+std::int64_t CountChars(std::string_view text) {
+  std::int64_t count = 0;
+  for (std::size_t pos = 0; pos < text.size(); pos += CharWidthAt(text, pos))
+    ++count;
+  return count;
+}
+
+void FillShares(CountShare* rows, std::size_t n, std::int64_t total) {
+  for (std::size_t i = 0; i < n; ++i)
+    rows[i].share = RoundedHundredths(rows[i].count * 100, total);
+}
+
+// q rounded to four decimals, a half away from zero, in ten-thousandths.
+std::int64_t TenThousandths(const mpq_class& q) {
+  const mpz_class scaled = q.get_num() * 10000;
+  const mpz_class& den = q.get_den();
+  mpz_class magnitude = abs(scaled);
+  magnitude = (2 * magnitude + den) / (2 * den);
+  const std::int64_t value = magnitude.get_si();
+  return sgn(scaled) < 0 ? -value : value;
+}
+
+// One window: its keys, characters and equivalent sum in millionths.
+struct Window {
+  std::int64_t keys = 0;
+  std::int64_t chars = 0;
+  std::int64_t equivalent = 0;
+};
+
+WindowStats StatsOf(std::vector<mpq_class> values) {
+  WindowStats stats;
+  const std::size_t n = values.size();
+  if (n == 0) return stats;
+  std::sort(values.begin(), values.end());
+  mpq_class sum = 0;
+  for (const mpq_class& v : values)
+    sum += v;
+  stats.mean = TenThousandths(sum / static_cast<long>(n));
+  stats.median = n % 2 == 1 ? TenThousandths(values[n / 2])
+                            : TenThousandths((values[n / 2 - 1] + values[n / 2]) / 2);
+  stats.p90 = TenThousandths(values[(9 * n + 9) / 10 - 1]);
+  const std::size_t worst = (n + 9) / 10;
+  mpq_class worstSum = 0;
+  for (std::size_t i = n - worst; i < n; ++i)
+    worstSum += values[i];
+  stats.worstTenth = TenThousandths(worstSum / static_cast<long>(worst));
+  stats.min = TenThousandths(values.front());
+  stats.max = TenThousandths(values.back());
+  return stats;
+}
+
+// An item of the drill-down, by its text, with its first occurrence's code.
+struct ItemTally {
+  std::string_view text;
+  std::string_view code;
+  std::int64_t first = 0;
+  std::int64_t count = 0;
+  std::int64_t selections = 0;
+  std::int64_t keys = 0;
+};
+
+// A same-finger key pair of the drill-down.
+struct PairTally {
+  std::int64_t count = 0;
+  std::int64_t first = -1;
+  int row = 0;
+  std::string_view text;
+  std::string_view code;
+};
+
+DrillRow Row(std::string_view text, std::string_view code, std::int64_t count,
+             std::int64_t keys = 0) {
+  DrillRow row;
+  row.text = GbkText(text);
+  row.code = GbkText(code);
+  row.count = count;
+  row.keys = keys;
+  return row;
+}
+
+template <typename T, typename Key>
+std::vector<const T*> TopRows(const std::vector<T>& rows, Key key) {
+  std::vector<const T*> order;
+  for (const T& row : rows) {
+    if (key(row) > 0) order.push_back(&row);
+  }
+  std::stable_sort(order.begin(), order.end(), [&](const T* a, const T* b) {
+    if (key(*a) != key(*b)) return key(*a) > key(*b);
+    return a->first < b->first;
+  });
+  if (order.size() > kDrillRows) order.resize(kDrillRows);
+  return order;
+}
+
+void StaticTiers(const CodeIndex& table, std::array<TierFigures, kTierCount>& tiers) {
+  const std::string_view ranking = FrequencyRankTable();
+  int rank = 0;
+  for (std::size_t pos = 0; pos + 1 < ranking.size();) {
+    const std::string_view ch = ranking.substr(pos, 2);
+    ++rank;
+    StaticTier& tier = tiers[static_cast<std::size_t>(TierOfRank(rank))].fixed;
+    tier.characters += 1;
+    const GbkText code = RaceCode(table, ch);
+    if (!code.empty()) {
+      tier.held += 1;
+      tier.keys += static_cast<std::int64_t>(code.size());
+      if (EndsInSelectionDigit(code)) tier.selections += 1;
+      tier.codeLengthCounts[static_cast<std::size_t>(CodeLengthClass(code))] += 1;
+    }
+    const std::size_t next = ranking.find('\n', pos);
+    if (next == std::string_view::npos) break;
+    pos = next + 1;
+  }
+  for (int t = 0; t < kUnrankedTier; ++t) {
+    StaticTier& tier = tiers[static_cast<std::size_t>(t)].fixed;
+    tier.missing = tier.characters - tier.held;
+    tier.keysPerChar = RoundedHundredths(tier.keys, tier.held);
+  }
+}
+
+}  // namespace
+
+std::string_view TierName(int tier) {
+  static constexpr std::array<std::string_view, kTierCount> kNames = {"T1", "T2", "T3", "T4",
+                                                                      "unranked"};
+  return kNames[static_cast<std::size_t>(tier)];
+}
+
+int TierOfRank(int rank) {
+  for (int t = 0; t < 4; ++t) {
+    if (rank <= kTierLastRank[static_cast<std::size_t>(t)]) return t;
+  }
+  return kUnrankedTier;
+}
+
+KeyPairCosts::KeyPairCosts(const std::filesystem::path& keytimeFolder)
+    : found_(1 << 16, false), values_(1 << 16, 0) {
+  KeyTimeTable table;
+  const std::filesystem::path indexPath = KeyTimeIndexPath(keytimeFolder);
+  table.Open(KeyTimeTablePath(keytimeFolder), indexPath);
+  table.SelectIndex(indexPath);
+  if (table.error().status == KeyTimeStatus::kOk) {
+    for (std::size_t pair = 0; pair < found_.size(); ++pair) {
+      const char key[2] = {static_cast<char>(pair >> 8), static_cast<char>(pair & 0xFF)};
+      table.ResetRecordPosition();
+      if (!table.Find(std::string_view(key, 2))) continue;
+      const std::optional<std::int64_t> value = table.ReadField(2);
+      if (!value) break;
+      found_[pair] = true;
+      values_[pair] = *value;
+    }
+  }
+  const KeyTimeError error = table.error();
+  table.Close();
+  switch (error.status) {
+    case KeyTimeStatus::kOk:
+      available_ = true;
+      return;
+    case KeyTimeStatus::kTableMissing:
+      problem_ = "找不到按键时间当量表“按键时间当量表.tdb”";
+      break;
+    case KeyTimeStatus::kMalformedRecord:
+      problem_ = "按键时间当量表第" + FormatInt(error.line) + "行不是“两个键、TAB、当量”形式的记录";
+      break;
+    case KeyTimeStatus::kNotANumber:
+      problem_ =
+          "按键时间当量表第" + FormatInt(error.line) + "行的当量“" + error.text + "”不是数字";
+      break;
+    case KeyTimeStatus::kSumTooLarge:
+      problem_ = kSumTooLargeProblem;
+      break;
+    case KeyTimeStatus::kTableUnreadable:
+    case KeyTimeStatus::kIndexUnwritable:
+      problem_ = "按键时间当量表“按键时间当量表.tdb”无法读取";
+      break;
+  }
+  std::fill(found_.begin(), found_.end(), false);
+}
+
+EntryAnalysis AnalyzeStream(const GbkText& name, const AnalysisSource& source,
+                            const KeyPairCosts& costs) {
+  EntryAnalysis a;
+  a.name = name;
+  a.raceCharTotal = source.raceCharTotal;
+  EquivalentFigures& eq = a.equivalents;
+  eq.available = costs.available();
+  eq.problem = costs.problem();
+
+  std::vector<Window> windows;
+  Window current;
+  std::vector<ItemTally> items;
+  std::unordered_map<std::string_view, std::size_t> itemOf;
+  std::vector<PairTally> pairs(1 << 16);
+  std::int64_t itemNumber = 0;
+  std::int64_t transitionNumber = 0;
+  int previous = -1;  // the previous key's byte; -1 before the first key
+  bool sumTooLarge = false;
+
+  ForEachTypedItem(source.stream, [&](std::string_view text, std::string_view code) {
+    const std::int64_t chars = CountChars(text);
+    a.characters += chars;
+    a.keys += static_cast<std::int64_t>(code.size());
+    ItemTally* tally = nullptr;
+    if (text.size() >= 2) {
+      const auto [it, added] = itemOf.try_emplace(text, items.size());
+      if (added) items.push_back(ItemTally{text, code, itemNumber});
+      tally = &items[it->second];
+      tally->count += 1;
+      tally->keys += static_cast<std::int64_t>(code.size());
+      if (EndsInSelectionDigit(code)) tally->selections += 1;
+    }
+    ++itemNumber;
+    for (std::size_t i = 0; i < code.size(); ++i) {
+      const auto key = static_cast<unsigned char>(code[i]);
+      const KeyPlace place = PlaceOfKey(key);
+      a.load.keys[static_cast<std::size_t>(place.slot)].count += 1;
+      a.load.fingers[static_cast<std::size_t>(place.finger)].count += 1;
+      a.load.hands[static_cast<std::size_t>(place.hand)].count += 1;
+      a.load.rows[static_cast<std::size_t>(place.row)].count += 1;
+      if (previous >= 0) {
+        const auto first = static_cast<unsigned char>(previous);
+        const TransitionKind kind = ClassifyTransition(first, key);
+        const bool within = i > 0;
+        a.all.rows[kind.row].count += 1;
+        if (within) a.within.rows[kind.row].count += 1;
+        if (kind.littleFingerInterference) {
+          a.all.rows[kLittleFingerInterference].count += 1;
+          if (within) a.within.rows[kLittleFingerInterference].count += 1;
+        }
+        if (kind.awkward) {
+          a.all.rows[kAwkward].count += 1;
+          if (within) a.within.rows[kAwkward].count += 1;
+        }
+        a.all.total += 1;
+        if (within) a.within.total += 1;
+        if (const std::optional<std::int64_t> cost = costs.Cost(first, key)) {
+          // A sum past 64 bits (a table of huge equivalents over a long article) is refused, not
+          // wrapped.
+          if (__builtin_add_overflow(eq.sumMillionths, *cost, &eq.sumMillionths) ||
+              __builtin_add_overflow(current.equivalent, *cost, &current.equivalent)) {
+            sumTooLarge = true;
+          }
+        } else {
+          eq.missing += 1;
+        }
+        if (tally != nullptr && IsSameFingerRow(kind.row)) {
+          PairTally& pair = pairs[std::size_t{KeyByte(first)} << 8 | KeyByte(key)];
+          if (pair.count == 0) {
+            pair.first = transitionNumber;
+            pair.row = kind.row;
+            pair.text = tally->text;
+            pair.code = tally->code;
+          }
+          pair.count += 1;
+        }
+        ++transitionNumber;
+      }
+      previous = key;
+    }
+    current.keys += static_cast<std::int64_t>(code.size());
+    current.chars += chars;
+    if (current.chars >= kWindowChars) {
+      windows.push_back(current);
+      current = Window{};
+    }
+  });
+  if (windows.empty() && current.chars > 0) windows.push_back(current);
+
+  a.keysPerChar = RoundedHundredths(a.keys, a.characters);
+  a.load.total = a.keys;
+  FillShares(a.load.keys.data(), a.load.keys.size(), a.keys);
+  FillShares(a.load.fingers.data(), a.load.fingers.size(), a.keys);
+  FillShares(a.load.hands.data(), a.load.hands.size(), a.keys);
+  FillShares(a.load.rows.data(), a.load.rows.size(), a.keys);
+  FillShares(a.all.rows.data(), a.all.rows.size(), a.all.total);
+  FillShares(a.within.rows.data(), a.within.rows.size(), a.within.total);
+
+  if (eq.available && sumTooLarge) {
+    eq.available = false;
+    eq.problem = kSumTooLargeProblem;
+  }
+  if (eq.available) {
+    eq.transitions = a.all.total;
+    eq.sum = DivRoundHalfAway(eq.sumMillionths, 100);
+    eq.mean = eq.transitions > 0 ? DivRoundHalfAway(eq.sumMillionths, eq.transitions * 100) : 0;
+    eq.perChar = a.characters > 0 ? DivRoundHalfAway(eq.sumMillionths, a.characters * 100) : 0;
+  } else {
+    eq.sumMillionths = 0;
+    eq.missing = 0;
+  }
+
+  a.windows.count = static_cast<std::int64_t>(windows.size());
+  std::vector<mpq_class> keysPerChar;
+  std::vector<mpq_class> equivalentPerChar;
+  keysPerChar.reserve(windows.size());
+  equivalentPerChar.reserve(windows.size());
+  for (const Window& w : windows) {
+    keysPerChar.emplace_back(mpz_class(static_cast<long>(w.keys)),
+                             mpz_class(static_cast<long>(w.chars)));
+    keysPerChar.back().canonicalize();
+    equivalentPerChar.emplace_back(mpz_class(static_cast<long>(w.equivalent)),
+                                   mpz_class(static_cast<long>(w.chars)) * 1000000);
+    equivalentPerChar.back().canonicalize();
+  }
+  a.windows.keysPerChar = StatsOf(std::move(keysPerChar));
+  if (eq.available) a.windows.equivalentPerChar = StatsOf(std::move(equivalentPerChar));
+
+  // Tiers: static over the table, dynamic over the single-character typed list and missing list.
+  if (source.table != nullptr) StaticTiers(*source.table, a.tiers);
+  ForEachTypedItem(source.charTypedList, [&](std::string_view text, std::string_view code) {
+    if (text.size() != 2) return;
+    const std::optional<int> rank = LookupRank(text);
+    DynamicTier& tier =
+        a.tiers[static_cast<std::size_t>(rank ? TierOfRank(*rank) : kUnrankedTier)].dynamic;
+    tier.occurrences += 1;
+    tier.keys += static_cast<std::int64_t>(code.size());
+    if (EndsInSelectionDigit(code)) tier.selections += 1;
+  });
+  std::vector<ItemTally> missing;
+  std::unordered_map<std::string_view, std::size_t> missingOf;
+  if (source.missing != nullptr) {
+    std::int64_t order = 0;
+    for (const TextListItem ch : *source.missing) {
+      const std::optional<int> rank = LookupRank(ch);
+      a.tiers[static_cast<std::size_t>(rank ? TierOfRank(*rank) : kUnrankedTier)].dynamic.missing +=
+          1;
+      const auto [it, added] = missingOf.try_emplace(ch, missing.size());
+      if (added) missing.push_back(ItemTally{ch, {}, order});
+      missing[it->second].count += 1;
+      ++order;
+    }
+  }
+  for (TierFigures& tier : a.tiers) {
+    DynamicTier& d = tier.dynamic;
+    d.keysPerChar = RoundedHundredths(d.keys, d.occurrences);
+    d.share = RoundedHundredths(d.occurrences * 100, source.raceCharTotal);
+  }
+
+  // The drill-down.
+  for (const ItemTally* t : TopRows(items, [](const ItemTally& t) { return t.selections; }))
+    a.drill.selections.push_back(Row(t->text, t->code, t->selections));
+  for (const ItemTally* t : TopRows(items, [](const ItemTally& t) { return t.keys; })) {
+    a.drill.costliest.push_back(Row(t->text, t->code, t->count, t->keys));
+  }
+  for (const ItemTally* t : TopRows(missing, [](const ItemTally& t) { return t.count; }))
+    a.drill.missing.push_back(Row(t->text, {}, t->count));
+  std::vector<std::size_t> pairOrder;
+  for (std::size_t p = 0; p < pairs.size(); ++p) {
+    if (pairs[p].count > 0) pairOrder.push_back(p);
+  }
+  std::stable_sort(pairOrder.begin(), pairOrder.end(), [&](std::size_t x, std::size_t y) {
+    if (pairs[x].count != pairs[y].count) return pairs[x].count > pairs[y].count;
+    return pairs[x].first < pairs[y].first;
+  });
+  if (pairOrder.size() > kDrillRows) pairOrder.resize(kDrillRows);
+  for (const std::size_t p : pairOrder) {
+    const PairTally& pair = pairs[p];
+    DrillRow row = Row(pair.text, pair.code, pair.count);
+    row.pair = {static_cast<char>(p >> 8), static_cast<char>(p & 0xFF)};
+    row.transitionRow = pair.row;
+    a.drill.sameFinger.push_back(std::move(row));
+  }
+  return a;
+}
+
+}  // namespace xuanshu

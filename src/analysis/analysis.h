@@ -1,0 +1,213 @@
+// The analysis of one entry over an article (方案分析): where its keys go. Transitions between
+// successive keys with their classes and marks, the load of every key, finger, hand and row, the
+// key-time equivalents over the whole stream and over windows of 100 characters, the frequency
+// tiers of the table and of the article, and the items that cost the most.
+//
+// Every figure is computed here from counts (and the key-time table's exact decimals) and held as
+// a whole number of hundredths or ten-thousandths, rounded a half away from zero; the text table,
+// JSON, HTML page and window only render these structs.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "analysis/keyboard_model.h"
+#include "app/text_list.h"
+#include "stats/key_time_table.h"
+#include "text/gbk.h"
+
+namespace xuanshu {
+
+class CodeIndex;
+
+// A count and its share of a total, in hundredths of a percent.
+struct CountShare {
+  std::int64_t count = 0;
+  std::int64_t share = 0;
+  bool operator==(const CountShare&) const = default;
+};
+
+// Transitions by class (TransitionRow: the eight classes, then the two marks).
+struct TransitionFigures {
+  std::array<CountShare, kTransitionRowCount> rows{};
+  std::int64_t total = 0;
+  bool operator==(const TransitionFigures&) const = default;
+};
+
+struct LoadFigures {
+  std::array<CountShare, kKeySlotCount> keys{};  // kKeyboardKeys, then "_", then other
+  std::array<CountShare, kFingerCount> fingers{};
+  std::array<CountShare, kHandCount> hands{};
+  std::array<CountShare, kRowCount> rows{};  // 0 … 4, other
+  std::int64_t total = 0;
+  bool operator==(const LoadFigures&) const = default;
+};
+
+// Statistics over the windows' values, in ten-thousandths. min and max are drawn in the
+// distribution chart only.
+struct WindowStats {
+  std::int64_t mean = 0;
+  std::int64_t median = 0;
+  std::int64_t p90 = 0;
+  std::int64_t worstTenth = 0;
+  std::int64_t min = 0;
+  std::int64_t max = 0;
+  bool operator==(const WindowStats&) const = default;
+};
+
+struct WindowFigures {
+  std::int64_t count = 0;
+  WindowStats keysPerChar;
+  WindowStats equivalentPerChar;  // all 0 when the key-time table is not available
+  bool operator==(const WindowFigures&) const = default;
+};
+
+struct EquivalentFigures {
+  // False when the key-time table could not be read: every figure below is 0 and `problem` says
+  // why (UTF-8).
+  bool available = false;
+  std::string problem;
+  std::int64_t sumMillionths = 0;  // exact
+  std::int64_t sum = 0;            // ten-thousandths
+  std::int64_t transitions = 0;
+  std::int64_t missing = 0;
+  std::int64_t mean = 0;     // ten-thousandths
+  std::int64_t perChar = 0;  // ten-thousandths
+  bool operator==(const EquivalentFigures&) const = default;
+};
+
+struct StaticTier {
+  std::int64_t characters = 0;
+  std::int64_t held = 0;
+  std::int64_t missing = 0;
+  std::int64_t selections = 0;
+  std::array<std::int64_t, 5> codeLengthCounts{};
+  std::int64_t keys = 0;
+  std::int64_t keysPerChar = 0;  // hundredths
+  bool operator==(const StaticTier&) const = default;
+};
+
+struct DynamicTier {
+  std::int64_t occurrences = 0;
+  std::int64_t keys = 0;
+  std::int64_t selections = 0;
+  std::int64_t missing = 0;
+  std::int64_t keysPerChar = 0;  // hundredths
+  std::int64_t share = 0;        // hundredths of a percent of raceCharTotal
+  bool operator==(const DynamicTier&) const = default;
+};
+
+// T1 ranks 1–500, T2 501–1500, T3 1501–3000, T4 3001–6763, then "unranked" (article only).
+inline constexpr int kTierCount = 5;
+inline constexpr int kUnrankedTier = 4;
+std::string_view TierName(int tier);
+// The tier of a rank (1 … 6763).
+int TierOfRank(int rank);
+
+struct TierFigures {
+  StaticTier fixed;  // not for the unranked tier
+  DynamicTier dynamic;
+  bool operator==(const TierFigures&) const = default;
+};
+
+struct DrillRow {
+  GbkText text;
+  GbkText code;
+  std::int64_t count = 0;
+  std::int64_t keys = 0;  // costliest only
+  std::string pair;       // sameFinger only: two keys, small letters
+  int transitionRow = 0;  // sameFinger only: a TransitionRow
+  bool operator==(const DrillRow&) const = default;
+};
+
+inline constexpr std::size_t kDrillRows = 20;
+
+struct DrillDown {
+  std::vector<DrillRow> selections;
+  std::vector<DrillRow> costliest;
+  std::vector<DrillRow> sameFinger;
+  std::vector<DrillRow> missing;
+  bool operator==(const DrillDown&) const = default;
+};
+
+struct EntryAnalysis {
+  GbkText name;
+  std::int32_t raceCharTotal = 0;
+  std::int64_t characters = 0;  // C
+  std::int64_t keys = 0;
+  std::int64_t keysPerChar = 0;  // keys ÷ C in hundredths
+  bool words = false;            // the stream is the word-aware typed list
+  bool wordTable = false;        // the entry had a word table to type with
+  TransitionFigures all;
+  TransitionFigures within;
+  LoadFigures load;
+  EquivalentFigures equivalents;
+  WindowFigures windows;
+  std::array<TierFigures, kTierCount> tiers{};
+  DrillDown drill;
+  bool operator==(const EntryAnalysis&) const = default;
+};
+
+// The key-time equivalents of key pairs, read once from the program's key-time table and looked
+// up as the combined-speed report looks them up ("later key first"), capitals read as small
+// letters.
+class KeyPairCosts {
+ public:
+  explicit KeyPairCosts(const std::filesystem::path& keytimeFolder);
+  bool available() const { return available_; }
+  // Why the table cannot be used (UTF-8); empty when it can.
+  const std::string& problem() const { return problem_; }
+  // The equivalent of the transition first → next in millionths; nothing when the table lacks it.
+  std::optional<std::int64_t> Cost(unsigned char first, unsigned char next) const {
+    const std::size_t pair = std::size_t{KeyByte(next)} << 8 | KeyByte(first);
+    if (!found_[pair]) return std::nullopt;
+    return values_[pair];
+  }
+
+ private:
+  bool available_ = false;
+  std::string problem_;
+  std::vector<bool> found_;
+  std::vector<std::int64_t> values_;
+};
+
+// What the analysis reads of one entry's solo race.
+struct AnalysisSource {
+  // The stream: the typed list (the word-aware one with words), items "text code│".
+  std::string_view stream;
+  // The single-character typed list (the same as `stream` without words).
+  std::string_view charTypedList;
+  // The race's missing list of the entry, in article order.
+  const TextList* missing = nullptr;
+  std::int32_t raceCharTotal = 0;
+  // The entry's table, for the static tiers.
+  const CodeIndex* table = nullptr;
+};
+
+// The analysis of one stream. `name` is the entry's name (GBK).
+EntryAnalysis AnalyzeStream(const GbkText& name, const AnalysisSource& source,
+                            const KeyPairCosts& costs);
+
+// Calls f(text, code) for every item of a typed list: the text before the item's first space and
+// the code after it (the item's second piece, as the combined-speed report reads it); an item
+// without a space is skipped.
+template <typename F>
+void ForEachTypedItem(std::string_view list, F&& f);
+
+}  // namespace xuanshu
+
+#include "stats/list_entries.h"
+
+template <typename F>
+void xuanshu::ForEachTypedItem(std::string_view list, F&& f) {
+  ForEachListEntry(list, [&](const std::string_view entry) {
+    const std::optional<std::string_view> code = SecondPiece(entry);
+    if (!code) return;
+    f(entry.substr(0, entry.find(' ')), *code);
+  });
+}

@@ -1,0 +1,22 @@
+// The analysis as one self-contained HTML page (Chinese, UTF-8), and the section of one entry that
+// the tournament report shows too.
+#pragma once
+
+#include <string>
+
+#include "analysis/analysis_run.h"
+
+namespace xuanshu {
+
+struct ResultStamp;
+
+// One entry's section (HTML, UTF-8): its headline figures, keyboard heat map, classes within and
+// across characters, tier table and, with `drillDown`, the drill-down tables.
+std::string AnalysisSectionHtml(const EntryAnalysis& a, bool drillDown);
+
+// The whole page: the article and rate, the headline figures side by side, each entry's section,
+// and the distributions of the windows, with the stamp (when given) as its footer. It loads
+// nothing from anywhere.
+std::string BuildAnalysisHtml(const AnalysisResult& result, const ResultStamp* stamp = nullptr);
+
+}  // namespace xuanshu

@@ -1,0 +1,85 @@
+#include "analysis/analysis_run.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "app/session_state.h"
+#include "arena/code_lookup.h"
+#include "arena/race.h"
+#include "arena/word_race.h"
+#include "arena/word_table.h"
+#include "tournament/pair_figures.h"
+
+namespace xuanshu {
+
+EntryAnalysis AnalyzeSoloRace(const GbkText& name, const SessionState& s, const CodeIndex& table,
+                              const WordIndex* words, bool useWords, std::string_view article,
+                              int keysPerSecond, const KeyPairCosts& costs) {
+  // The one place that reads the race's typed list.
+  const std::string_view charTypedList = s.championTypedList;
+  GbkText wordTypedList;
+  if (useWords && words != nullptr) {
+    wordTypedList =
+        std::move(WordRace(table, table, words, words, article, keysPerSecond).champion.typedList);
+  }
+  AnalysisSource source;
+  source.stream = useWords && words != nullptr ? std::string_view(wordTypedList) : charTypedList;
+  source.charTypedList = charTypedList;
+  source.missing = &s.championMissingChars;
+  source.raceCharTotal = s.raceCharTotal;
+  source.table = &table;
+  EntryAnalysis analysis = AnalyzeStream(name, source, costs);
+  analysis.words = useWords;
+  analysis.wordTable = useWords && words != nullptr;
+  return analysis;
+}
+
+AnalysisResult RunAnalysis(const std::vector<TournamentEntry>& entries, std::string_view article,
+                           const AnalysisOptions& options) {
+  AnalysisResult result;
+  const int rateIndex = std::clamp(options.rateIndex, 0, kFastRateIndex);
+  result.keysPerSecond = rateIndex + 1;
+  result.words = options.words;
+  const ArticleProfile profile(NormaliseArticle(article));
+  result.articleChars = static_cast<std::int64_t>(profile.sequence().size());
+  const KeyPairCosts costs(options.keytimeFolder);
+  result.keytimeProblem = costs.problem();
+
+  TournamentOptions raceOptions;
+  raceOptions.rateIndex = rateIndex;
+  raceOptions.cancel = options.cancel;
+  const auto cancelled = [&options] {
+    return options.cancel != nullptr && options.cancel->load(std::memory_order_relaxed);
+  };
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (cancelled()) {
+      result.cancelled = true;
+      return result;
+    }
+    const TournamentEntry& entry = entries[i];
+    const CodeIndex table(entry.table);
+    const EntryProfile entryProfile(table, profile);
+    SessionState s;
+    SoloResult solo;
+    switch (RunSoloRace(s, solo, profile, entryProfile, table, article, raceOptions)) {
+      case SoloOutcome::kDone:
+        break;
+      case SoloOutcome::kCancelled:
+        result.cancelled = true;
+        return result;
+      case SoloOutcome::kRefused:
+        result.refusal = solo.keysPerChar;
+        return result;
+    }
+    std::unique_ptr<WordIndex> words;
+    if (options.words && entry.words) words = std::make_unique<WordIndex>(*entry.words);
+    result.entries.push_back(AnalyzeSoloRace(entry.name, s, table, words.get(), options.words,
+                                             article, result.keysPerSecond, costs));
+    const EquivalentFigures& eq = result.entries.back().equivalents;
+    if (!eq.available && result.keytimeProblem.empty()) result.keytimeProblem = eq.problem;
+    if (options.progress) options.progress(i + 1, entries.size());
+  }
+  return result;
+}
+
+}  // namespace xuanshu

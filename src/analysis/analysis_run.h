@@ -1,0 +1,59 @@
+// Running the analysis of entries over an article: each entry races itself exactly as a
+// tournament's solo race (single characters, and word-aware on request), and its typed list is
+// analysed.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "analysis/analysis.h"
+#include "tournament/tournament.h"
+
+namespace xuanshu {
+
+struct SessionState;
+class WordIndex;
+
+struct AnalysisOptions {
+  // The rate selector's index: 0 ("1") … 13 ("快").
+  int rateIndex = 7;
+  // Analyse the word-aware typed list (an entry without a word table types characters only).
+  bool words = false;
+  // Where the key-time table is read.
+  std::filesystem::path keytimeFolder;
+  // Set from any thread to stop; checked between entries and inside the race.
+  const std::atomic<bool>* cancel = nullptr;
+  // Called after each entry with the entries done and their total.
+  std::function<void(std::size_t done, std::size_t total)> progress;
+};
+
+struct AnalysisResult {
+  int keysPerSecond = 0;          // the race's rate (14 at "快")
+  std::int64_t articleChars = 0;  // characters of the article as the scan reads it
+  bool words = false;
+  std::vector<EntryAnalysis> entries;
+  bool cancelled = false;
+  // Why an entry could not be raced (the race's status text, GBK); empty when all ran.
+  GbkText refusal;
+  // Why the equivalents are missing (UTF-8); empty when the key-time table was read.
+  std::string keytimeProblem;
+};
+
+// The analysis of every entry over `article` (GBK, line breaks as CR LF, as PrepareArticle gives
+// it). An entry's `words` is used only with options.words.
+AnalysisResult RunAnalysis(const std::vector<TournamentEntry>& entries, std::string_view article,
+                           const AnalysisOptions& options);
+
+// The analysis of the solo race just run into `s` (RunSoloRace): with `useWords` the stream is the
+// entry's word-aware race against itself over `article` at `keysPerSecond` (characters only when
+// `words` is null).
+EntryAnalysis AnalyzeSoloRace(const GbkText& name, const SessionState& s, const CodeIndex& table,
+                              const WordIndex* words, bool useWords, std::string_view article,
+                              int keysPerSecond, const KeyPairCosts& costs);
+
+}  // namespace xuanshu

@@ -1,0 +1,112 @@
+// xuanshu-cli analyze: the analysis of each given entry over one article, as an aligned table
+// with the entries side by side, as JSON, or as an HTML page.
+#include <unistd.h>
+
+#include <cstdio>
+#include <iostream>
+
+#include "analysis/analysis_page.h"
+#include "analysis/analysis_report.h"
+#include "analysis/analysis_run.h"
+#include "analysis/result_stamp.h"
+#include "cli/analysis_json.h"
+#include "cli/cli_common.h"
+#include "cli/confidence_output.h"
+#include "cli/entry_arg.h"
+#include "cli/json_writer.h"
+#include "cli/race_args.h"
+#include "cli/race_words.h"
+#include "platform/files.h"
+#include "platform/layout.h"
+#include "tournament/tournament.h"
+
+namespace xuanshu::cli {
+
+int RunAnalyzeCommand(std::vector<std::string> argv) {
+  Args args(std::move(argv));
+  const std::optional<std::string> htmlArg = args.TakeOption("--html");
+  RaceArgs race;
+  const std::string raceArgsError = TakeRaceArgs(args, race);
+  const std::vector<std::string> positionals = args.Positionals();
+  if (!args.error().empty()) return UsageError(args.error());
+  if (!raceArgsError.empty()) return UsageError(raceArgsError);
+  if (!race.article) return UsageError("analyze needs --article");
+  if (positionals.empty()) return UsageError("analyze needs at least one entry");
+  if (htmlArg && htmlArg->empty()) return UsageError("--html needs a file name");
+  if (race.folder) SetRunDirectory(*race.folder);
+
+  std::vector<TournamentEntry> entries;
+  for (const std::string& arg : positionals) {
+    const std::optional<Entry> entry = LoadEntry(arg);
+    if (!entry) return 1;
+    if (!LooksLikeEntryTable(entry->table)) {
+      return Fail(arg + " is not an entry table (GBK text of characters and their codes)");
+    }
+    TournamentEntry& added = entries.emplace_back(entry->name, entry->table);
+    if (race.words) added.words = LoadWordTable(entry->file, entry->name);
+  }
+
+  ArticleDigest digest;
+  const std::optional<GbkConversion> prepared =
+      ReadArticleArg(*race.article, race.encoding, &digest);
+  if (!prepared) return 1;
+  if (IsBlankArticle(prepared->text)) {
+    std::cerr << "xuanshu-cli: the article " << PrintableText(*race.article)
+              << " holds nothing to type; every figure is 0\n";
+  }
+
+  AnalysisOptions options;
+  options.rateIndex = race.rateIndex;
+  options.words = race.words;
+  options.keytimeFolder = race.reports.keytimeFolder.value_or(ProgramKeyTimeFolder());
+  if (isatty(STDERR_FILENO) == 1) {
+    options.progress = [](std::size_t done, std::size_t total) {
+      std::fprintf(stderr, "\rentries %zu/%zu", done, total);
+      if (done == total) std::fputs("\r\033[K", stderr);
+      std::fflush(stderr);
+    };
+  }
+  const AnalysisResult result = RunAnalysis(entries, prepared->text, options);
+  if (!result.refusal.empty()) return Fail(GbkToUtf8(result.refusal));
+  if (!result.keytimeProblem.empty()) {
+    std::cerr << "xuanshu-cli: the equivalents are not computed: " << result.keytimeProblem << "\n";
+  }
+
+  // What the result rests on: the article, the rate and every table as read.
+  ResultStamp stamp = MakeResultStamp(digest.sha256, digest.bytes, result.articleChars,
+                                      result.keysPerSecond, BootstrapSettings{});
+  for (const TournamentEntry& entry : entries) {
+    AddStampedEntry(stamp, entry.name, entry.table,
+                    entry.words ? std::optional<std::string_view>(*entry.words) : std::nullopt);
+  }
+
+  // The page first: when it cannot be written, nothing else is.
+  if (htmlArg && !WriteOutput(*htmlArg, BuildAnalysisHtml(result, &stamp))) {
+    return Fail("cannot write the report " + *htmlArg);
+  }
+  if (race.json) {
+    JsonWriter json(stdout);
+    json.BeginObject();
+    json.Key("meta");
+    WriteStampJson(json, stamp);
+    json.Key("rate");
+    json.Int(result.keysPerSecond);
+    json.Key("articleChars");
+    json.Int(result.articleChars);
+    json.Key("entries");
+    json.BeginArray();
+    for (const EntryAnalysis& a : result.entries)
+      WriteAnalysisJson(json, a);
+    json.EndArray();
+    json.EndObject();
+    if (!json.Finish() || std::fputs("\n", stdout) == EOF || std::fflush(stdout) != 0) {
+      return Fail("cannot write the output");
+    }
+    return 0;
+  }
+  if (htmlArg) return 0;
+  if (!WriteOutput("-", GbkToUtf8(AnalysisTable(result)))) return Fail("cannot write the output");
+  return 0;
+}
+
+}  // namespace xuanshu::cli

@@ -1,0 +1,101 @@
+// The analysis of an entry over an article, single-character and word-aware.
+// Input: entry table, NUL, word table, NUL, article (UTF-8 or GBK).
+// Properties: the classes of the transitions add up to their total, and the marks never exceed
+// the 同手异指 class; every share adds up to 100 % within the rounding of its parts; the load of
+// the keys, the fingers, the hands and the rows each add up to the keys; a window's statistics
+// lie between its lowest and its highest window; the tiers' occurrences add up to the two-byte
+// characters of the single-character typed list.
+#include "analysis/analysis_run.h"
+#include "arena/race.h"
+#include "arena/word_table.h"
+#include "fuzz_support.h"
+#include "tournament/tournament.h"
+
+namespace {
+
+using namespace xuanshu;
+
+template <typename Rows>
+void CheckShares(const Rows& rows, std::size_t parts, std::int64_t total) {
+  std::int64_t count = 0;
+  std::int64_t share = 0;
+  for (std::size_t i = 0; i < parts; ++i) {
+    FUZZ_CHECK(rows[i].count >= 0 && rows[i].share >= 0 && rows[i].share <= 10000);
+    count += rows[i].count;
+    share += rows[i].share;
+  }
+  FUZZ_CHECK(count == total);
+  // Each share is off by half a hundredth at most.
+  if (total > 0)
+    FUZZ_CHECK(share * 2 >= 20000 - static_cast<std::int64_t>(parts) &&
+               share * 2 <= 20000 + static_cast<std::int64_t>(parts));
+}
+
+void CheckStats(const WindowStats& s, std::int64_t count) {
+  if (count == 0) return;
+  for (const std::int64_t v : {s.mean, s.median, s.p90, s.worstTenth})
+    FUZZ_CHECK(v >= s.min && v <= s.max);
+  FUZZ_CHECK(s.worstTenth >= s.p90 || count < 10);
+}
+
+void Check(const EntryAnalysis& a) {
+  for (const TransitionFigures* t : {&a.all, &a.within}) {
+    CheckShares(t->rows, kTransitionClassCount, t->total);
+    FUZZ_CHECK(t->rows[kLittleFingerInterference].count <= t->rows[kSameHand].count);
+    FUZZ_CHECK(t->rows[kAwkward].count <= t->rows[kSameHand].count);
+  }
+  FUZZ_CHECK(a.within.total <= a.all.total);
+  FUZZ_CHECK(a.all.total == (a.keys > 0 ? a.keys - 1 : 0));
+  CheckShares(a.load.keys, a.load.keys.size(), a.keys);
+  CheckShares(a.load.fingers, a.load.fingers.size(), a.keys);
+  CheckShares(a.load.hands, a.load.hands.size(), a.keys);
+  CheckShares(a.load.rows, a.load.rows.size(), a.keys);
+  CheckStats(a.windows.keysPerChar, a.windows.count);
+  CheckStats(a.windows.equivalentPerChar, a.windows.count);
+  FUZZ_CHECK(a.windows.count <= a.characters / 100 + 1);
+  std::int64_t occurrences = 0;
+  for (const TierFigures& tier : a.tiers)
+    occurrences += tier.dynamic.occurrences;
+  FUZZ_CHECK(occurrences <= a.raceCharTotal);
+  for (int t = 0; t < kUnrankedTier; ++t) {
+    const StaticTier& s = a.tiers[static_cast<std::size_t>(t)].fixed;
+    std::int64_t classes = 0;
+    for (const std::int64_t c : s.codeLengthCounts)
+      classes += c;
+    FUZZ_CHECK(classes == s.held && s.held + s.missing == s.characters);
+  }
+  if (a.equivalents.available) {
+    FUZZ_CHECK(a.equivalents.transitions == a.all.total);
+    FUZZ_CHECK(a.equivalents.missing <= a.all.total);
+  }
+  for (const auto* rows :
+       {&a.drill.selections, &a.drill.costliest, &a.drill.sameFinger, &a.drill.missing}) {
+    FUZZ_CHECK(rows->size() <= kDrillRows);
+    for (std::size_t i = 1; i < rows->size(); ++i) {
+      const DrillRow& x = (*rows)[i - 1];
+      const DrillRow& y = (*rows)[i];
+      FUZZ_CHECK(rows == &a.drill.costliest ? x.keys >= y.keys : x.count >= y.count);
+    }
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size > 4096) return 0;
+  const std::vector<std::string_view> parts = fuzz::SplitInput(data, size, 3);
+  const GbkText article = PrepareArticle(parts[2], SourceEncoding::kAuto).text;
+  std::vector<TournamentEntry> entries = {{"e", GbkText(parts[0])}};
+  if (CheckWordTable(parts[1]) == WordFileState::kUsable) entries[0].words = GbkText(parts[1]);
+  for (const bool words : {false, true}) {
+    AnalysisOptions options;
+    options.rateIndex = 13;
+    options.words = words;
+    options.keytimeFolder = XUANSHU_DATA_DIR;
+    const AnalysisResult r = RunAnalysis(entries, article, options);
+    if (!r.refusal.empty()) continue;
+    FUZZ_CHECK(r.entries.size() == 1);
+    Check(r.entries[0]);
+  }
+  return 0;
+}

@@ -1,0 +1,187 @@
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QLabel>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSvgRenderer>
+#include <QSvgWidget>
+#include <QTableWidget>
+#include <QtTest>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "analysis/analysis_window.h"
+#include "app/main_window.h"
+#include "tournament/tournament_window.h"
+#include "ui/text_convert.h"
+#include "ui_test_support.h"
+
+using namespace xuanshu;
+using xuanshu::testing::Child;
+using xuanshu::testing::UiTestEnvironment;
+
+namespace {
+
+// With XUANSHU_SCREENSHOT_DIR set (a run under Xvfb), the whole screen is saved there.
+void Screenshot(QWidget* window, const char* name) {
+  const char* dir = std::getenv("XUANSHU_SCREENSHOT_DIR");
+  if (dir == nullptr) return;
+  window->raise();
+  QTest::qWait(300);
+  const std::string command =
+      std::string("import -window root '") + dir + "/" + name + ".png' 2>/dev/null";
+  QVERIFY(std::system(command.c_str()) == 0);
+}
+
+void Click(QWidget* window, const char* button) {
+  QTest::mouseClick(Child<QPushButton>(window, button), Qt::LeftButton);
+}
+
+QString Repeat(const char* utf8, int times) {
+  QString text;
+  for (int i = 0; i < times; ++i)
+    text += QString::fromUtf8(utf8);
+  return text;
+}
+
+std::string ReadFile(const QString& path) {
+  std::ifstream in(path.toStdString(), std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+QStringList Checked(QListWidget* list) {
+  QStringList names;
+  for (int i = 0; i < list->count(); ++i) {
+    if (list->item(i)->checkState() == Qt::Checked) names << list->item(i)->text();
+  }
+  return names;
+}
+
+}  // namespace
+
+class AnalysisWindowTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void AnalysesShowsCopiesAndExports() {
+    UiTestEnvironment env;
+    env.WriteEntry("甲", "我wo_ 他ta 的d ");
+    env.WriteEntry("乙", "我w 他t2 的de ");
+    AnalysisWindow window;
+    window.show();
+    QCOMPARE(Checked(Child<QListWidget>(&window, "方案列表")).size(), 2);
+    // Nothing to analyse: a message, no run.
+    Click(&window, "开始");
+    QVERIFY(!window.running());
+    QCOMPARE(env.messages.size(), 1);
+
+    Child<QPlainTextEdit>(&window, "文章框")->setPlainText(Repeat("我他的，", 3000));
+    Click(&window, "开始");
+    Screenshot(&window, "analysis_window_running");
+    QTRY_VERIFY_WITH_TIMEOUT(!window.running() && window.result() != nullptr, 30000);
+    const AnalysisResult& r = *window.result();
+    QCOMPARE(r.entries.size(), std::size_t{2});
+    QCOMPARE(r.entries[0].characters, 9000);
+    QCOMPARE(r.entries[0].keys, 3000 * (3 + 2 + 1));
+    auto* progress = Child<QProgressBar>(&window, "进度条");
+    QCOMPARE(progress->value(), progress->maximum());
+    // Per entry a heat map and class bars, then the windows' distributions.
+    const QList<QSvgWidget*> charts = window.findChildren<QSvgWidget*>();
+    QCOMPARE(charts.size(), 2 * 2 + 2);
+    for (QSvgWidget* chart : charts)
+      QVERIFY(chart->renderer()->isValid());
+    QCOMPARE(window.findChildren<QTableWidget*>(ui::Tr("字频分层")).size(), 2);
+    auto* drill = window.findChildren<QTableWidget*>(ui::Tr("明细")).value(1);
+    QVERIFY(drill != nullptr);
+    // 乙's costliest: 他 (t2) and 的 (de) 6000 keys each, 他 first in the article.
+    QCOMPARE(drill->item(0, 1)->text(), ui::Tr("他"));
+    QCOMPARE(drill->item(0, 4)->text(), QStringLiteral("6000"));
+    Screenshot(&window, "analysis_window_finished");
+
+    Click(&window, "复制");
+    const QString copied = QApplication::clipboard()->text();
+    QVERIFY(copied.startsWith(ui::Tr("方案")));
+    QVERIFY(copied.contains(ui::Tr("乙")));
+    QVERIFY(copied.contains(ui::Tr("同指大跨排")));
+
+    const QString report = QDir(QString::fromStdString(env.runDirectory().string()))
+                               .filePath(QStringLiteral("分析.html"));
+    QVERIFY(window.ExportReport(report));
+    const std::string html = ReadFile(report);
+    QVERIFY(html.find("<h1>方案分析</h1>") != std::string::npos);
+    QVERIFY(html.find("键位热图：乙") != std::string::npos);
+    QVERIFY(Child<QLabel>(&window, "状态")->text().contains(report));
+    Screenshot(&window, "analysis_window_exported");
+    QVERIFY(!window.ExportReport(QStringLiteral("/nonexistent-folder/x.html")));
+    QCOMPARE(env.messages.size(), 2);
+  }
+
+  void StopEndsTheWorkerAndLeavesTheWindowUsable() {
+    UiTestEnvironment env;
+    // An empty code sends the solo race to the clock: long work over this article.
+    env.WriteEntry("慢", "我 他abcde ");
+    AnalysisWindow window;
+    window.show();
+    Child<QPlainTextEdit>(&window, "文章框")
+        ->setPlainText(QStringLiteral("我") + Repeat("他", 400000));
+    Click(&window, "开始");
+    QVERIFY(window.running());
+    QVERIFY(!Child<QPushButton>(&window, "开始")->isEnabled());
+    Click(&window, "停止");
+    QVERIFY(!window.running());
+    QVERIFY(window.result() == nullptr);
+    QVERIFY(Child<QPushButton>(&window, "开始")->isEnabled());
+    QVERIFY(!Child<QPushButton>(&window, "导出报告…")->isEnabled());
+  }
+
+  void ReachedFromTheMainListAndTheStandings() {
+    UiTestEnvironment env;
+    env.WriteEntry("甲", "我w 他t ");
+    env.WriteEntry("乙", "我wo 他ta ");
+    MainWindow main;
+    main.show();
+    auto* roster = Child<QListWidget>(&main, "列表框1");
+    const QRect before = roster->geometry();
+    auto* action = main.findChild<QAction*>(QStringLiteral("analysisAction"));
+    QVERIFY(action != nullptr);
+    QCOMPARE(action->text(), ui::Tr("方案分析…"));
+    QVERIFY(roster->actions().contains(action));
+    roster->setCurrentRow(1);
+    action->trigger();
+    auto* window = main.findChild<AnalysisWindow*>();
+    QVERIFY(window != nullptr);
+    QVERIFY(window->isVisible());
+    QCOMPARE(Checked(Child<QListWidget>(window, "方案列表")), QStringList{roster->item(1)->text()});
+    QCOMPARE(roster->geometry(), before);
+
+    TournamentWindow tournament;
+    tournament.show();
+    Child<QPlainTextEdit>(&tournament, "赛文框")->setPlainText(Repeat("我他", 50));
+    Click(&tournament, "开始");
+    QTRY_VERIFY_WITH_TIMEOUT(!tournament.running() && tournament.result() != nullptr, 30000);
+    auto* standings = Child<QTableWidget>(&tournament, "排名表");
+    standings->setCurrentCell(1, 1);
+    auto* fromStandings = tournament.findChild<QAction*>(QStringLiteral("analysisAction"));
+    QVERIFY(fromStandings != nullptr);
+    QVERIFY(standings->actions().contains(fromStandings));
+    fromStandings->trigger();
+    auto* analysis = tournament.findChild<AnalysisWindow*>();
+    QVERIFY(analysis != nullptr);
+    QCOMPARE(Checked(Child<QListWidget>(analysis, "方案列表")),
+             QStringList{standings->item(1, 1)->text()});
+    QCOMPARE(Child<QPlainTextEdit>(analysis, "文章框")->toPlainText(), Repeat("我他", 50));
+    Click(analysis, "开始");
+    QTRY_VERIFY_WITH_TIMEOUT(!analysis->running() && analysis->result() != nullptr, 30000);
+    QCOMPARE(analysis->result()->entries.size(), std::size_t{1});
+  }
+};
+
+QTEST_MAIN(AnalysisWindowTest)
+#include "analysis_window_test.moc"

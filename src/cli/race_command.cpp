@@ -202,9 +202,9 @@ int RunRace(std::vector<std::string> argv) {
     const std::string confidenceLine =
         ConfidenceLine(GbkToUtf8(s.championName), GbkToUtf8(s.challengerName), pairConfidence,
                        confidence.settings, race.words);
-    if (!WriteOutput("-", GbkToUtf8(report) + "\n" + confidenceLine + wordLines))
-      return Fail("cannot write the output");
-    return 0;
+    // Names come from file names: their control characters never reach the terminal.
+    return WriteOutputOrFail("-",
+                             PrintableLines(GbkToUtf8(report) + "\n" + confidenceLine + wordLines));
   }
   // The two sides' reports are worked out beside the writing: each reads its own side's lists and
   // writes only its own side's fields.

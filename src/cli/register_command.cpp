@@ -36,7 +36,7 @@ int RunRegister(std::vector<std::string> argv) {
   switch (WriteEntryFileChecked(*name, *entry)) {
     case EntryWriteResult::kWritten:
       PrintSummary(summary);
-      if (StoreWordTable(*name, words)) return 0;
+      if (StoreWordTable(*name, words, *entry)) return 0;
       return Fail("wrote the entry " + nameArg + " but not its word table into " +
                   ContestFolderPath().string());
     case EntryWriteResult::kRefusedName:

@@ -398,7 +398,7 @@ void RegistrationWindow::SubmitRegistration() {
   progress.Show();
   const EntryWriteResult written = WriteEntryFileChecked(name.text, entry);
   const bool wordsStored =
-      written != EntryWriteResult::kWritten || StoreWordTable(name.text, words);
+      written != EntryWriteResult::kWritten || StoreWordTable(name.text, words, entry);
   SetConverting(false);
   setWindowTitle(ui::Tr(kTitle));
 

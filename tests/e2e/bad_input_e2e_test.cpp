@@ -138,8 +138,8 @@ TEST_F(BadInput, EveryOutputPathKeepsLinksFifosAndModes) {
     const fs::path fifo = dir_.path() / "fifo";
     fs::remove(fifo);
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    run = RunCli(dir_.path(),
-                 c.command + Quote(fifo) + " >/dev/null & timeout 20 cat " + Quote(fifo) + "; wait $!");
+    run = RunCli(dir_.path(), c.command + Quote(fifo) + " >/dev/null & timeout 20 cat " +
+                                  Quote(fifo) + "; wait $!");
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out.rfind(c.start, 0), 0u) << run.out.substr(0, 80);
     EXPECT_TRUE(fs::is_fifo(fifo));

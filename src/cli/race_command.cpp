@@ -120,7 +120,7 @@ ResultStamp RaceStamp(const SessionState& s, const ArticleDigest& article, const
        {std::pair{&champion, words != nullptr && words->champion.wordTable},
         std::pair{&challenger, words != nullptr && words->challenger.wordTable}}) {
     std::optional<std::string> wordFile;
-    if (raced) wordFile = ReadWordFile(WordFilePathFor(entry->file)).text;
+    if (raced) wordFile = ReadWordFile(WordFilePathFor(entry->file), entry->table).text;
     AddStampedEntry(stamp, entry->name, entry->table,
                     wordFile ? std::optional<std::string_view>(*wordFile) : std::nullopt);
   }

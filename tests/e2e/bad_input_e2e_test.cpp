@@ -214,52 +214,51 @@ TEST_F(BadInput, RaceRefusesAnArticleOrEntryWithNothingToRace) {
   }
   // The same entries race over an article that holds something.
   EXPECT_EQ(RunCli(dir_.path(), Race(Quote(article_))).status, 0);
+}
 
-  TEST_F(BadInput, NamesFromFileNamesReachTheTerminalEscaped) {
-    // Entry files given by path: their names come from file names, which may hold any byte but "/".
-    const std::string entry = ReadWholeFile(ContestFolderPath() / "A.TXT");
-    const fs::path first = dir_.path() / "e\x1b]0;owned\x07.TXT";
-    const fs::path second = dir_.path() / "f\x01\x7f\x1b[2J.TXT";
-    ASSERT_TRUE(WriteFileAtomic(first, entry));
-    ASSERT_TRUE(WriteFileAtomic(second, entry));
-    const std::string article = " --article " + Quote(article_);
-    for (const std::string& command :
-         {"race --champion " + Quote(first) + " --challenger " + Quote(second) + article,
-          "race --champion " + Quote(first) + " --challenger " + Quote(second) + article +
-              " --words",
-          "tournament " + Quote(first) + " " + Quote(second) + " " + Quote(first) + article,
-          "tournament " + Quote(first) + " " + Quote(second) + article + " --words"}) {
-      SCOPED_TRACE(command);
-      const CliRun run = RunCli(dir_.path(), command);
-      ASSERT_EQ(run.status, 0) << run.err;
-      for (const std::string* text : {&run.out, &run.err}) {
-        for (const char c : *text) {
-          const auto b = static_cast<unsigned char>(c);
-          EXPECT_TRUE(b >= 0x20 ? b != 0x7F : c == '\n' || c == '\r') << "byte " << int{b};
-        }
+TEST_F(BadInput, NamesFromFileNamesReachTheTerminalEscaped) {
+  // Entry files given by path: their names come from file names, which may hold any byte but "/".
+  const std::string entry = ReadWholeFile(ContestFolderPath() / "A.TXT");
+  const fs::path first = dir_.path() / "e\x1b]0;owned\x07.TXT";
+  const fs::path second = dir_.path() / "f\x01\x7f\x1b[2J.TXT";
+  ASSERT_TRUE(WriteFileAtomic(first, entry));
+  ASSERT_TRUE(WriteFileAtomic(second, entry));
+  const std::string article = " --article " + Quote(article_);
+  for (const std::string& command :
+       {"race --champion " + Quote(first) + " --challenger " + Quote(second) + article,
+        "race --champion " + Quote(first) + " --challenger " + Quote(second) + article + " --words",
+        "tournament " + Quote(first) + " " + Quote(second) + " " + Quote(first) + article,
+        "tournament " + Quote(first) + " " + Quote(second) + article + " --words"}) {
+    SCOPED_TRACE(command);
+    const CliRun run = RunCli(dir_.path(), command);
+    ASSERT_EQ(run.status, 0) << run.err;
+    for (const std::string* text : {&run.out, &run.err}) {
+      for (const char c : *text) {
+        const auto b = static_cast<unsigned char>(c);
+        EXPECT_TRUE(b >= 0x20 ? b != 0x7F : c == '\n' || c == '\r') << "byte " << int{b};
       }
-      EXPECT_NE(run.out.find("e\\x1B]0;owned\\x07"), std::string::npos) << run.out;
-      EXPECT_NE(run.out.find("f\\x01\\x7F\\x1B[2J"), std::string::npos) << run.out;
     }
+    EXPECT_NE(run.out.find("e\\x1B]0;owned\\x07"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("f\\x01\\x7F\\x1B[2J"), std::string::npos) << run.out;
   }
+}
 
-  TEST_F(BadInput, ArticleValidInNeitherEncodingIsReadAsTheCloserOneAndTheUserIsTold) {
-    // A real article in UTF-8, cut inside its last character.
-    std::string text = ReadWholeFile(fs::path(XUANSHU_TEST_DATA_DIR) / "race_article.txt");
-    text.resize(text.rfind("。") + 2);
-    ASSERT_TRUE(WriteFileAtomic(article_, text));
-    CliRun run = RunCli(dir_.path(), Race(Quote(article_)) + " --json");
-    ASSERT_EQ(run.status, 0) << run.err;
-    const std::string missing = testing::ParseJson(run.out)["champion"]["missingText"].string;
-    EXPECT_EQ(missing.substr(0, 24), "江边小城的早晨天") << missing.substr(0, 60);
-    EXPECT_NE(run.err.find("read as UTF-8, 2 invalid byte(s) dropped"), std::string::npos)
-        << run.err;
-    // A byte-order mark before GBK text is not raced.
-    ASSERT_TRUE(WriteFileAtomic(article_, "\xEF\xBB\xBF" + G("我们")));
-    run = RunCli(dir_.path(), Race(Quote(article_)) + " --json --encoding gbk");
-    ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(testing::ParseJson(run.out)["raceText"].string, "我们");
-  }
+TEST_F(BadInput, ArticleValidInNeitherEncodingIsReadAsTheCloserOneAndTheUserIsTold) {
+  // A real article in UTF-8, cut inside its last character.
+  std::string text = ReadWholeFile(fs::path(XUANSHU_TEST_DATA_DIR) / "race_article.txt");
+  text.resize(text.rfind("。") + 2);
+  ASSERT_TRUE(WriteFileAtomic(article_, text));
+  CliRun run = RunCli(dir_.path(), Race(Quote(article_)) + " --json");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string missing = testing::ParseJson(run.out)["champion"]["missingText"].string;
+  EXPECT_EQ(missing.substr(0, 24), "江边小城的早晨天") << missing.substr(0, 60);
+  EXPECT_NE(run.err.find("read as UTF-8, 2 invalid byte(s) dropped"), std::string::npos) << run.err;
+  // A byte-order mark before GBK text is not raced.
+  ASSERT_TRUE(WriteFileAtomic(article_, "\xEF\xBB\xBF" + G("我们")));
+  run = RunCli(dir_.path(), Race(Quote(article_)) + " --json --encoding gbk");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(testing::ParseJson(run.out)["raceText"].string, "我们");
+}
 
 }  // namespace
 }  // namespace xuanshu

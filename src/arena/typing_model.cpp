@@ -117,7 +117,7 @@ EntryTyping MakeEntryTyping(const TypingModel& model, std::string_view entryTabl
   EntryTyping out;
   out.typing.model = model;
   if (model.NeedsKeySet()) {
-    const WordFile words = ReadWordFile(WordFilePathFor(entryFile));
+    const WordFile words = ReadWordFile(WordFilePathFor(entryFile), entryTable);
     out.keys = std::make_unique<ModelKeySet>(entryTable, words.text);
     out.typing.keys = out.keys.get();
   }

@@ -3,11 +3,14 @@
 #include <system_error>
 
 #include "platform/files.h"
+#include "registration/entry_file.h"
+#include "text/sha256.h"
 
 namespace xuanshu {
 namespace {
 
-constexpr std::string_view kWordExtension = ".WORDS";
+// The first line of a word file: this, then the SHA-256 of the entry file's bytes.
+constexpr std::string_view kEntryLinkLead = "entry-sha256 ";
 
 // The length of the text part of a token: its leading high bytes.
 std::size_t TextLength(std::string_view token) {
@@ -54,11 +57,18 @@ std::filesystem::path WordFilePathFor(const std::filesystem::path& entryFile) {
   return path;
 }
 
-bool StoreWordTable(std::string_view gbkName, std::string_view wordTable) {
+std::string WordFileContent(std::string_view wordTable, std::string_view entryText) {
+  return std::string(kEntryLinkLead) + Sha256Hex(entryText) + "\n" + std::string(wordTable);
+}
+
+bool StoreWordTable(std::string_view gbkName, std::string_view wordTable,
+                    std::string_view entryText) {
   const auto fileName = GbkNameToPath(GbkText(gbkName) + GbkText(kWordExtension));
   if (!fileName) return wordTable.empty();
   const std::filesystem::path path = ContestFolderPath() / *fileName;
-  if (!wordTable.empty() && WriteFileAtomic(path, wordTable)) return true;
+  if (!wordTable.empty() && WriteFileAtomic(path, WordFileContent(wordTable, entryText))) {
+    return true;
+  }
   std::error_code ec;
   std::filesystem::remove(path, ec);
   return wordTable.empty() && !ec;
@@ -93,15 +103,21 @@ std::string_view WordFileStateText(WordFileState state) {
       return "not in the token format";
     case WordFileState::kTruncated:
       return "truncated";
+    case WordFileState::kStale:
+      return "stale (written for another version of the entry file; register it again)";
   }
   return "unknown";
 }
 
-WordFile ReadWordFile(const std::filesystem::path& path) {
+WordFile ReadWordFile(const std::filesystem::path& path, std::string_view entryText) {
   std::error_code ec;
   if (!std::filesystem::exists(path, ec)) return {WordFileState::kMissing, {}};
   std::optional<std::string> bytes = TryReadWholeFile(path);
   if (!bytes) return {WordFileState::kUnreadable, {}};
+  if (bytes->empty()) return {WordFileState::kEmpty, {}};
+  const std::string link = std::string(kEntryLinkLead) + Sha256Hex(entryText) + "\n";
+  if (bytes->compare(0, link.size(), link) != 0) return {WordFileState::kStale, {}};
+  bytes->erase(0, link.size());
   const WordFileState state = CheckWordTable(*bytes);
   if (state != WordFileState::kUsable) return {state, {}};
   return {state, std::move(*bytes)};

@@ -1,7 +1,8 @@
 // The word table of an entry: the words (texts of two or more characters) of the pasted code
-// table with their final codes, stored as NAME.WORDS beside the entry file NAME.TXT in the entry
-// file's token format (GBK, text + code + one space, no line breaks). Registration writes it; the
-// word-aware race reads it. The roster never lists it (it is no ".TXT" file).
+// table with their final codes, stored as NAME.WORDS beside the entry file NAME.TXT. The file
+// opens with one line that names the entry file it belongs to (its SHA-256), followed by the words
+// in the entry file's token format (GBK, text + code + one space, no line breaks). Registration
+// writes it; the word-aware race reads it. The roster never lists it (it is no ".TXT" file).
 #pragma once
 
 #include <cstdint>
@@ -24,12 +25,16 @@ GbkText BuildWordTable(std::string_view codeTableText, ConversionProgress& progr
 // NAME.WORDS beside the entry file NAME.TXT (any case of the extension).
 std::filesystem::path WordFilePathFor(const std::filesystem::path& entryFile);
 
-// After the entry file of `gbkName` was written into the contest folder: writes `wordTable` as
-// the contest folder's name + ".WORDS" (atomically) when it holds a word, and otherwise removes
-// a file of that name left by an earlier registration. True when the folder now holds exactly
-// what the table says. A failed write also removes the earlier file, so that it never stands
-// beside a newer entry file.
-bool StoreWordTable(std::string_view gbkName, std::string_view wordTable);
+// After the entry file of `gbkName` was written into the contest folder with the bytes
+// `entryText`: writes `wordTable` as the contest folder's name + ".WORDS" (atomically), linked to
+// those bytes, when it holds a word, and otherwise removes a file of that name left by an earlier
+// registration. True when the folder now holds exactly what the table says. A failed write also
+// removes the earlier file, so that it never stands beside a newer entry file.
+bool StoreWordTable(std::string_view gbkName, std::string_view wordTable,
+                    std::string_view entryText);
+
+// The whole content of a word file: the line naming the entry file's bytes, then the table.
+std::string WordFileContent(std::string_view wordTable, std::string_view entryText);
 
 // What a word file holds.
 enum class WordFileState {
@@ -39,6 +44,7 @@ enum class WordFileState {
   kEmpty,       // no bytes
   kMalformed,   // a token is not a text of two or more two-byte characters followed by a code
   kTruncated,   // the last token lacks its space
+  kStale,       // written for other bytes of the entry file (or by an older version): not used
 };
 
 // The state of a word table text: kUsable, kEmpty, kMalformed or kTruncated.
@@ -52,8 +58,10 @@ struct WordFile {
   GbkText text;  // the table when usable, else empty
 };
 
-// Reads and checks a word file.
-WordFile ReadWordFile(const std::filesystem::path& path);
+// Reads and checks the word file at `path` of the entry file whose bytes are `entryText`. A word
+// file that was not written for exactly these bytes (an entry registered again while its word file
+// was not, or a word file of an older version, which names no entry file) is kStale.
+WordFile ReadWordFile(const std::filesystem::path& path, std::string_view entryText);
 
 // The words of a usable word table, indexed for the race: a tree of the words by their
 // characters, the first level a flat array by first character. The first occurrence of a word

@@ -3,8 +3,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <iostream>
+#include <new>
+#include <system_error>
 
 #include "platform/files.h"
 
@@ -97,6 +100,26 @@ std::string PrintableText(std::string_view text) {
   return out;
 }
 
+std::string PrintableLines(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  while (!text.empty()) {
+    const std::size_t newline = text.find('\n');
+    std::string_view line = text.substr(0, newline);
+    const bool crlf = newline != std::string_view::npos && !line.empty() && line.back() == '\r';
+    if (crlf) line.remove_suffix(1);
+    out += PrintableText(line);
+    if (newline == std::string_view::npos) break;
+    out += crlf ? "\r\n" : "\n";
+    text.remove_prefix(newline + 1);
+  }
+  return out;
+}
+
+GbkText PrintableName(std::string_view gbkName) {
+  return Utf8ToGbk(PrintableText(GbkToUtf8(gbkName))).text;
+}
+
 std::string QuotedLine(std::string_view text, std::size_t maxBytes) {
   if (text.size() <= maxBytes) return PrintableText(text);
   std::size_t cut = 0;
@@ -116,6 +139,18 @@ int Fail(std::string_view message) {
 int UsageError(std::string_view message) {
   std::cerr << "xuanshu-cli: " << PrintableText(message) << " (see xuanshu-cli --help)\n";
   return 2;
+}
+
+int RunGuarded(const std::function<int()>& run) {
+  try {
+    return run();
+  } catch (const InputTooLarge& e) {
+    return Fail(e.what());
+  } catch (const std::bad_alloc&) {
+    return Fail("out of memory: the input is too large for this machine");
+  } catch (const std::exception& e) {
+    return Fail(std::string("stopped: ") + e.what());
+  }
 }
 
 std::optional<SourceEncoding> ParseEncoding(std::string_view text) {
@@ -145,12 +180,26 @@ void WarnDroppedBytes(const GbkConversion& conversion, std::string_view what) {
             << conversion.droppedBytes << " invalid byte(s) dropped\n";
 }
 
-bool WriteOutput(const std::string& path, std::string_view bytes) {
+bool WriteOutput(const std::string& path, std::string_view bytes, int* error) {
   if (path.empty() || path == "-") {
+    errno = 0;
     const std::size_t n = std::fwrite(bytes.data(), 1, bytes.size(), stdout);
-    return n == bytes.size() && std::fflush(stdout) == 0;
+    if (n == bytes.size() && std::fflush(stdout) == 0) return true;
+    if (error) *error = errno != 0 ? errno : EIO;
+    return false;
   }
-  return WriteOutputFile(path, bytes);
+  return WriteOutputFile(path, bytes, error);
+}
+
+std::string CannotWriteMessage(const std::string& path, int error) {
+  const std::string where = path.empty() || path == "-" ? std::string("the output") : path;
+  return "cannot write " + where + ": " + std::generic_category().message(error);
+}
+
+int WriteOutputOrFail(const std::string& path, std::string_view bytes) {
+  int error = 0;
+  if (WriteOutput(path, bytes, &error)) return 0;
+  return Fail(CannotWriteMessage(path, error));
 }
 
 std::optional<GbkText> ArgToGbk(std::string_view arg) {

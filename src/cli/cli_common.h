@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -42,6 +43,14 @@ int UsageError(std::string_view message);
 // C1) and every byte that is not UTF-8 is shown as \xNN.
 std::string PrintableText(std::string_view text);
 
+// Text of several lines made safe for a terminal: each line as PrintableText gives it, the line
+// ends ("\n", "\r\n") kept.
+std::string PrintableLines(std::string_view text);
+
+// A GBK name (of an entry, from a file name) as a terminal may show it: its control characters
+// written as \xNN, as PrintableText writes them; still GBK.
+GbkText PrintableName(std::string_view gbkName);
+
 // A line of a file quoted in a message: printable as above and cut after `maxBytes` bytes
 // (at a character boundary) with "..." appended.
 std::string QuotedLine(std::string_view text, std::size_t maxBytes = 80);
@@ -51,6 +60,11 @@ class InputTooLarge : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
+
+// Runs a verb and returns its exit status; an exception that escapes it ends it with one line on
+// standard error and status 1 instead of an abort: an input past the read limit, running out of
+// memory, or any other std::exception (a figure out of range, a file-system error).
+int RunGuarded(const std::function<int()>& run);
 
 // Parses --encoding gbk|utf-8|auto.
 std::optional<SourceEncoding> ParseEncoding(std::string_view text);
@@ -64,8 +78,18 @@ std::optional<std::string> ReadInputFile(const std::filesystem::path& path);
 void WarnDroppedBytes(const GbkConversion& conversion, std::string_view what);
 
 // Writes bytes to standard output when path is empty or "-", else as WriteOutputFile does: a
-// regular file atomically, a FIFO or device directly, a symbolic link's target.
-bool WriteOutput(const std::string& path, std::string_view bytes);
+// regular file atomically (keeping its mode; refused when the user may not write it), a FIFO or
+// device directly, a symbolic link's target. `error` gets the system's error number on failure.
+// Every file a verb writes goes through here.
+bool WriteOutput(const std::string& path, std::string_view bytes, int* error = nullptr);
+
+// WriteOutput, telling the user in one line why it failed ("cannot write PATH: REASON"). Returns
+// the exit status: 0 when written, 1 when not.
+int WriteOutputOrFail(const std::string& path, std::string_view bytes);
+
+// The one line that says why `path` cannot be written ("cannot write PATH: REASON"); the path
+// "-" or "" is standard output.
+std::string CannotWriteMessage(const std::string& path, int error);
 
 // A command-line argument (UTF-8) as GBK; nothing when GBK cannot hold it.
 std::optional<GbkText> ArgToGbk(std::string_view arg);

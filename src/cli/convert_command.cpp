@@ -18,7 +18,7 @@ int RunConvert(std::vector<std::string> argv) {
       BuildEntryFromFiles(positionals[0], options, status, summary);
   if (!entry) return status;
   const std::string target = output.value_or("-");
-  if (!WriteOutput(target, *entry)) return Fail("cannot write " + target);
+  if (const int status = WriteOutputOrFail(target, *entry)) return status;
   PrintSummary(summary);
   return 0;
 }

@@ -12,8 +12,7 @@ int RunFrequencyTable(std::vector<std::string> argv) {
   if (!args.error().empty()) return UsageError(args.error());
   if (!positionals.empty()) return UsageError("frequency-table takes no arguments");
   const std::string target = output.value_or("-");
-  if (!WriteOutput(target, FrequencyRankTable())) return Fail("cannot write " + target);
-  return 0;
+  return WriteOutputOrFail(target, FrequencyRankTable());
 }
 
 }  // namespace xuanshu::cli

@@ -28,7 +28,7 @@ int RunImport(std::vector<std::string> argv) {
                 formats::ImportErrorMessage(result.error, result.errorDetail));
   }
   const std::string target = output.value_or("-");
-  if (!WriteOutput(target, result.nativeText)) return Fail("cannot write " + target);
+  if (const int status = WriteOutputOrFail(target, result.nativeText)) return status;
   PrintSummary(formats::SummaryLine(result.summary));
   return 0;
 }

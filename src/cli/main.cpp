@@ -1,7 +1,6 @@
 // xuanshu-cli: the headless front end. Every rule lives in the core; this only reads arguments and
 // files, calls the core and prints what it returns.
 #include <iostream>
-#include <new>
 #include <string>
 #include <vector>
 
@@ -59,11 +58,5 @@ int Run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  try {
-    return Run(argc, argv);
-  } catch (const xuanshu::cli::InputTooLarge& e) {
-    return xuanshu::cli::Fail(e.what());
-  } catch (const std::bad_alloc&) {
-    return xuanshu::cli::Fail("out of memory: the input is too large for this machine");
-  }
+  return xuanshu::cli::RunGuarded([&] { return Run(argc, argv); });
 }

@@ -122,7 +122,7 @@ ResultStamp RaceStamp(const SessionState& s, const ArticleDigest& article, const
        {std::pair{&champion, words != nullptr && words->champion.wordTable},
         std::pair{&challenger, words != nullptr && words->challenger.wordTable}}) {
     std::optional<std::string> wordFile;
-    if (raced) wordFile = ReadWordFile(WordFilePathFor(entry->file)).text;
+    if (raced) wordFile = ReadWordFile(WordFilePathFor(entry->file), entry->table).text;
     AddStampedEntry(stamp, entry->name, entry->table,
                     wordFile ? std::optional<std::string_view>(*wordFile) : std::nullopt);
   }
@@ -213,9 +213,9 @@ int RunRace(std::vector<std::string> argv) {
     const std::string confidenceLine =
         ConfidenceLine(GbkToUtf8(s.championName), GbkToUtf8(s.challengerName), pairConfidence,
                        confidence.settings, race.words);
-    if (!WriteOutput("-", GbkToUtf8(report) + "\n" + confidenceLine + wordLines))
-      return Fail("cannot write the output");
-    return 0;
+    // Names come from file names: their control characters never reach the terminal.
+    return WriteOutputOrFail("-",
+                             PrintableLines(GbkToUtf8(report) + "\n" + confidenceLine + wordLines));
   }
   // The two sides' reports are worked out beside the writing: each reads its own side's lists and
   // writes only its own side's fields.

@@ -15,24 +15,26 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::unique_ptr<WordIndex> LoadWords(const fs::path& entryFile, std::string_view gbkName) {
-  std::optional<GbkText> table = LoadWordTable(entryFile, gbkName);
+std::unique_ptr<WordIndex> LoadWords(const fs::path& entryFile, std::string_view gbkName,
+                                     std::string_view entryText) {
+  std::optional<GbkText> table = LoadWordTable(entryFile, gbkName, entryText);
   if (!table) return nullptr;
   return std::make_unique<WordIndex>(std::move(*table));
 }
 
 }  // namespace
 
-std::optional<GbkText> LoadWordTable(const fs::path& entryFile, std::string_view gbkName) {
-  WordFile file = ReadWordFile(WordFilePathFor(entryFile));
+std::optional<GbkText> LoadWordTable(const fs::path& entryFile, std::string_view gbkName,
+                                     std::string_view entryText) {
+  WordFile file = ReadWordFile(WordFilePathFor(entryFile), entryText);
   if (file.state == WordFileState::kUsable) return std::move(file.text);
-  std::cerr << "xuanshu-cli: " << GbkToUtf8(gbkName) << ": word table "
+  std::cerr << "xuanshu-cli: " << PrintableText(GbkToUtf8(gbkName)) << ": word table "
             << WordFileStateText(file.state) << "; its word-aware figures type characters only\n";
   return std::nullopt;
 }
 
-std::optional<GbkText> QuietWordTable(const fs::path& entryFile) {
-  WordFile file = ReadWordFile(WordFilePathFor(entryFile));
+std::optional<GbkText> QuietWordTable(const fs::path& entryFile, std::string_view entryText) {
+  WordFile file = ReadWordFile(WordFilePathFor(entryFile), entryText);
   if (file.state == WordFileState::kUsable) return std::move(file.text);
   return std::nullopt;
 }
@@ -40,8 +42,10 @@ std::optional<GbkText> QuietWordTable(const fs::path& entryFile) {
 WordRaceResult RunWordRace(const fs::path& championFile, const fs::path& challengerFile,
                            const SessionState& s, std::string_view article, int keysPerSecond,
                            RaceKeyRecord* keys, const RaceTyping& typing) {
-  const std::unique_ptr<WordIndex> championWords = LoadWords(championFile, s.championName);
-  const std::unique_ptr<WordIndex> challengerWords = LoadWords(challengerFile, s.challengerName);
+  const std::unique_ptr<WordIndex> championWords =
+      LoadWords(championFile, s.championName, s.championTable);
+  const std::unique_ptr<WordIndex> challengerWords =
+      LoadWords(challengerFile, s.challengerName, s.challengerTable);
   const CodeIndex championTable(s.championTable);
   const CodeIndex challengerTable(s.challengerTable);
   return WordRace(championTable, challengerTable, championWords.get(), challengerWords.get(),

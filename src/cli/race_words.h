@@ -27,13 +27,15 @@ WordRaceResult RunWordRace(const std::filesystem::path& championFile,
                            std::string_view article, int keysPerSecond,
                            RaceKeyRecord* keys = nullptr, const RaceTyping& typing = RaceTyping{});
 
-// The text of the usable word table beside `entryFile`, or nothing; then one line on standard
-// error says that the entry `gbkName` types characters only.
+// The text of the usable word table beside `entryFile` (whose bytes are `entryText`), or nothing;
+// then one line on standard error says that the entry `gbkName` types characters only (and why:
+// missing, stale, …).
 std::optional<GbkText> LoadWordTable(const std::filesystem::path& entryFile,
-                                     std::string_view gbkName);
+                                     std::string_view gbkName, std::string_view entryText);
 
 // The text of the usable word table beside `entryFile`, or nothing, without a word.
-std::optional<GbkText> QuietWordTable(const std::filesystem::path& entryFile);
+std::optional<GbkText> QuietWordTable(const std::filesystem::path& entryFile,
+                                      std::string_view entryText);
 
 // The "words" object of one side's figures; the typed list only when `withTypedList`.
 void WriteWordFiguresObject(JsonWriter& json, const WordRaceFigures& f, bool withTypedList);

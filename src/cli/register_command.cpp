@@ -41,7 +41,7 @@ int RunRegister(std::vector<std::string> argv) {
   switch (WriteEntryFileChecked(*name, *entry)) {
     case EntryWriteResult::kWritten:
       PrintSummary(summary);
-      if (!StoreWordTable(*name, words)) {
+      if (!StoreWordTable(*name, words, *entry)) {
         return Fail("wrote the entry " + nameArg + " but not its word table into " +
                     ContestFolderPath().string());
       }

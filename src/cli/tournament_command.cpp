@@ -2,6 +2,7 @@
 // standings as a table or every figure as JSON, and writes the HTML report on request.
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <iostream>
 #include <set>
@@ -89,6 +90,9 @@ void WriteJson(JsonWriter& json, const TournamentResult& r, const ResultStamp& s
     }
     json.Key("raceCharTotal");
     json.Int(solo.raceCharTotal);
+    // Key pairs the combined speed found no equivalent for: when not 0, it rests on missing data.
+    json.Key("missingTransitions");
+    json.Int(solo.reports.combinedSpeedMissingTransitions);
     json.Key("keysPerChar");
     json.GbkString(solo.keysPerChar);
     if (r.confidence) {
@@ -152,16 +156,6 @@ void WriteJson(JsonWriter& json, const TournamentResult& r, const ResultStamp& s
   json.EndObject();
 }
 
-// Whether a file can be written at `path`: its folder exists and is writable, and the path is not
-// a folder.
-bool CanWriteAt(const std::filesystem::path& path) {
-  std::error_code ec;
-  if (std::filesystem::is_directory(path, ec)) return false;
-  std::filesystem::path folder = path.parent_path();
-  if (folder.empty()) folder = ".";
-  return std::filesystem::is_directory(folder, ec) && access(folder.c_str(), W_OK) == 0;
-}
-
 }  // namespace
 
 int RunTournamentCommand(std::vector<std::string> argv) {
@@ -177,8 +171,11 @@ int RunTournamentCommand(std::vector<std::string> argv) {
   if (!raceArgsError.empty()) return UsageError(raceArgsError);
   if (!confidenceError.empty()) return UsageError(confidenceError);
   if (!race.article) return UsageError("tournament needs --article");
-  if (htmlArg && (htmlArg->empty() || !CanWriteAt(*htmlArg))) {
-    return Fail("cannot write the report " + *htmlArg);
+  if (htmlArg) {
+    int error = ENOENT;
+    if (htmlArg->empty() || (*htmlArg != "-" && !CanWriteOutputFile(*htmlArg, &error))) {
+      return Fail(CannotWriteMessage(*htmlArg, error));
+    }
   }
   if (race.folder) SetRunDirectory(*race.folder);
 
@@ -202,18 +199,18 @@ int RunTournamentCommand(std::vector<std::string> argv) {
     }
     if (seen) {
       if (duplicatesReported.insert(entry->name).second) {
-        duplicateLines +=
-            "xuanshu-cli: " + GbkToUtf8(entry->name) + " is given more than once and races once\n";
+        duplicateLines += "xuanshu-cli: " + PrintableText(GbkToUtf8(entry->name)) +
+                          " is given more than once and races once\n";
       }
       continue;
     }
     TournamentEntry& added = entries.emplace_back(entry->name, entry->table, std::nullopt,
                                                   race.model.value_or(entry->model));
     if (race.words) {
-      added.words = LoadWordTable(entry->file, entry->name);
+      added.words = LoadWordTable(entry->file, entry->name, entry->table);
     } else if (added.model.NeedsKeySet()) {
       // The model reads the words' key sequences too.
-      added.words = QuietWordTable(entry->file);
+      added.words = QuietWordTable(entry->file, entry->table);
     }
   }
   if (entries.size() < 2) return UsageError("tournament needs at least two different entries");
@@ -251,7 +248,7 @@ int RunTournamentCommand(std::vector<std::string> argv) {
       std::fflush(stderr);
     };
   }
-  const TournamentResult result = xuanshu::RunTournament(entries, article.text, options);
+  TournamentResult result = xuanshu::RunTournament(entries, article.text, options);
   if (!result.refusal.empty()) return Fail(GbkToUtf8(result.refusal));
   if (options.analysis && !result.solos.empty() && result.solos[0].analysis &&
       !result.solos[0].analysis->equivalents.available) {
@@ -268,8 +265,9 @@ int RunTournamentCommand(std::vector<std::string> argv) {
   }
 
   // The report first: when it cannot be written, nothing else is.
-  if (htmlArg && !WriteFileAtomic(*htmlArg, BuildTournamentHtml(result, &stamp))) {
-    return Fail("cannot write the report " + *htmlArg);
+  if (htmlArg) {
+    if (const int status = WriteOutputOrFail(*htmlArg, BuildTournamentHtml(result, &stamp)))
+      return status;
   }
   if (race.json) {
     JsonWriter json(stdout);
@@ -279,8 +277,11 @@ int RunTournamentCommand(std::vector<std::string> argv) {
     }
     return 0;
   }
-  if (!WriteOutput("-", GbkToUtf8(StandingsTable(result)))) return Fail("cannot write the output");
-  return 0;
+  // Names come from file names: their control characters never reach the terminal (escaped
+  // before the table is aligned).
+  for (GbkText& name : result.names)
+    name = PrintableName(name);
+  return WriteOutputOrFail("-", GbkToUtf8(StandingsTable(result)));
 }
 
 }  // namespace xuanshu::cli

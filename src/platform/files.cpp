@@ -1,13 +1,18 @@
 #include "platform/files.h"
 
+#include "platform/file_calls.h"
+
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <random>
 #include <system_error>
 
 #include "platform/layout.h"
@@ -148,32 +153,159 @@ bool CreateFolder(const fs::path& path) {
   return !ec && fs::is_directory(path, ec);
 }
 
-bool WriteFileAtomic(const fs::path& path, std::string_view bytes) {
+FileCalls SystemFileCalls() {
+  FileCalls calls{};
+  calls.open = [](const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); };
+  calls.write = ::write;
+  calls.fsync = ::fsync;
+  calls.close = ::close;
+  calls.rename = std::rename;
+  return calls;
+}
+
+FileCalls& ActiveFileCalls() {
+  static FileCalls calls = SystemFileCalls();
+  return calls;
+}
+
+namespace {
+
+constexpr std::size_t kTempTagLength = 6;  // the letters after the target's name and "."
+
+bool IsTempTagChar(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+// The target's name as its temporary files begin: cut so that "." and the tag still fit.
+std::string TempStem(const fs::path& path) {
   std::string name = path.filename().native();
-  constexpr std::string_view kSuffix = ".XXXXXX";
-  if (name.size() > kMaxFileNameBytes - kSuffix.size()) {
-    name.resize(kMaxFileNameBytes - kSuffix.size());
+  if (name.size() > kMaxFileNameBytes - 1 - kTempTagLength) {
+    name.resize(kMaxFileNameBytes - 1 - kTempTagLength);
   }
-  std::string temp = (path.parent_path() / (name + std::string(kSuffix))).native();
-  const int fd = mkstemp(temp.data());
-  if (fd < 0) return false;
-  bool ok = true;
-  std::size_t written = 0;
-  while (ok && written < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+  return name + ".";
+}
+
+// Whether `fd` is open on the file that `path` names now.
+bool IsFileAt(int fd, const fs::path& path) {
+  struct stat open {};
+  struct stat named {};
+  return ::fstat(fd, &open) == 0 && ::lstat(path.c_str(), &named) == 0 &&
+         open.st_dev == named.st_dev && open.st_ino == named.st_ino;
+}
+
+// Removes the regular files beside `path` named exactly as its temporary files are and left there
+// by a write that was killed before it could rename or remove them. A write holds a lock on its
+// temporary file until it is done, so the temporary file of a write still running (in this process
+// or another) is locked and stays.
+void RemoveLeftTemporaries(const fs::path& path) {
+  const std::string stem = TempStem(path);
+  fs::path folder = path.parent_path();
+  if (folder.empty()) folder = ".";
+  std::error_code ec;
+  fs::directory_iterator it(folder, ec);
+  if (ec) return;
+  for (const fs::directory_iterator end; it != end; it.increment(ec)) {
+    if (ec) return;
+    const std::string name = it->path().filename().native();
+    if (name.size() != stem.size() + kTempTagLength || name.compare(0, stem.size(), stem) != 0 ||
+        !std::all_of(name.begin() + static_cast<std::ptrdiff_t>(stem.size()), name.end(),
+                     IsTempTagChar)) {
+      continue;
+    }
+    const int fd =
+        ::open(it->path().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) continue;  // a link, or not ours to read
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+        IsFileAt(fd, it->path())) {
+      ::unlink(it->path().c_str());  // still holding the lock: no write can take it meanwhile
+    }
+    ::close(fd);
+  }
+}
+
+// Creates a new temporary file beside `path` with the mode 0666 less the umask, and locks it for
+// the rest of the write (see RemoveLeftTemporaries); its name in `temp`.
+int CreateTemporary(const fs::path& path, std::string& temp) {
+  static constexpr char kTagChars[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  thread_local std::mt19937_64 random{std::random_device{}()};
+  std::uniform_int_distribution<std::size_t> pick(0, sizeof kTagChars - 2);
+  const std::string stem = (path.parent_path() / TempStem(path)).native();
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    temp = stem;
+    for (std::size_t i = 0; i < kTempTagLength; ++i)
+      temp += kTagChars[pick(random)];
+    const int fd = ActiveFileCalls().open(
+        temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0666);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      return fd;
+    }
+    // Another write's clean-up may have taken the file between its creation and the lock.
+    if (::flock(fd, LOCK_EX) == 0 && IsFileAt(fd, temp)) return fd;
+    ::close(fd);
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+bool WriteAllThrough(const FileCalls& calls, int fd, std::string_view bytes) {
+  for (std::size_t written = 0; written < bytes.size();) {
+    const ssize_t n = calls.write(fd, bytes.data() + written, bytes.size() - written);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      ok = false;
-      break;
+    if (n < 0) return false;
+    if (n == 0) {
+      errno = EIO;
+      return false;
     }
     written += static_cast<std::size_t>(n);
   }
-  if (ok && ::fchmod(fd, 0644) != 0) ok = false;
-  if (ok && ::fsync(fd) != 0) ok = false;
-  if (::close(fd) != 0) ok = false;
-  if (ok && std::rename(temp.c_str(), path.c_str()) != 0) ok = false;
-  if (!ok) ::unlink(temp.c_str());
-  return ok;
+  return true;
+}
+
+bool Failed(int* error, int number) {
+  if (error) *error = number;
+  return false;
+}
+
+// Whether the effective user may write the existing `path`.
+bool MayWrite(const fs::path& path) {
+  return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
+}
+
+}  // namespace
+
+bool WriteFileAtomic(const fs::path& path, std::string_view bytes, int* error) {
+  struct stat old {};
+  const bool replacing = ::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+  if (replacing && !MayWrite(path)) return Failed(error, errno);
+  RemoveLeftTemporaries(path);
+  const FileCalls calls = ActiveFileCalls();
+  std::string temp;
+  const int fd = CreateTemporary(path, temp);
+  if (fd < 0) return Failed(error, errno);
+  // A second descriptor keeps the lock on the temporary file until it is renamed or removed.
+  const int lock = ::dup(fd);
+  int failure = lock < 0 ? errno : 0;
+  const auto step = [&failure](bool ok) {
+    if (!ok && failure == 0) failure = errno != 0 ? errno : EIO;
+    return ok;
+  };
+  if (replacing) {
+    // The owner first: a change of owner clears the set-id bits that the mode then restores.
+    if (old.st_uid != ::geteuid() || old.st_gid != ::getegid()) {
+      [[maybe_unused]] const int chowned = ::fchown(fd, old.st_uid, old.st_gid);
+    }
+    step(::fchmod(fd, old.st_mode & 07777) == 0);
+  }
+  if (failure == 0) step(WriteAllThrough(calls, fd, bytes));
+  if (failure == 0) step(calls.fsync(fd) == 0);
+  if (calls.close(fd) != 0) step(false);
+  if (failure == 0) step(calls.rename(temp.c_str(), path.c_str()) == 0);
+  if (failure != 0) ::unlink(temp.c_str());
+  if (lock >= 0) ::close(lock);
+  return failure == 0 || Failed(error, failure);
 }
 
 namespace {
@@ -194,52 +326,112 @@ std::optional<int> OwnDescriptor(const fs::path& path) {
   return std::nullopt;
 }
 
-bool WriteAll(int fd, std::string_view bytes) {
-  for (std::size_t written = 0; written < bytes.size();) {
-    const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    written += static_cast<std::size_t>(n);
-  }
-  return true;
-}
+// Where an output path leads.
+struct OutputTarget {
+  enum class Kind {
+    kOwnDescriptor,  // `fd`
+    kNewFile,        // nothing stands at `path` yet
+    kRegularFile,    // replaced atomically
+    kStream,         // a FIFO, a device or a socket: written as it stands
+    kRefused,        // `error` says why
+  };
+  Kind kind = Kind::kRefused;
+  fs::path path;
+  int fd = -1;
+  int error = 0;
+};
 
-}  // namespace
-
-bool WriteOutputFile(const fs::path& path, std::string_view bytes) {
-  fs::path target = path;
+OutputTarget ResolveOutputTarget(const fs::path& path) {
+  OutputTarget out;
+  out.path = path;
   struct stat st {};
   for (int links = 0;; ++links) {
     // The process's own descriptors (their links point at whatever they are open on): written
     // as they stand, like "-".
-    if (const std::optional<int> fd = OwnDescriptor(target)) return WriteAll(*fd, bytes);
-    if (::lstat(target.c_str(), &st) != 0) {
-      if (errno != ENOENT) return false;
-      return WriteFileAtomic(target, bytes);  // a new file (or a link to one)
+    if (const std::optional<int> fd = OwnDescriptor(out.path)) {
+      out.kind = OutputTarget::Kind::kOwnDescriptor;
+      out.fd = *fd;
+      return out;
+    }
+    if (::lstat(out.path.c_str(), &st) != 0) {
+      if (errno != ENOENT) {
+        out.error = errno;
+        return out;
+      }
+      out.kind = OutputTarget::Kind::kNewFile;  // a new file (or the target of a dangling link)
+      return out;
     }
     if (!S_ISLNK(st.st_mode)) break;
-    if (links == 40) return false;
+    if (links == 40) {
+      out.error = ELOOP;
+      return out;
+    }
     std::error_code ec;
-    const fs::path next = fs::read_symlink(target, ec);
-    if (ec) return false;
-    target = next.is_absolute() ? next : target.parent_path() / next;
+    const fs::path next = fs::read_symlink(out.path, ec);
+    if (ec) {
+      out.error = ec.value();
+      return out;
+    }
+    out.path = next.is_absolute() ? next : out.path.parent_path() / next;
   }
-  if (S_ISREG(st.st_mode)) return WriteFileAtomic(target, bytes);
-  if (S_ISDIR(st.st_mode)) return false;
+  if (S_ISDIR(st.st_mode)) {
+    out.error = EISDIR;
+  } else {
+    out.kind = S_ISREG(st.st_mode) ? OutputTarget::Kind::kRegularFile : OutputTarget::Kind::kStream;
+  }
+  return out;
+}
+
+}  // namespace
+
+bool WriteOutputFile(const fs::path& path, std::string_view bytes, int* error) {
+  const OutputTarget target = ResolveOutputTarget(path);
+  const FileCalls calls = ActiveFileCalls();
+  switch (target.kind) {
+    case OutputTarget::Kind::kRefused:
+      return Failed(error, target.error);
+    case OutputTarget::Kind::kOwnDescriptor:
+      return WriteAllThrough(calls, target.fd, bytes) || Failed(error, errno);
+    case OutputTarget::Kind::kNewFile:
+    case OutputTarget::Kind::kRegularFile:
+      return WriteFileAtomic(target.path, bytes, error);
+    case OutputTarget::Kind::kStream:
+      break;
+  }
   // A FIFO, a terminal, /dev/null …: written as it stands, never replaced.
-  const int fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) return false;
-  bool ok = true;
-  for (std::size_t written = 0; ok && written < bytes.size();) {
-    const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0)
-      ok = false;
-    else
-      written += static_cast<std::size_t>(n);
+  const int fd = calls.open(target.path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY, 0);
+  if (fd < 0) return Failed(error, errno);
+  int failure = WriteAllThrough(calls, fd, bytes) ? 0 : errno;
+  if (calls.close(fd) != 0 && failure == 0) failure = errno;
+  return failure == 0 || Failed(error, failure);
+}
+
+bool CanWriteOutputFile(const fs::path& path, int* error) {
+  const OutputTarget target = ResolveOutputTarget(path);
+  fs::path folder = target.path.parent_path();
+  if (folder.empty()) folder = ".";
+  const auto folderTakesFiles = [&] {
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) != 0) return false;
+    if (!S_ISDIR(st.st_mode)) {
+      errno = ENOTDIR;
+      return false;
+    }
+    return ::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+  };
+  switch (target.kind) {
+    case OutputTarget::Kind::kRefused:
+      return Failed(error, target.error);
+    case OutputTarget::Kind::kOwnDescriptor:
+      return true;
+    case OutputTarget::Kind::kNewFile:
+      return folderTakesFiles() || Failed(error, errno);
+    case OutputTarget::Kind::kRegularFile:
+      return (MayWrite(target.path) && folderTakesFiles()) || Failed(error, errno);
+    case OutputTarget::Kind::kStream:
+      return MayWrite(target.path) || Failed(error, errno);
   }
-  if (::close(fd) != 0) ok = false;
-  return ok;
+  return Failed(error, EINVAL);
 }
 
 }  // namespace xuanshu

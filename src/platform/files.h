@@ -80,15 +80,28 @@ inline constexpr std::size_t kMaxFileNameBytes = 255;
 
 // Writes `bytes` as the whole content of `path`: into a temporary file beside it, flushed, then
 // renamed over the target. On failure the temporary file is removed and any existing file at
-// `path` is left as it was. The temporary name is the target's name (cut to fit
-// kMaxFileNameBytes) followed by "." and six random characters.
-bool WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes);
+// `path` is left as it was; `error` (when given) gets the system's error number.
+// - The temporary name is the target's name (cut to fit kMaxFileNameBytes) followed by "." and six
+//   letters or digits; files of exactly that pattern left beside the target by a write that was
+//   killed are removed first.
+// - A new file gets the mode 0666 less the umask; a replaced file keeps its mode (and, where the
+//   system allows, its owner and group).
+// - An existing file that the process may not write is refused (EACCES), as cp refuses it: the
+//   write-permission test of the effective user, so root writes a read-only file.
+bool WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes,
+                     int* error = nullptr);
 
 // Writes `bytes` where a command's output file is named: a regular file (or a new one) is
-// replaced atomically as by WriteFileAtomic; a symbolic link is followed and its target replaced
-// so; a FIFO, a device or a socket is opened and written to directly; /dev/stdout, /dev/stderr,
-// /dev/fd/N and /proc/self/fd/N are written through the process's own descriptor. A folder, or a
-// chain of more than 40 links, is refused.
-bool WriteOutputFile(const std::filesystem::path& path, std::string_view bytes);
+// replaced as by WriteFileAtomic; a symbolic link is followed and its target replaced so; a FIFO,
+// a device or a socket is opened and written to directly; /dev/stdout, /dev/stderr, /dev/fd/N and
+// /proc/self/fd/N are written through the process's own descriptor. A folder (EISDIR), or a chain
+// of more than 40 links (ELOOP), is refused. `error` (when given) gets the system's error number
+// on failure.
+bool WriteOutputFile(const std::filesystem::path& path, std::string_view bytes,
+                     int* error = nullptr);
+
+// Whether WriteOutputFile could write at `path` as things stand (checked before long work so that
+// its result is not lost); `error` gets the reason when not.
+bool CanWriteOutputFile(const std::filesystem::path& path, int* error = nullptr);
 
 }  // namespace xuanshu

@@ -5,7 +5,6 @@
 namespace xuanshu {
 namespace {
 
-constexpr std::string_view kEntryExtension = ".TXT";
 constexpr std::string_view kForbiddenInName = "\\/:*?\"<>|";
 
 bool IsForbiddenByte(char c) {
@@ -22,11 +21,11 @@ bool IsUsableEntryName(std::string_view gbkName) {
     if (ch.size() == 1 && IsForbiddenByte(ch[0])) usable = false;
   });
   if (!usable) return false;
-  const auto path = GbkNameToPath(GbkText(gbkName) + GbkText(kEntryExtension));
-  // The converted name must still be one plain component of the contest folder, and one the
-  // file system takes.
+  const auto path = GbkNameToPath(gbkName);
+  // The converted name must still be one plain component of the contest folder, and every file
+  // of the entry one the file system takes.
   return path && path->native().find_first_of(std::string_view("/\0", 2)) == std::string::npos &&
-         path->native().size() <= kMaxFileNameBytes;
+         path->native().size() + kLongestEntryExtensionBytes <= kMaxFileNameBytes;
 }
 
 EntryWriteResult WriteEntryFileChecked(std::string_view gbkName, std::string_view entryText) {

@@ -1,6 +1,8 @@
 // Writing an entry file into the contest folder.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <string_view>
 
 #include "text/gbk.h"
@@ -13,10 +15,20 @@ enum class EntryWriteResult {
   kWriteFailed,  // the file system refused; any earlier file of that name is unchanged
 };
 
+// The files an entry keeps in the contest folder: its name followed by one of these.
+inline constexpr std::string_view kEntryExtension = ".TXT";
+inline constexpr std::string_view kWordExtension = ".WORDS";
+inline constexpr std::string_view kModelExtension = ".MODEL";
+
+// The longest of them: a usable name leaves room for it.
+inline constexpr std::size_t kLongestEntryExtensionBytes =
+    std::max({kEntryExtension.size(), kWordExtension.size(), kModelExtension.size()});
+
 // True when `gbkName` can name an entry file: it holds no "\", "/", ":", "*", "?", '"', "<",
 // ">", "|" and no control byte (below 0x20, or 0x7F), is not "." or "..", and converts to a file
-// name of at most 255 bytes (UTF-8, ".TXT" included). These bytes are tested as characters, so the
-// second byte of a GBK character never counts.
+// name that fits in 255 bytes (UTF-8) with the longest extension of an entry's files
+// (kLongestEntryExtensionBytes). These bytes are tested as characters, so the second byte of a GBK
+// character never counts.
 bool IsUsableEntryName(std::string_view gbkName);
 
 // Writes `entryText` as the whole content of the contest folder's name + ".TXT", replacing an

@@ -407,7 +407,7 @@ void RegistrationWindow::SubmitRegistration() {
   progress.Show();
   const EntryWriteResult written = WriteEntryFileChecked(name.text, entry);
   const bool wordsStored =
-      written != EntryWriteResult::kWritten || StoreWordTable(name.text, words);
+      written != EntryWriteResult::kWritten || StoreWordTable(name.text, words, entry);
   const bool modelStored =
       written != EntryWriteResult::kWritten || !model_ || StoreModel(name.text, *model_);
   SetConverting(false);

@@ -70,9 +70,10 @@ GbkText TableErrorSentence(const KeyTimeError& error) {
 
 GbkText BuildCombinedSpeedReport(StatsSide& side, std::int32_t raceCharTotal, int rate,
                                  const std::filesystem::path& runDirectory, SpeedProgress& progress,
-                                 std::int64_t* speedHundredths) {
+                                 std::int64_t* speedHundredths, std::int64_t* missingTransitions) {
   const SpeedTexts& t = Texts();
   if (speedHundredths != nullptr) *speedHundredths = -1;
+  if (missingTransitions != nullptr) *missingTransitions = 0;
 
   const bool titles = progress.ShowsTitles();
   GbkText keyText;
@@ -111,7 +112,10 @@ GbkText BuildCombinedSpeedReport(StatsSide& side, std::int32_t raceCharTotal, in
           values[pair] = *value;
         }
       }
-      if (answered[pair] == 2) continue;
+      if (answered[pair] == 2) {
+        if (missingTransitions != nullptr) ++*missingTransitions;
+        continue;
+      }
       sum += values[pair];
       if (titles) progress.SetTitle(t.sumTitle + FormatMillionths(sum));
     }

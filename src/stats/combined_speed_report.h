@@ -38,10 +38,13 @@ class NoSpeedProgress : public SpeedProgress {
 // When the table cannot be used, when there are fewer than two keys, or when no figure can be
 // divided by a zero total, the report says so in words instead of showing figures.
 // When `speedHundredths` is given, it receives the equivalent typing speed in hundredths of a
-// character per minute, or -1 when the report shows none.
+// character per minute, or -1 when the report shows none. When `missingTransitions` is given, it
+// receives the number of key transitions the table holds no equivalent for (they count as taking
+// no time, so the figures rest on missing data when it is not 0).
 GbkText BuildCombinedSpeedReport(StatsSide& side, std::int32_t raceCharTotal, int rate,
                                  const std::filesystem::path& runDirectory, SpeedProgress& progress,
-                                 std::int64_t* speedHundredths = nullptr);
+                                 std::int64_t* speedHundredths = nullptr,
+                                 std::int64_t* missingTransitions = nullptr);
 
 // Keeps the report as the side's last one; `shownText` is what the report box holds after the
 // report was put in it (the window reads it back; the command line passes the report).

@@ -34,7 +34,8 @@ SideReportTexts BuildSideReports(SessionState& s, Side side, int equivRate,
   YieldingSpeedProgress progress(yield);
   std::future<GbkText> speed = std::async(std::launch::async, [&] {
     return BuildCombinedSpeedReport(stats, s.raceCharTotal, equivRate, keytimeFolder, progress,
-                                    &reports.combinedSpeedHundredths);
+                                    &reports.combinedSpeedHundredths,
+                                    &reports.combinedSpeedMissingTransitions);
   });
   reports.coverageOneTwo =
       BuildCoverageReport(stats, CoverageLevel::kOneTwo, s.raceCharTotal, yield);

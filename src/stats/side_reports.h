@@ -23,6 +23,9 @@ struct SideReportTexts {
   KeyBalanceCounts keyBalanceCounts;
   // Hundredths of a character per minute; -1 when the report shows no speed.
   std::int64_t combinedSpeedHundredths = -1;
+  // The key transitions of the combined speed without an equivalent in the key-time table (they
+  // count as taking no time): when not 0, the combined speed rests on missing data.
+  std::int64_t combinedSpeedMissingTransitions = 0;
 };
 
 // Builds the reports of `side` from the session's lists. The combined speed uses `equivRate`

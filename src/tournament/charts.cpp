@@ -7,6 +7,7 @@
 
 #include "analysis/bootstrap.h"
 #include "text/number_format.h"
+#include "tournament/tournament_report.h"
 
 namespace xuanshu {
 namespace {
@@ -422,8 +423,11 @@ std::vector<TournamentChart> TournamentCharts(const TournamentResult& r) {
                     solo.keysPerChar.empty() ? "-" : solo.keysPerChar, whisker});
     speed.push_back({static_cast<double>(f.speed), FormatInt(f.speed) + " 字/分"});
     const std::int64_t cs = solo.reports.combinedSpeedHundredths;
+    // A speed that counted key pairs without an equivalent is marked (see MissingEquivalentNote).
+    const std::string mark =
+        solo.reports.combinedSpeedMissingTransitions > 0 ? " " + std::string(kMissingDataMark) : "";
     combined.push_back({cs > 0 ? static_cast<double>(cs) / 100 : 0,
-                        cs >= 0 ? FormatHundredths(cs) + " 字/分" : "无"});
+                        (cs >= 0 ? FormatHundredths(cs) + " 字/分" : "无") + mark});
     lengths.push_back({f.codeLengthCounts[0], f.codeLengthCounts[1], f.codeLengthCounts[2],
                        f.codeLengthCounts[3], f.codeLengthCounts[4]});
     selections.push_back("选重 " + FormatInt(f.selectCount));
@@ -439,7 +443,15 @@ std::vector<TournamentChart> TournamentCharts(const TournamentResult& r) {
   charts.push_back(StackedChart(r, "balance", "按键均衡（每字编码的指法）",
                                 {"左右互击", "同手异指", "同指"}, {"#59a14f", "#edc948", "#e15759"},
                                 balance));
-  charts.push_back(BarChart(r, "combined", "综合速度（当量打字速度，字/分）", combined, "#b07aa1"));
+  const bool anyMarked = std::any_of(r.solos.begin(), r.solos.end(), [](const SoloResult& solo) {
+    return solo.reports.combinedSpeedMissingTransitions > 0;
+  });
+  charts.push_back(BarChart(r, "combined",
+                            anyMarked ? "综合速度（当量打字速度，字/分；" +
+                                            std::string(kMissingDataMark) +
+                                            " 有按键组合没有当量，按 0 计，偏高）"
+                                      : "综合速度（当量打字速度，字/分）",
+                            combined, "#b07aa1"));
   charts.push_back(PairMatrix(r));
   if (r.confidence) charts.push_back(ConfidenceMatrix(r));
   return charts;

@@ -57,6 +57,14 @@ std::string FormatPoints(int halfPoints) {
   return FormatInt(halfPoints / 2) + (halfPoints % 2 != 0 ? ".5" : "");
 }
 
+std::string MissingEquivalentNote(const TournamentResult& r, std::size_t entry) {
+  if (entry >= r.solos.size() || entry >= r.names.size()) return {};
+  const std::int64_t missing = r.solos[entry].reports.combinedSpeedMissingTransitions;
+  if (missing <= 0) return {};
+  return std::string(kMissingDataMark) + " " + GbkToUtf8(r.names[entry]) + "：综合速度中有 " +
+         FormatInt(missing) + " 个按键组合在按键时间当量表里没有当量（按 0 计），该速度偏高。";
+}
+
 GbkText StandingsTable(const TournamentResult& r) {
   const std::vector<GbkText> headers = {Utf8ToGbk("名次").text,     Utf8ToGbk("输入法").text,
                                         Utf8ToGbk("积分").text,     Utf8ToGbk("胜").text,
@@ -72,9 +80,11 @@ GbkText StandingsTable(const TournamentResult& r) {
   }
   for (const Standing& s : r.standings) {
     const SoloResult& solo = r.solos[s.entry];
-    rows.push_back({FormatInt(s.rank), ShownName(r, s.entry), FormatPoints(s.halfPoints),
-                    FormatInt(s.wins), FormatInt(s.draws), FormatInt(s.losses),
-                    solo.keysPerChar.empty() ? GbkText("-") : solo.keysPerChar,
+    const bool marked = !MissingEquivalentNote(r, s.entry).empty();
+    rows.push_back({FormatInt(s.rank),
+                    marked ? ShownName(r, s.entry) + GbkText(kMissingDataMark) : ShownName(r, s.entry),
+                    FormatPoints(s.halfPoints), FormatInt(s.wins), FormatInt(s.draws),
+                    FormatInt(s.losses), solo.keysPerChar.empty() ? GbkText("-") : solo.keysPerChar,
                     FormatInt(solo.figures.speed)});
     if (intervals && !r.words) rows.back().insert(rows.back().begin() + 7, IntervalText(solo));
     if (r.words) {
@@ -101,6 +111,10 @@ GbkText StandingsTable(const TournamentResult& r) {
     while (!line.empty() && line.back() == ' ')
       line.pop_back();
     out += line + "\n";
+  }
+  for (const Standing& s : r.standings) {
+    const std::string note = MissingEquivalentNote(r, s.entry);
+    if (!note.empty()) out += Utf8ToGbk(note).text + "\n";
   }
   return out;
 }
@@ -156,7 +170,9 @@ std::string BuildTournamentHtml(const TournamentResult& r, const ResultStamp* st
   html += "</tr>\n";
   for (const Standing& s : r.standings) {
     const SoloResult& solo = r.solos[s.entry];
-    html += "<tr>" + Cell(FormatInt(s.rank)) + Cell(GbkToUtf8(ShownName(r, s.entry))) +
+    const bool marked = !MissingEquivalentNote(r, s.entry).empty();
+    html += "<tr>" + Cell(FormatInt(s.rank)) +
+            Cell(GbkToUtf8(ShownName(r, s.entry)) + (marked ? std::string(kMissingDataMark) : "")) +
             Cell(FormatPoints(s.halfPoints)) + Cell(FormatInt(s.wins)) + Cell(FormatInt(s.draws)) +
             Cell(FormatInt(s.losses)) +
             Cell(solo.keysPerChar.empty() ? "-" : GbkToUtf8(solo.keysPerChar));
@@ -166,7 +182,12 @@ std::string BuildTournamentHtml(const TournamentResult& r, const ResultStamp* st
     if (r.words) html += WordCells(solo.words, intervals ? IntervalText(solo) : std::string());
     html += "</tr>\n";
   }
-  html += "</table>\n<h2>图表</h2>\n";
+  html += "</table>\n";
+  for (const Standing& s : r.standings) {
+    const std::string note = MissingEquivalentNote(r, s.entry);
+    if (!note.empty()) html += "<p class=\"note\">" + XmlEscape(note) + "</p>\n";
+  }
+  html += "<h2>图表</h2>\n";
   for (const TournamentChart& chart : TournamentCharts(r)) {
     html += "<div class=\"chart\" id=\"chart-" + chart.id + "\">" + chart.svg + "</div>\n";
   }

@@ -28,6 +28,7 @@
 #include "text/sha256.h"
 #include "tournament/charts.h"
 #include "tournament/tournament_report.h"
+#include "ui/application.h"
 #include "ui/host.h"
 #include "ui/text_convert.h"
 
@@ -208,7 +209,7 @@ bool TournamentWindow::Start() {
     // Each entry is typed under the model stored beside it (a malformed file reads as spec).
     entry.model = ReadModelFile(ModelFilePathFor(EntryFilePath(name))).model;
     if (words_->isChecked() || entry.model.NeedsKeySet()) {
-      WordFile words = ReadWordFile(WordFilePathFor(EntryFilePath(name)));
+      WordFile words = ReadWordFile(WordFilePathFor(EntryFilePath(name)), *table);
       if (words.state == WordFileState::kUsable) {
         entry.words = std::move(words.text);
       } else if (words_->isChecked()) {
@@ -263,7 +264,14 @@ bool TournamentWindow::Start() {
   };
   worker_ = std::thread([this, run, entries = std::move(entries), text = article.text,
                          boxText = article_->toPlainText().toStdString(), options] {
-    auto result = std::make_shared<TournamentResult>(RunTournament(entries, text, options));
+    auto result = std::make_shared<TournamentResult>();
+    try {
+      *result = RunTournament(entries, text, options);
+    } catch (const std::exception& e) {
+      // Nothing may leave the thread: the window shows what stopped the tournament.
+      *result = TournamentResult{};
+      result->refusal = Utf8ToGbk(ui::ExceptionMessage(e.what()).toStdString()).text;
+    }
     auto stamp = std::make_shared<ResultStamp>(
         MakeResultStamp(Sha256Hex(boxText), static_cast<std::int64_t>(boxText.size()),
                         result->articleChars, result->keysPerSecond, *options.confidence));
@@ -348,7 +356,15 @@ void TournamentWindow::ShowResult() {
                                          static_cast<double>(solo.figures.typedCount)
                                    : 1e300;
     standings_->setItem(row, 0, SortedNumber(QString::number(s.rank), s.rank));
-    standings_->setItem(row, 1, new QTableWidgetItem(ui::ToQString(r.names[s.entry])));
+    auto* name = new QTableWidgetItem(ui::ToQString(r.names[s.entry]));
+    const std::string note = MissingEquivalentNote(r, s.entry);
+    if (!note.empty()) {
+      name->setText(name->text() +
+                    QString::fromUtf8(kMissingDataMark.data(),
+                                      static_cast<qsizetype>(kMissingDataMark.size())));
+      name->setToolTip(QString::fromStdString(note));
+    }
+    standings_->setItem(row, 1, name);
     standings_->setItem(row, modelColumn,
                         new QTableWidgetItem(QString::fromStdString(TypingModelText(
                             s.entry < r.models.size() ? r.models[s.entry] : TypingModel{}))));
@@ -437,7 +453,7 @@ void TournamentWindow::OpenAnalysis() {
 
 bool TournamentWindow::ExportReport(const QString& path) {
   if (!result_) return false;
-  if (!WriteFileAtomic(std::filesystem::path(path.toStdString()),
+  if (!WriteOutputFile(std::filesystem::path(path.toStdString()),
                        BuildTournamentHtml(*result_, stamp_.get()))) {
     ui::ShowMessage(this, ui::Tr("无法写入报告文件：") + path);
     return false;

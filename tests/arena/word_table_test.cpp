@@ -146,23 +146,40 @@ TEST(WordFile, StoredBesideTheEntryFileAndRemovedByARegistrationWithoutWords) {
   EXPECT_EQ(words, ContestFolderPath() / u8"五笔.WORDS");
   EXPECT_EQ(WordFilePathFor(ContestFolderPath() / "a.txt"), ContestFolderPath() / "a.WORDS");
 
-  EXPECT_EQ(ReadWordFile(words).state, WordFileState::kMissing);
-  ASSERT_TRUE(StoreWordTable(name, G("我们wm_ ")));
-  const WordFile read = ReadWordFile(words);
+  EXPECT_EQ(ReadWordFile(words, "x").state, WordFileState::kMissing);
+  ASSERT_TRUE(StoreWordTable(name, G("我们wm_ "), "x"));
+  const WordFile read = ReadWordFile(words, "x");
   EXPECT_EQ(read.state, WordFileState::kUsable);
   EXPECT_EQ(read.text, G("我们wm_ "));
   // The roster lists entry files only.
   EXPECT_EQ(ListEntries(std::nullopt, {}), std::vector<GbkText>{name});
 
-  ASSERT_TRUE(StoreWordTable(name, ""));
+  ASSERT_TRUE(StoreWordTable(name, "", "x"));
   EXPECT_FALSE(std::filesystem::exists(words));
-  EXPECT_TRUE(StoreWordTable(name, ""));  // nothing to remove
+  EXPECT_TRUE(StoreWordTable(name, "", "x"));  // nothing to remove
 
-  std::ofstream(words) << G("我们wm_ 你");
-  EXPECT_EQ(ReadWordFile(words).state, WordFileState::kTruncated);
-  EXPECT_TRUE(ReadWordFile(words).text.empty());
+  std::ofstream(words) << WordFileContent(G("我们wm_ 你"), "x");
+  EXPECT_EQ(ReadWordFile(words, "x").state, WordFileState::kTruncated);
+  EXPECT_TRUE(ReadWordFile(words, "x").text.empty());
   std::ofstream(words, std::ios::trunc).flush();
-  EXPECT_EQ(ReadWordFile(words).state, WordFileState::kEmpty);
+  EXPECT_EQ(ReadWordFile(words, "x").state, WordFileState::kEmpty);
+}
+
+TEST(WordFile, AWordFileWrittenForOtherEntryBytesIsStaleAndNotUsed) {
+  TempRunDirectory dir;
+  EnsureContestFolder();
+  const std::filesystem::path words = ContestFolderPath() / "a.WORDS";
+  ASSERT_TRUE(StoreWordTable("a", G("我们wm_ "), "old entry"));
+  EXPECT_EQ(ReadWordFile(words, "old entry").state, WordFileState::kUsable);
+  // The entry file was written again and its word file was not.
+  for (const std::string_view entry : {"new entry", "old entry ", "", "old entr"}) {
+    const WordFile read = ReadWordFile(words, entry);
+    EXPECT_EQ(read.state, WordFileState::kStale) << entry;
+    EXPECT_TRUE(read.text.empty()) << entry;
+  }
+  // A word file of the older form (the words alone) names no entry file: stale too.
+  std::ofstream(words, std::ios::trunc) << G("我们wm_ ");
+  EXPECT_EQ(ReadWordFile(words, "old entry").state, WordFileState::kStale);
 }
 
 }  // namespace

@@ -112,6 +112,56 @@ TEST_F(BadInput, OutputToDevicesFifosAndLinksKeepsThem) {
   EXPECT_TRUE(fs::is_fifo(fifo));
 }
 
+TEST_F(BadInput, EveryOutputPathKeepsLinksFifosAndModes) {
+  const CliRun plain = RunCli(dir_.path(), "convert " + Quote(table_));
+  ASSERT_EQ(plain.status, 0);
+  const std::string tournament =
+      "tournament A B --article " + Quote(article_) + " --folder " + Quote(dir_.path());
+  struct Case {
+    std::string command;  // the output path follows
+    std::string start;    // what the output begins with
+  };
+  for (const Case& c : {Case{"convert " + Quote(table_) + " -o ", plain.out},
+                        Case{tournament + " --html ", "<!DOCTYPE html>"}}) {
+    SCOPED_TRACE(c.command);
+    // A link is followed: its target gets the bytes, the link stays.
+    const fs::path target = dir_.path() / "target.out";
+    const fs::path link = dir_.path() / "link.out";
+    fs::remove(target);
+    fs::remove(link);
+    fs::create_symlink(target.filename(), link);
+    CliRun run = RunCli(dir_.path(), c.command + Quote(link));
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(ReadWholeFile(target).rfind(c.start, 0), 0u);
+    // A FIFO stays a FIFO and its reader gets the bytes.
+    const fs::path fifo = dir_.path() / "fifo";
+    fs::remove(fifo);
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    run = RunCli(dir_.path(), c.command + Quote(fifo) + " >/dev/null & timeout 20 cat " +
+                                  Quote(fifo) + "; wait $!");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out.rfind(c.start, 0), 0u) << run.out.substr(0, 80);
+    EXPECT_TRUE(fs::is_fifo(fifo));
+    // A new file takes the umask; a replaced file keeps its mode.
+    fs::remove(target);
+    const mode_t umask = ::umask(077);  // inherited by the command
+    run = RunCli(dir_.path(), c.command + Quote(target));
+    ::umask(umask);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(fs::status(target).permissions(), fs::perms(0600));
+    fs::permissions(target, fs::perms(0640));
+    run = RunCli(dir_.path(), c.command + Quote(target));
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(fs::status(target).permissions(), fs::perms(0640));
+    // A folder is refused with one line that says why.
+    run = RunCli(dir_.path(), c.command + Quote(dir_.path()));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(Lines(run.err), 1u) << run.err;
+    EXPECT_NE(run.err.find("Is a directory"), std::string::npos) << run.err;
+  }
+}
+
 TEST_F(BadInput, ErrorLinesShowControlBytesEscapedAndLongLinesCut) {
   const fs::path folder = dir_.path() / "keytime";
   fs::create_directory(folder);
@@ -164,6 +214,33 @@ TEST_F(BadInput, RaceRefusesAnArticleOrEntryWithNothingToRace) {
   }
   // The same entries race over an article that holds something.
   EXPECT_EQ(RunCli(dir_.path(), Race(Quote(article_))).status, 0);
+}
+
+TEST_F(BadInput, NamesFromFileNamesReachTheTerminalEscaped) {
+  // Entry files given by path: their names come from file names, which may hold any byte but "/".
+  const std::string entry = ReadWholeFile(ContestFolderPath() / "A.TXT");
+  const fs::path first = dir_.path() / "e\x1b]0;owned\x07.TXT";
+  const fs::path second = dir_.path() / "f\x01\x7f\x1b[2J.TXT";
+  ASSERT_TRUE(WriteFileAtomic(first, entry));
+  ASSERT_TRUE(WriteFileAtomic(second, entry));
+  const std::string article = " --article " + Quote(article_);
+  for (const std::string& command :
+       {"race --champion " + Quote(first) + " --challenger " + Quote(second) + article,
+        "race --champion " + Quote(first) + " --challenger " + Quote(second) + article + " --words",
+        "tournament " + Quote(first) + " " + Quote(second) + " " + Quote(first) + article,
+        "tournament " + Quote(first) + " " + Quote(second) + article + " --words"}) {
+    SCOPED_TRACE(command);
+    const CliRun run = RunCli(dir_.path(), command);
+    ASSERT_EQ(run.status, 0) << run.err;
+    for (const std::string* text : {&run.out, &run.err}) {
+      for (const char c : *text) {
+        const auto b = static_cast<unsigned char>(c);
+        EXPECT_TRUE(b >= 0x20 ? b != 0x7F : c == '\n' || c == '\r') << "byte " << int{b};
+      }
+    }
+    EXPECT_NE(run.out.find("e\\x1B]0;owned\\x07"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("f\\x01\\x7F\\x1B[2J"), std::string::npos) << run.out;
+  }
 }
 
 TEST_F(BadInput, ArticleValidInNeitherEncodingIsReadAsTheCloserOneAndTheUserIsTold) {

@@ -140,7 +140,7 @@ class WordRaceEndToEnd : public ::testing::Test {
     SCOPED_TRACE(name);
     const GbkText table = ReadWholeFile(folder / fs::path(name + ".TXT"));
     const std::map<GbkText, GbkText> words =
-        WordsOf(ReadWholeFile(folder / fs::path(name + ".WORDS")));
+        WordsOf(ReadWordFile(folder / fs::path(name + ".WORDS"), table).text);
     const CodeIndex index(table);
     const JsonValue& w = side["words"];
     EXPECT_TRUE(side["wordTable"].boolean);
@@ -215,10 +215,17 @@ TEST_F(WordRaceEndToEnd, BadWordFilesRaceCharactersOnlyAndSaySo) {
   const fs::path words = folder / "wubi.WORDS";
   const GbkText good = ReadWholeFile(words);
   ASSERT_FALSE(good.empty());
+  // The line naming the entry file's bytes, and the words.
+  const std::string link = good.substr(0, good.find('\n') + 1);
+  const std::string tokens = good.substr(link.size());
+  std::string otherLink = link;
+  otherLink[otherLink.size() - 2] = otherLink[otherLink.size() - 2] == '0' ? '1' : '0';
   for (const auto& [state, content] : std::vector<std::pair<std::string, std::string>>{
            {"truncated", good.substr(0, good.size() - 1)},
            {"empty", ""},
-           {"not in the token format", "\n" + good},
+           {"not in the token format", link + "\n" + tokens},
+           {"stale", otherLink + tokens},  // written for other bytes of wubi.TXT
+           {"stale", tokens},              // written before word files named their entry
            {"missing", std::string()}}) {
     SCOPED_TRACE(state);
     if (state == "missing") {
@@ -245,7 +252,22 @@ TEST_F(WordRaceEndToEnd, RegisterWritesWordsAndARegistrationWithoutWordsRemovesT
   std::ofstream(lines) << "我w\n们m\n我们wm\n";
   ASSERT_EQ(RunCli("register 小 " + Quote(lines) + " --folder " + Quote(site)), 0);
   const fs::path words = folder / fs::path(u8"小.WORDS");
-  EXPECT_EQ(U(ReadWholeFile(words)), "我们wm_ ");
+  const fs::path entry = folder / fs::path(u8"小.TXT");
+  EXPECT_EQ(U(ReadWordFile(words, ReadWholeFile(entry)).text), "我们wm_ ");
+  // A register killed between its two files leaves the new entry file beside the old word file:
+  // the word file is stale, said once, and not used.
+  const std::string oldWords = ReadWholeFile(words);
+  std::ofstream(lines, std::ios::trunc) << "我w\n们mm\n我们wmm\n";
+  ASSERT_EQ(RunCli("register 小 " + Quote(lines) + " --folder " + Quote(site)), 0);
+  ASSERT_TRUE(WriteFileAtomic(words, oldWords));
+  std::string errors;
+  const JsonValue stale = Race("wubi", "小", kArticle, &errors);
+  EXPECT_FALSE(stale["challenger"]["wordTable"].boolean);
+  EXPECT_EQ(stale["challenger"]["words"]["keyCount"].number,
+            stale["challenger"]["keyCount"].number);
+  EXPECT_EQ(errors,
+            "xuanshu-cli: 小: word table stale (written for another version of the entry "
+            "file; register it again); its word-aware figures type characters only\n");
   std::ofstream(lines, std::ios::trunc) << "我w\n们m\n";
   ASSERT_EQ(RunCli("register 小 " + Quote(lines) + " --folder " + Quote(site)), 0);
   EXPECT_FALSE(fs::exists(words));

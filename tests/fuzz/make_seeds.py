@@ -131,3 +131,8 @@ write("importer", [bytes([0]) + rime.encode("utf-8"), bytes([0]) + cin.encode("u
                    bytes([0]) + columns.encode("utf-8"), bytes([11]) + columns.encode("utf-8"),
                    bytes([0]) + b"SCIM_Generic_Table_Phrase_Library_BINARY\nBEGIN_TABLE\n",
                    bytes([0]) + b"\0\0\0\0\x01", bytes([0]) + b"Rime::Table/4.0"])
+
+# The HTML report: a flag byte (bit 0: word-aware), then names split at NUL bytes.
+write("html", [b"\0" + gbk("五笔") + b"\0" + gbk("郑码"),
+               b"\1" + b"<script>alert(1)</script>\0a&b\0\"q\" \'s\'\0" + gbk("仓颉") + b"&amp;",
+               b"\0\x1b[2J\x07\0<!--\0]]>\xff\xfe"])

@@ -1,11 +1,17 @@
 #include "platform/files.h"
 
+#include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <fstream>
+#include <functional>
 #include <thread>
 
 #include "test_support.h"
@@ -152,6 +158,134 @@ TEST(Files, FailedRenameKeepsTheOldFileEvenForRoot) {
   Touch(target / "inside", "old");
   EXPECT_FALSE(WriteFileAtomic(target, "new"));
   EXPECT_EQ(ReadWholeFile(target / "inside"), "old");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+}
+
+// Runs `f` as the unprivileged user "nobody" (in a child process when the tests run as root) and
+// returns what it returned.
+bool AsUnprivilegedUser(const std::function<bool()>& f) {
+  if (::geteuid() != 0) return f();
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const bool dropped =
+        ::setgroups(0, nullptr) == 0 && ::setgid(65534) == 0 && ::setuid(65534) == 0;
+    ::_exit(!dropped ? 2 : f() ? 0 : 1);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 2) << "could not become nobody";
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+mode_t Mode(const fs::path& p) {
+  struct stat st {};
+  ::stat(p.c_str(), &st);
+  return st.st_mode & 07777;
+}
+
+TEST(Files, NewFilesTakeTheUmaskAndReplacedFilesKeepTheirMode) {
+  TempRunDirectory dir;
+  const fs::path target = dir.path() / "out.txt";
+  for (const mode_t mask : {mode_t{022}, mode_t{077}, mode_t{002}}) {
+    fs::remove(target);
+    const mode_t before = ::umask(mask);
+    const bool written = WriteOutputFile(target, "new");
+    ::umask(before);
+    ASSERT_TRUE(written);
+    EXPECT_EQ(Mode(target), 0666 & ~mask) << std::oct << mask;
+  }
+  for (const mode_t mode : {mode_t{0600}, mode_t{0640}, mode_t{0755}}) {
+    ASSERT_EQ(::chmod(target.c_str(), mode), 0);
+    ASSERT_TRUE(WriteOutputFile(target, "again"));
+    EXPECT_EQ(Mode(target), mode) << std::oct << mode;
+    EXPECT_EQ(ReadWholeFile(target), "again");
+  }
+}
+
+TEST(Files, AReadOnlyFileIsRefusedToAUserWhoMayNotWriteItAsCpRefusesIt) {
+  TempRunDirectory dir;
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0777), 0);  // the user may create files beside it
+  const fs::path target = dir.path() / "ro.txt";
+  Touch(target, "old");
+  ASSERT_EQ(::chmod(target.c_str(), 0444), 0);
+  EXPECT_FALSE(AsUnprivilegedUser([&] {
+    int error = 0;
+    return WriteOutputFile(target, "new", &error) || error != EACCES;
+  }));
+  EXPECT_EQ(ReadWholeFile(target), "old");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+  EXPECT_FALSE(AsUnprivilegedUser([&] { return CanWriteOutputFile(target); }));
+  // Whoever may write it (its owner after a chmod, or root as with cp) replaces it; it stays
+  // read-only.
+  if (::geteuid() == 0) {
+    ASSERT_TRUE(WriteOutputFile(target, "root"));
+    EXPECT_EQ(ReadWholeFile(target), "root");
+    EXPECT_EQ(Mode(target), 0444u);
+  }
+}
+
+TEST(Files, AWriteRemovesTheTemporariesAKilledWriteOfTheSameTargetLeft) {
+  TempRunDirectory dir;
+  const fs::path target = dir.path() / "e.TXT";
+  const std::vector<std::string> left = {"e.TXT.a1B2c3", "e.TXT.zzzzzz"};
+  const std::vector<std::string> kept = {
+      "e.TXT.a1B2c",    // five letters
+      "e.TXT.a1B2c3d",  // seven
+      "e.TXT.a1-2c3",   // not a letter or digit
+      "f.TXT.a1B2c3",   // another target
+      "e.TXTXa1B2c3",   // no dot
+      "e.WORDS",
+  };
+  for (const std::string& name : left)
+    Touch(dir.path() / name, "partial");
+  for (const std::string& name : kept)
+    Touch(dir.path() / name, "keep");
+  // A link named like a temporary is not a temporary of ours: neither it nor its target goes.
+  fs::create_symlink("e.WORDS", dir.path() / "e.TXT.Link00");
+  ASSERT_TRUE(WriteFileAtomic(target, "whole"));
+  for (const std::string& name : left)
+    EXPECT_FALSE(fs::exists(dir.path() / name)) << name;
+  for (const std::string& name : kept)
+    EXPECT_EQ(ReadWholeFile(dir.path() / name), "keep") << name;
+  EXPECT_TRUE(fs::is_symlink(dir.path() / "e.TXT.Link00"));
+  EXPECT_EQ(ReadWholeFile(target), "whole");
+  // The temporary file of a write still running (it holds its lock) stays.
+  const fs::path live = dir.path() / "e.TXT.Live01";
+  Touch(live, "being written");
+  const int fd = ::open(live.c_str(), O_RDONLY);
+  ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+  ASSERT_TRUE(WriteFileAtomic(target, "again"));
+  EXPECT_EQ(ReadWholeFile(live), "being written");
+  ::close(fd);
+  ASSERT_TRUE(WriteFileAtomic(target, "after"));
+  EXPECT_FALSE(fs::exists(live));
+  // A name cut to fit leaves room for its tag, and its temporaries are found by the cut name.
+  const std::string longName(kMaxFileNameBytes, 'n');
+  const std::string cutTemp = std::string(kMaxFileNameBytes - 7, 'n') + ".Q1w2E3";
+  Touch(dir.path() / cutTemp, "partial");
+  ASSERT_TRUE(WriteFileAtomic(dir.path() / longName, "long"));
+  EXPECT_FALSE(fs::exists(dir.path() / cutTemp));
+  EXPECT_EQ(ReadWholeFile(dir.path() / longName), "long");
+}
+
+TEST(Files, WritesOfOneTargetAtTheSameTimeAllSucceed) {
+  // Threads of one process write the same file (as two reports may write the key-time index):
+  // none takes away another's temporary file.
+  TempRunDirectory dir;
+  const fs::path target = dir.path() / "index";
+  std::atomic<int> failures{0};
+  std::vector<std::thread> writers;
+  for (int t = 0; t < 4; ++t) {
+    writers.emplace_back([&, t] {
+      for (int i = 0; i < 200; ++i) {
+        if (!WriteFileAtomic(target, std::string(1000, static_cast<char>('a' + t)))) ++failures;
+      }
+    });
+  }
+  for (std::thread& writer : writers)
+    writer.join();
+  EXPECT_EQ(failures, 0);
+  EXPECT_EQ(ReadWholeFile(target).size(), 1000u);
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/roster.h"
+#include "arena/word_table.h"
 #include "test_support.h"
 
 namespace xuanshu {
@@ -77,17 +78,22 @@ std::string Repeat(const std::string& text, int times) {
 TEST(WriteEntryFile, NamesTooLongForAFileNameAreRefusedUpFront) {
   TempRunDirectory dir;
   EnsureContestFolder();
-  // name + ".TXT" within 255 bytes is written, whatever the length of the temporary name.
-  for (std::size_t length : {240u, 245u, 248u, 251u}) {
+  // A name whose every file (NAME.TXT, NAME.WORDS, NAME.MODEL) fits in 255 bytes is written,
+  // whatever the length of the temporary name.
+  for (std::size_t length : {240u, 245u, 248u, 249u}) {
     const std::string name(length, 'n');
     EXPECT_TRUE(IsUsableEntryName(name)) << length;
     EXPECT_EQ(WriteEntryFileChecked(name, "t"), EntryWriteResult::kWritten) << length;
     EXPECT_EQ(ReadWholeFile(ContestFolderPath() / (name + ".TXT")), "t") << length;
+    EXPECT_TRUE(StoreWordTable(name, G("我们wm_ "), "t")) << length;
+    EXPECT_TRUE(fs::is_regular_file(ContestFolderPath() / (name + ".WORDS"))) << length;
+    fs::remove(ContestFolderPath() / (name + ".WORDS"));
   }
-  // One byte more does not fit a file name: refused before anything is written. A GBK
+  // One byte more does not leave room for NAME.WORDS: refused before anything is written. A GBK
   // character takes three bytes as a UTF-8 file name.
-  for (const std::string& name : {std::string(252, 'n'), std::string(1000, 'n'),
-                                  std::string(84, 'a') + Repeat(G("字"), 57)}) {
+  for (const std::string& name :
+       {std::string(250, 'n'), std::string(251, 'n'), std::string(252, 'n'), std::string(1000, 'n'),
+        std::string(81, 'a') + Repeat(G("字"), 57)}) {
     EXPECT_FALSE(IsUsableEntryName(name)) << name.size();
     EXPECT_EQ(WriteEntryFileChecked(name, "t"), EntryWriteResult::kRefusedName) << name.size();
   }

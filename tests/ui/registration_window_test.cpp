@@ -11,6 +11,7 @@
 
 #include "app/main_window.h"
 #include "app/session_state.h"
+#include "arena/word_table.h"
 #include "platform/files.h"
 #include "registration/entry_table.h"
 #include "registration/registration_window.h"
@@ -268,7 +269,7 @@ class RegistrationWindowTest : public QObject {
       Submit(&w);
       QVERIFY(!w.isVisible());
     }
-    QCOMPARE(ReadWholeFile(words), Gbk("的确d2 我们wm_ "));
+    QCOMPARE(ReadWholeFile(words), WordFileContent(Gbk("的确d2 我们wm_ "), EntryBytes("A")));
     QCOMPARE(EntryBytes("A"), BuildEntryTable(Gbk("的d\r\n的确d\r\n我们wm"), {}));
     {
       RegistrationWindow w(&main);

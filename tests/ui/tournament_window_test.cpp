@@ -19,6 +19,7 @@
 
 #include "app/main_window.h"
 #include "app/roster.h"
+#include "arena/word_table.h"
 #include "text/gbk.h"
 #include "text/sha256.h"
 #include "tournament/tournament_window.h"
@@ -177,7 +178,8 @@ class TournamentWindowTest : public QObject {
                     std::ios::binary)
           << bytes;
     };
-    writeWords("乙", Utf8ToGbk("我他的x ").text);
+    writeWords("乙",
+               WordFileContent(Utf8ToGbk("我他的x ").text, Utf8ToGbk("我wo 他ta 的de ").text));
     writeWords("丙", "not a word table");
     TournamentWindow window;
     window.show();

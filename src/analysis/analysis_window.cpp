@@ -248,7 +248,7 @@ bool AnalysisWindow::Start() {
     }
     TournamentEntry& entry = entries.emplace_back(name, *table);
     if (words_->isChecked()) {
-      WordFile words = ReadWordFile(WordFilePathFor(EntryFilePath(name)));
+      WordFile words = ReadWordFile(WordFilePathFor(EntryFilePath(name)), *table);
       if (words.state == WordFileState::kUsable) {
         entry.words = std::move(words.text);
       } else {

@@ -43,7 +43,7 @@ int RunAnalyzeCommand(std::vector<std::string> argv) {
       return Fail(arg + " is not an entry table (GBK text of characters and their codes)");
     }
     TournamentEntry& added = entries.emplace_back(entry->name, entry->table);
-    if (race.words) added.words = LoadWordTable(entry->file, entry->name);
+    if (race.words) added.words = LoadWordTable(entry->file, entry->name, entry->table);
   }
 
   ArticleDigest digest;

@@ -61,7 +61,8 @@ const std::vector<Command>& Commands() {
       {"race",
        "race --champion E --challenger E --article FILE [--rate 1..13|fast] [--json]\n"
        "     [--encoding gbk|utf-8|auto] [--folder DIR] [--equiv-rate 1..20|fast]\n"
-       "     [--keytime-folder DIR] [--words] [--model M]\n"
+       "     [--keytime-folder DIR] [--words] [--model M] [--seed S] [--replicates R]\n"
+       "     [--block L]\n"
        "      races two entries over the article FILE (UTF-8 or GBK); E is an entry file or an\n"
        "      entry name of the contest folder next to the program (or under DIR); prints the\n"
        "      result report (UTF-8, one line end added) or, with --json, every result as JSON;\n"
@@ -71,12 +72,15 @@ const std::vector<Command>& Commands() {
        "      with the key-time table of the program's folder or of --keytime-folder DIR;\n"
        "      --words adds each side's word-aware figures (its words from NAME.WORDS beside\n"
        "      the entry file; characters only when that file is missing or unusable);\n"
-       "      each entry is typed under its model (see model), or all under --model M",
+       "      each entry is typed under its model (see model), or all under --model M;\n"
+       "      the confidence figures resample the race characters in blocks of L (default 100)\n"
+       "      R times (default 2000, 1..1000000) from seed S (default 1)",
        RunRace},
       {"tournament",
        "tournament E1 E2 ... --article FILE [--rate 1..13|fast] [--equiv-rate 1..20|fast]\n"
        "     [--json] [--html OUT.html] [--encoding gbk|utf-8|auto] [--folder DIR]\n"
-       "     [--keytime-folder DIR] [--words] [--model M] [--analysis]\n"
+       "     [--keytime-folder DIR] [--words] [--model M] [--analysis] [--seed S]\n"
+       "     [--replicates R] [--block L]\n"
        "      races every pair of the entries (E as in race; the first named is the champion)\n"
        "      over the article FILE and each entry against itself; prints the standings (1 point\n"
        "      a win, 0.5 a draw; ties by fewer keys per character, then name), or with --json\n"
@@ -85,7 +89,8 @@ const std::vector<Command>& Commands() {
        "      (words from NAME.WORDS beside each entry file), ranks by the word-aware keys and\n"
        "      shows both figures; each entry is typed under its model, or all under --model M;\n"
        "      --analysis adds each entry's analysis of its solo race (as analyze gives it)\n"
-       "      to the JSON; the report always shows it",
+       "      to the JSON; the report always shows it; --seed, --replicates and --block set the\n"
+       "      confidence figures as for race",
        RunTournamentCommand},
       {"analyze",
        "analyze E1 [E2 ...] --article FILE [--words] [--rate 1..13|fast] [--json]\n"

@@ -81,11 +81,12 @@ GbkText StandingsTable(const TournamentResult& r) {
   for (const Standing& s : r.standings) {
     const SoloResult& solo = r.solos[s.entry];
     const bool marked = !MissingEquivalentNote(r, s.entry).empty();
-    rows.push_back({FormatInt(s.rank),
-                    marked ? ShownName(r, s.entry) + GbkText(kMissingDataMark) : ShownName(r, s.entry),
-                    FormatPoints(s.halfPoints), FormatInt(s.wins), FormatInt(s.draws),
-                    FormatInt(s.losses), solo.keysPerChar.empty() ? GbkText("-") : solo.keysPerChar,
-                    FormatInt(solo.figures.speed)});
+    rows.push_back(
+        {FormatInt(s.rank),
+         marked ? ShownName(r, s.entry) + GbkText(kMissingDataMark) : ShownName(r, s.entry),
+         FormatPoints(s.halfPoints), FormatInt(s.wins), FormatInt(s.draws), FormatInt(s.losses),
+         solo.keysPerChar.empty() ? GbkText("-") : solo.keysPerChar,
+         FormatInt(solo.figures.speed)});
     if (intervals && !r.words) rows.back().insert(rows.back().begin() + 7, IntervalText(solo));
     if (r.words) {
       const GbkText keysPerChar = WordKeysPerCharText(solo.words);

@@ -37,18 +37,6 @@ std::size_t TypedCount(std::int32_t count) {
   return static_cast<std::size_t>(std::max<std::int32_t>(count, 0));
 }
 
-std::string_view FirstBytes(std::string_view code, std::int32_t count) {
-  return code.substr(0, TypedCount(count));
-}
-
-// RaceCode(table, ch) without copying a stored code: `storage` holds the code of a one-byte
-// character.
-std::string_view RaceCodeView(const CodeIndex& table, std::string_view ch, GbkText& storage) {
-  if (ch.size() == 2) return table.CodeOf(ch);
-  storage = RaceCode(table, ch);
-  return storage;
-}
-
 // The code-length class of a code (0 one-code … 4 five-code), or -1 for an empty code.
 int CodeLengthClass(std::string_view code) {
   if (code.empty()) return -1;
@@ -58,28 +46,40 @@ int CodeLengthClass(std::string_view code) {
   return 4;
 }
 
-// What a whole race adds to one side: its ticks, and the bytes of its typed list and of its
+// What a whole race adds to one side: its ticks, and the items of its typed list and of its
 // code-length lists, so that each list is allocated once.
 struct SideTotals {
   std::int64_t ticks = 0;
-  std::size_t typedBytes = 0;
-  std::array<std::size_t, 5> classBytes{};
+  std::size_t typedItems = 0;
+  std::array<std::size_t, 5> classItems{};
 
-  void AddRaceChar(const CodeIndex& table, std::string_view ch) {
-    GbkText storage;
-    const std::string_view code = RaceCodeView(table, ch, storage);
+  void AddRaceChar(SideCodes& codes, std::string_view ch) {
+    const std::string_view code = codes.book()->Code(codes.IdOf(ch));
     ticks += static_cast<std::int64_t>(code.size());
     if (code.empty()) return;
-    const std::size_t entry = ch.size() + 1 + code.size() + kBar.size();
-    typedBytes += entry;
-    if (ch.size() == 2) classBytes[static_cast<std::size_t>(CodeLengthClass(code))] += entry;
+    typedItems += 1;
+    if (ch.size() == 2) classItems[static_cast<std::size_t>(CodeLengthClass(code))] += 1;
   }
   void Reserve(const ContestantSide& side) const {
-    side.typedList.reserve(typedBytes);
-    for (std::size_t i = 0; i < classBytes.size(); ++i)
-      side.classLists[i]->reserve(classBytes[i]);
+    side.typedList.reserve(typedItems);
+    for (std::size_t i = 0; i < classItems.size(); ++i)
+      side.classLists[i]->reserve(classItems[i]);
   }
 };
+
+// Appends the side's current pair to one of its lists. A list that a handler emptied in the
+// middle of the race refers to the side's book again.
+void AppendCurrent(CodeList& list, const SideCodes& codes) {
+  if (list.book() != codes.book()) {
+    if (list.empty()) {
+      list = CodeList(codes.book());
+    } else {
+      list.push_back(codes.book()->Character(codes.current), codes.book()->Code(codes.current));
+      return;
+    }
+  }
+  list.push_back(codes.current);
+}
 
 bool EndsInSelectionDigit(std::string_view code) {
   return !code.empty() && code.back() >= '1' && code.back() <= '9';
@@ -94,8 +94,10 @@ void WriteSelectRate(const ContestantSide& side, RaceView& view) {
 
 // Sets aside the characters either table lacks, fills raceChars and adds up what each side will
 // type.
-void ScanArticle(SessionState& s, RaceView& view, const CodeIndex& championTable,
-                 const CodeIndex& challengerTable, SideTotals& champion, SideTotals& challenger) {
+void ScanArticle(SessionState& s, RaceView& view, SideCodes& championCodes,
+                 SideCodes& challengerCodes, SideTotals& champion, SideTotals& challenger) {
+  const CodeIndex& championTable = championCodes.table();
+  const CodeIndex& challengerTable = challengerCodes.table();
   std::int64_t& championTicks = champion.ticks;
   std::int64_t& challengerTicks = challenger.ticks;
   const std::string_view article = s.articleText;
@@ -128,9 +130,9 @@ void ScanArticle(SessionState& s, RaceView& view, const CodeIndex& championTable
     } else {
       s.raceChars.push_back(ch);
       s.raceText += ch;
-      // Only the lengths count here; the clock looks every code up again as it types it.
-      champion.AddRaceChar(championTable, ch);
-      challenger.AddRaceChar(challengerTable, ch);
+      // Each side's code of a character is looked up once; the clock finds it again by character.
+      champion.AddRaceChar(championCodes, ch);
+      challenger.AddRaceChar(challengerCodes, ch);
     }
     pos += width;
   }
@@ -190,6 +192,23 @@ GbkText NormaliseArticle(std::string_view article, std::vector<std::size_t>* rem
   return out;
 }
 
+SideCodes::SideCodes(const CodeIndex& table)
+    : table_(table), book_(std::make_shared<CodeBook>()), ids_(256 + 65536, 0) {}
+
+std::uint32_t SideCodes::IdOf(std::string_view ch) {
+  const std::size_t slot =
+      ch.size() == 1 ? static_cast<unsigned char>(ch[0])
+                     : 256 + (static_cast<std::size_t>(static_cast<unsigned char>(ch[0])) << 8) +
+                           static_cast<unsigned char>(ch[1]);
+  std::uint32_t& known = ids_[slot];
+  if (known == 0) {
+    // A two-byte character's race code is its stored code, read where it stands.
+    known = 1 + (ch.size() == 2 ? book_->Add(ch, table_.CodeOf(ch))
+                                : book_->Add(ch, RaceCode(table_, ch)));
+  }
+  return known - 1;
+}
+
 std::shared_ptr<const CodeIndex> IndexForTable(const GbkText& table) {
   // The two contestants' tables of the open arena; a race over the same tables reuses them.
   static std::array<std::shared_ptr<const CodeIndex>, 2> cache;
@@ -203,10 +222,10 @@ std::shared_ptr<const CodeIndex> IndexForTable(const GbkText& table) {
   return made;
 }
 
-ContestantSide ChampionSide(SessionState& s, const CodeIndex& championTable) {
+ContestantSide ChampionSide(SessionState& s, SideCodes& championCodes) {
   return ContestantSide{
       Side::kChampion,
-      championTable,
+      championCodes,
       s.championIndex,
       s.championCode,
       s.championKeysInChar,
@@ -227,10 +246,10 @@ ContestantSide ChampionSide(SessionState& s, const CodeIndex& championTable) {
       s.challengerIndex};
 }
 
-ContestantSide ChallengerSide(SessionState& s, const CodeIndex& challengerTable) {
+ContestantSide ChallengerSide(SessionState& s, SideCodes& challengerCodes) {
   return ContestantSide{
       Side::kChallenger,
-      challengerTable,
+      challengerCodes,
       s.challengerIndex,
       s.challengerCode,
       s.challengerKeysInChar,
@@ -253,26 +272,8 @@ ContestantSide ChallengerSide(SessionState& s, const CodeIndex& challengerTable)
 
 void ResetRaceState(SessionState& s, RaceView& view) {
   view.CloseStatsWindows();
-  for (GbkText* text : {&s.articleText,
-                        &s.championCode,
-                        &s.championSelectText,
-                        &s.championTypedList,
-                        &s.challengerCode,
-                        &s.challengerSelectText,
-                        &s.challengerTypedList,
-                        &s.championMissingText,
-                        &s.challengerMissingText,
-                        &s.raceText,
-                        &s.championOneCodeList,
-                        &s.championTwoCodeList,
-                        &s.championThreeCodeList,
-                        &s.championFourCodeList,
-                        &s.championFiveCodeList,
-                        &s.challengerOneCodeList,
-                        &s.challengerTwoCodeList,
-                        &s.challengerThreeCodeList,
-                        &s.challengerFourCodeList,
-                        &s.challengerFiveCodeList}) {
+  for (GbkText* text : {&s.articleText, &s.championSelectText, &s.challengerSelectText,
+                        &s.championMissingText, &s.challengerMissingText, &s.raceText}) {
     text->clear();
   }
   for (std::int32_t* value :
@@ -300,6 +301,16 @@ void ResetRaceState(SessionState& s, RaceView& view) {
     view.SetBoxText(Side::kChampion, box, "");
     view.SetBoxText(Side::kChallenger, box, "");
   }
+  // The lists let go of their books (a view keeps the book of the code its key box shows).
+  s.championCode = {};
+  s.challengerCode = {};
+  for (CodeList* list :
+       {&s.championTypedList, &s.championOneCodeList, &s.championTwoCodeList,
+        &s.championThreeCodeList, &s.championFourCodeList, &s.championFiveCodeList,
+        &s.challengerTypedList, &s.challengerOneCodeList, &s.challengerTwoCodeList,
+        &s.challengerThreeCodeList, &s.challengerFourCodeList, &s.challengerFiveCodeList}) {
+    list->clear();
+  }
 }
 
 bool StartRace(SessionState& s, RaceView& view, std::string_view article, RaceKeyRecord* record) {
@@ -326,9 +337,11 @@ bool StartRaceOnTables(SessionState& s, RaceView& view, std::string_view article
   view.SetBoxText(Side::kChampion, ResultBox::kTypedArticle, "");
   s.raceChars.clear();
 
+  SideCodes championCodes(championTable);
+  SideCodes challengerCodes(challengerTable);
   SideTotals championTotals;
   SideTotals challengerTotals;
-  ScanArticle(s, view, championTable, challengerTable, championTotals, challengerTotals);
+  ScanArticle(s, view, championCodes, challengerCodes, championTotals, challengerTotals);
   const std::int64_t ticks = std::max(championTotals.ticks, challengerTotals.ticks);
   if (ticks > kMaxTicks) {
     // Each side presses at most `ticks` keys and reaches at most index ticks + 1.
@@ -340,42 +353,64 @@ bool StartRaceOnTables(SessionState& s, RaceView& view, std::string_view article
 
   s.championIndex = 1;
   s.challengerIndex = 1;
+  for (CodeList* list :
+       {&s.championTypedList, &s.championOneCodeList, &s.championTwoCodeList,
+        &s.championThreeCodeList, &s.championFourCodeList, &s.championFiveCodeList}) {
+    *list = CodeList(championCodes.book());
+  }
+  for (CodeList* list :
+       {&s.challengerTypedList, &s.challengerOneCodeList, &s.challengerTwoCodeList,
+        &s.challengerThreeCodeList, &s.challengerFourCodeList, &s.challengerFiveCodeList}) {
+    *list = CodeList(challengerCodes.book());
+  }
   if (!s.raceChars.empty()) {
     const GbkText first = s.raceChars.front();
-    s.championCode = RaceCode(championTable, first);
-    s.challengerCode = RaceCode(challengerTable, first);
+    championCodes.current = championCodes.IdOf(first);
+    challengerCodes.current = challengerCodes.IdOf(first);
+    s.championCode = championCodes.book()->Code(championCodes.current);
+    s.challengerCode = challengerCodes.book()->Code(challengerCodes.current);
   }
-  view.SetKeysCode(Side::kChampion, s.championCode);
-  view.SetKeysCode(Side::kChallenger, s.challengerCode);
-  championTotals.Reserve(ChampionSide(s, championTable));
-  challengerTotals.Reserve(ChallengerSide(s, challengerTable));
+  view.SetKeysCode(Side::kChampion, s.championCode, championCodes.book());
+  view.SetKeysCode(Side::kChallenger, s.challengerCode, challengerCodes.book());
+  championTotals.Reserve(ChampionSide(s, championCodes));
+  challengerTotals.Reserve(ChallengerSide(s, challengerCodes));
   s.championKeysInChar = 0;
   s.challengerKeysInChar = 0;
-  RunRaceClock(s, view, championTable, challengerTable, ticks, record);
+  RunRaceClock(s, view, championCodes, challengerCodes, ticks, record);
   return true;
 }
 
-void RunRaceClock(SessionState& s, RaceView& view, const CodeIndex& championTable,
-                  const CodeIndex& challengerTable, std::int64_t ticks, RaceKeyRecord* record) {
+void RunRaceClock(SessionState& s, RaceView& view, SideCodes& championCodes,
+                  SideCodes& challengerCodes, std::int64_t ticks, RaceKeyRecord* record) {
   view.SetPrecheckVisible(false);
   view.SetStatusText(RacingStatus());
-  const ContestantSide champion = ChampionSide(s, championTable);
-  const ContestantSide challenger = ChallengerSide(s, challengerTable);
-  // A tick's key goes to the character the side is typing when it presses it.
-  const auto tick = [&](const ContestantSide& side, BlockKeys* keys) {
-    if (keys == nullptr) return ScoreTick(s, side, view);
+  const ContestantSide champion = ChampionSide(s, championCodes);
+  const ContestantSide challenger = ChallengerSide(s, challengerCodes);
+  // A run of `keys` ticks: every key goes to the character the side is typing when it presses
+  // it, and a run never goes past the end of that character.
+  const auto run = [&](const ContestantSide& side, BlockKeys* charged, std::int32_t keys) {
+    if (charged == nullptr) return ScoreKeys(s, side, view, keys);
     const std::int64_t index = side.index;
     const std::int64_t before = side.keyCount;
-    ScoreTick(s, side, view);
-    if (side.keyCount > before) keys->AddTo(index - 1, side.keyCount - before);
+    ScoreKeys(s, side, view, keys);
+    if (side.keyCount > before) charged->AddTo(index - 1, side.keyCount - before);
   };
+  const auto tick = [&](const ContestantSide& side, BlockKeys* keys) { run(side, keys, 1); };
   BlockKeys* championKeys = record != nullptr ? &record->champion : nullptr;
   BlockKeys* challengerKeys = record != nullptr ? &record->challenger : nullptr;
   if (ClampedRateIndex(view.RateIndex()) == kFastRateIndex) {
-    for (std::int64_t t = 0; t < ticks; ++t) {
+    // Between two characters' ends nothing is shown but the last figures, so the clock jumps
+    // from one end to the next; the stop request is read before every step as before every tick.
+    for (std::int64_t t = 0; t < ticks;) {
       if (StopRequested(s, view)) break;
-      tick(champion, championKeys);
-      tick(challenger, challengerKeys);
+      std::int64_t step = ticks - t;
+      const auto count = static_cast<std::int64_t>(s.raceChars.size());
+      for (const ContestantSide* side : {&champion, &challenger}) {
+        if (side->index <= count) step = std::min(step, KeysToFinish(*side));
+      }
+      run(champion, championKeys, static_cast<std::int32_t>(step));
+      run(challenger, challengerKeys, static_cast<std::int32_t>(step));
+      t += step;
     }
   } else {
     for (std::int64_t t = 0; t < ticks; ++t) {
@@ -398,12 +433,21 @@ void RunRaceClock(SessionState& s, RaceView& view, const CodeIndex& championTabl
 }
 
 void ScoreTick(SessionState& s, const ContestantSide& side, RaceView& view) {
+  ScoreKeys(s, side, view, 1);
+}
+
+std::int64_t KeysToFinish(const ContestantSide& side) {
+  return std::max<std::int64_t>(
+      1, static_cast<std::int64_t>(side.code.size()) - std::int64_t{side.keysInChar});
+}
+
+void ScoreKeys(SessionState& s, const ContestantSide& side, RaceView& view, std::int32_t keys) {
   const auto count = static_cast<std::int64_t>(s.raceChars.size());
   side.codeLength = static_cast<std::int32_t>(side.code.size());
   const bool typing = side.index <= count;
   if (typing) {
-    side.keyCount += 1;
-    side.keysInChar += 1;
+    side.keyCount += keys;
+    side.keysInChar += keys;
     view.SetBoxText(side.side, ResultBox::kKeyCount, FormatInt(side.keyCount));
     view.SetBoxText(side.side, ResultBox::kKeysPerChar,
                     FormatHundredths(RoundedHundredths(side.keyCount, side.index)));
@@ -419,10 +463,11 @@ void ScoreTick(SessionState& s, const ContestantSide& side, RaceView& view) {
   if (side.index > static_cast<std::int64_t>(s.raceChars.size())) return;
 
   const GbkText c = s.raceChars[static_cast<std::size_t>(side.index - 1)];
-  const GbkText code = side.code;
+  // A view into the side's book, which the side holds to the race's end.
+  const std::string_view code = side.code;
   if (!code.empty()) {
     view.AppendBoxText(side.side, ResultBox::kTypedArticle, c);
-    side.typedList.append(c).append(" ").append(code).append(kBar);
+    AppendCurrent(side.typedList, side.codes);
   }
   WriteSelectRate(side, view);
   if (c.size() == 1) {
@@ -441,9 +486,7 @@ void ScoreTick(SessionState& s, const ContestantSide& side, RaceView& view) {
     view.SetMarked(side.selectButton, true);
     if (side.side == Side::kChampion) view.Yield();
   }
-  GbkText keys(FirstBytes(code, side.keysInChar));
-  keys.append(" ").append(c);
-  view.SetBoxText(side.side, ResultBox::kKeys, keys);
+  view.SetKeysDone(side.side, TypedCount(side.keysInChar), c);
   side.keysInChar = 0;
   side.index += 1;
 
@@ -453,14 +496,17 @@ void ScoreTick(SessionState& s, const ContestantSide& side, RaceView& view) {
     return;
   }
   const GbkText next = s.raceChars[static_cast<std::size_t>(side.index - 1)];
-  GbkText lookedUp = LookupCode(side.table, next);
+  side.codes.current = side.codes.IdOf(next);
   if (side.side == Side::kChampion) view.Yield();
-  side.code = ApplyRaceCodeRules(side.table, next, std::move(lookedUp));
-  view.SetKeysCode(side.side, side.code);
+  side.code = side.codes.book()->Code(side.codes.current);
+  view.SetKeysCode(side.side, side.code, side.codes.book());
   if (next.size() == 1) side.keysInChar = 1;
 }
 
-void ClassifyCodeLength(const ContestantSide& side, std::string_view c, RaceView& view) {
+void ClassifyCodeLength(const ContestantSide& side, std::string_view /*c: the side's current
+                                                                       pair holds it*/
+                        ,
+                        RaceView& view) {
   const std::string_view code = side.code;
   const int cls = CodeLengthClass(code);
   if (cls < 0) return;
@@ -469,7 +515,7 @@ void ClassifyCodeLength(const ContestantSide& side, std::string_view c, RaceView
                                                       ResultBox::kThreeCode, ResultBox::kFourCode,
                                                       ResultBox::kFiveCode};
   view.SetBoxText(side.side, kBoxes[cls], FormatInt(*side.classCounts[cls]));
-  side.classLists[cls]->append(c).append(" ").append(code).append(kBar);
+  AppendCurrent(*side.classLists[cls], side.codes);
 }
 
 }  // namespace xuanshu

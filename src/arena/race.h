@@ -43,12 +43,34 @@ GbkText FoldFullWidth(std::string_view ch);
 // The index of a table text, built once and kept for the next races over the same table.
 std::shared_ptr<const CodeIndex> IndexForTable(const GbkText& table);
 
+// The codes one side types in a race, each looked up once: the book its lists share and, by
+// character, the number of the character's pair (character, race code) in it. The book lives
+// as long as any list refers to it; the texts it gives stay valid that long.
+class SideCodes {
+ public:
+  explicit SideCodes(const CodeIndex& table);
+
+  // The pair of the race character `ch` and its race code (RaceCode), added when first met.
+  std::uint32_t IdOf(std::string_view ch);
+  const CodeIndex& table() const { return table_; }
+  const std::shared_ptr<CodeBook>& book() const { return book_; }
+
+  // The pair the side is typing.
+  std::uint32_t current = 0;
+
+ private:
+  const CodeIndex& table_;
+  std::shared_ptr<CodeBook> book_;
+  // By character (0..255 one byte, 256.. two bytes by their value): pair number + 1, 0 unknown.
+  std::vector<std::uint32_t> ids_;
+};
+
 // The fields and controls of one contestant, so that one procedure scores both.
 struct ContestantSide {
   Side side;
-  const CodeIndex& table;
+  SideCodes& codes;
   std::int32_t& index;
-  GbkText& code;
+  std::string_view& code;
   std::int32_t& keysInChar;
   std::int32_t& codeLength;
   std::int32_t& keyCount;
@@ -58,8 +80,8 @@ struct ContestantSide {
   std::int32_t& asciiCount;
   // One-code … five-code.
   std::array<std::int32_t*, 5> classCounts;
-  std::array<GbkText*, 5> classLists;
-  GbkText& typedList;
+  std::array<CodeList*, 5> classLists;
+  CodeList& typedList;
   GbkText& selectText;
   TextList& selectChars;
   MarkButton selectButton;
@@ -67,8 +89,8 @@ struct ContestantSide {
   const std::int32_t& otherIndex;
 };
 
-ContestantSide ChampionSide(SessionState& s, const CodeIndex& championTable);
-ContestantSide ChallengerSide(SessionState& s, const CodeIndex& challengerTable);
+ContestantSide ChampionSide(SessionState& s, SideCodes& championCodes);
+ContestantSide ChallengerSide(SessionState& s, SideCodes& challengerCodes);
 
 // Starts a race over `article` (GBK, line breaks as CR LF, as PrepareArticle gives it) and runs
 // it to its end. With an empty article it only resets the race state and results. A race whose
@@ -88,13 +110,21 @@ bool StartRaceOnTables(SessionState& s, RaceView& view, std::string_view article
 void ResetRaceState(SessionState& s, RaceView& view);
 
 // Runs the clock for `ticks` ticks and ends the race (also after a stop request); `record` (when
-// given) gets the keys of each race character.
-void RunRaceClock(SessionState& s, RaceView& view, const CodeIndex& championTable,
-                  const CodeIndex& challengerTable, std::int64_t ticks,
-                  RaceKeyRecord* record = nullptr);
+// given) gets the keys of each race character. At "快", where nothing is shown between ticks, the
+// clock moves in steps: each step runs up to the tick at which the first typing side finishes its
+// character, so a step costs the same whatever the length of the codes.
+void RunRaceClock(SessionState& s, RaceView& view, SideCodes& championCodes,
+                  SideCodes& challengerCodes, std::int64_t ticks, RaceKeyRecord* record = nullptr);
 
 // One side's work for one tick.
 void ScoreTick(SessionState& s, const ContestantSide& side, RaceView& view);
+
+// One side's work for `keys` ticks in a row (1 ≤ keys), all charged to the character the side is
+// typing: never more than the keys that finish it (KeysToFinish) while the side is typing.
+void ScoreKeys(SessionState& s, const ContestantSide& side, RaceView& view, std::int32_t keys);
+
+// The ticks after which the side finishes the character it is typing (at least 1).
+std::int64_t KeysToFinish(const ContestantSide& side);
 
 // Files the just-completed two-byte character `c` into the side's code-length class.
 void ClassifyCodeLength(const ContestantSide& side, std::string_view c, RaceView& view);

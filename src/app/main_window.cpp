@@ -13,7 +13,7 @@
 #include "app/challenger_window.h"
 #include "app/roster.h"
 #include "app/session_state.h"
-#include "arena/typing_model_dialog.h"
+#include "arena/typing_model_window.h"
 #include "platform/files.h"
 #include "registration/registration_window.h"
 #include "tournament/tournament_window.h"

@@ -22,7 +22,7 @@
 
 #include "app/main_window.h"
 #include "app/session_state.h"
-#include "arena/typing_model_dialog.h"
+#include "arena/typing_model_window.h"
 #include "arena/word_table.h"
 #include "platform/files.h"
 #include "registration/entry_file.h"

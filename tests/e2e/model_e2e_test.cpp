@@ -2,7 +2,7 @@
 // (仓颉5 of scim-tables-zh as `space`, 五笔 of openvanilla-imgeneric-data-zh-cn as `unique`, 郑码
 // as `auto=4,topup`) and raced over real prose with `race --json`: the keys must equal what the
 // commit rules give when every typed code is rewritten here, by a computation of its own, and
-// everything but the keys must be what the spec's race gives.
+// everything but the keys must be what the race under `spec` gives.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -181,7 +181,7 @@ class ModelEndToEnd : public ::testing::Test {
 };
 
 // One side under `model` against the same side's spec race: the typed codes are the rewritten
-// ones and the keys their sum; everything the model does not touch is the spec race's.
+// ones and the keys their sum; everything the model does not touch is the race's under `spec`.
 void CheckSide(const JsonValue& side, const JsonValue& specSide, const std::string& model,
                const fs::path& folder, const std::string& raceText) {
   const std::string name = side["name"].string;

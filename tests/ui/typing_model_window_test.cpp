@@ -19,7 +19,7 @@
 #include "app/roster.h"
 #include "app/session_state.h"
 #include "arena/arena_window.h"
-#include "arena/typing_model_dialog.h"
+#include "arena/typing_model_window.h"
 #include "platform/files.h"
 #include "registration/registration_window.h"
 #include "tournament/tournament_window.h"

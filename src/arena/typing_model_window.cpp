@@ -1,4 +1,4 @@
-#include "arena/typing_model_dialog.h"
+#include "arena/typing_model_window.h"
 
 #include <QCheckBox>
 #include <QComboBox>

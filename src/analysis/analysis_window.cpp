@@ -138,12 +138,7 @@ AnalysisWindow::AnalysisWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
   left->addWidget(article_, 3);
   auto* runRow = new QHBoxLayout;
   runRow->addWidget(new QLabel(ui::Tr("速度："), this));
-  rate_ = new QComboBox(this);
-  rate_->setObjectName(ui::Tr("速度框"));
-  for (int i = 1; i <= 13; ++i)
-    rate_->addItem(QString::number(i));
-  rate_->addItem(ui::Tr("快"));
-  rate_->setCurrentIndex(kFastRateIndex);
+  rate_ = ui::RateSelector(this);
   runRow->addWidget(rate_);
   words_ = new QCheckBox(ui::Tr("按词组"), this);
   words_->setObjectName(ui::Tr("按词组"));

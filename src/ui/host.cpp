@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QDesktopServices>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -14,6 +15,8 @@
 #include <cstdlib>
 
 #include "app/session_state.h"
+#include "arena/race_view.h"
+#include "ui/text_convert.h"
 
 namespace xuanshu::ui {
 
@@ -102,6 +105,16 @@ void SetTightText(QLabel* label, const QString& text) {
       QStringLiteral("<p style=\"margin:0; line-height:%1px; -qt-line-height-type:fixed\">%2</p>")
           .arg(info.pixelSize() + 1)
           .arg(text.toHtmlEscaped().replace(QStringLiteral(" "), QStringLiteral("&nbsp;"))));
+}
+
+QComboBox* RateSelector(QWidget* parent) {
+  auto* rate = new QComboBox(parent);
+  rate->setObjectName(Tr("速度框"));
+  for (int i = 1; i <= 13; ++i)
+    rate->addItem(QString::number(i));
+  rate->addItem(Tr("快"));
+  rate->setCurrentIndex(kFastRateIndex);
+  return rate;
 }
 
 }  // namespace xuanshu::ui

@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 
+class QComboBox;
 class QLabel;
 class QWidget;
 
@@ -52,6 +53,10 @@ void EndProcess(int status);
 
 // The font the layouts were drawn for: a 9-point CJK face.
 QFont FormFont();
+
+// The rate selector of the tournament and analysis windows ("速度框"): "1" … "13" and "快", with
+// "快" chosen.
+QComboBox* RateSelector(QWidget* parent);
 
 // Gives `widget` the point size `points` (keeping its face).
 void ApplyPointSize(QWidget* widget, int points);

@@ -18,6 +18,7 @@
 
 #include "analysis/keyboard_model.h"
 #include "app/text_list.h"
+#include "arena/typing_model.h"
 #include "stats/key_time_table.h"
 #include "text/gbk.h"
 
@@ -137,6 +138,7 @@ struct DrillDown {
 
 struct EntryAnalysis {
   GbkText name;
+  TypingModel model;  // how the entry was typed
   std::int32_t raceCharTotal = 0;
   std::int64_t characters = 0;  // C
   std::int64_t keys = 0;

@@ -22,7 +22,7 @@ std::string Percent(std::int64_t hundredths) {
 }
 
 std::string NameOf(const EntryAnalysis& a) {
-  return GbkToUtf8(a.name);
+  return GbkToUtf8(NameWithModel(a.name, a.model));
 }
 
 std::string TierLabel(int tier) {

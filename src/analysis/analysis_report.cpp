@@ -32,7 +32,7 @@ GbkText AnalysisTable(const AnalysisResult& r) {
       row.push_back(cell(a));
     rows.push_back(std::move(row));
   };
-  add("方案", [](const EntryAnalysis& a) { return a.name; });
+  add("方案", [](const EntryAnalysis& a) { return NameWithModel(a.name, a.model); });
   add("字数", [](const EntryAnalysis& a) { return GbkText(FormatInt(a.characters)); });
   add("按键", [](const EntryAnalysis& a) { return GbkText(FormatInt(a.keys)); });
   add("平均每字", [](const EntryAnalysis& a) { return GbkText(FormatHundredths(a.keysPerChar)); });

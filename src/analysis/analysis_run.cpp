@@ -14,13 +14,15 @@ namespace xuanshu {
 
 EntryAnalysis AnalyzeSoloRace(const GbkText& name, const SessionState& s, const CodeIndex& table,
                               const WordIndex* words, bool useWords, std::string_view article,
-                              int keysPerSecond, const KeyPairCosts& costs) {
+                              int keysPerSecond, const KeyPairCosts& costs,
+                              const SideTyping& typing) {
   // The one place that reads the race's typed list.
   const std::string_view charTypedList = s.championTypedList;
   GbkText wordTypedList;
   if (useWords && words != nullptr) {
     wordTypedList =
-        std::move(WordRace(table, table, words, words, article, keysPerSecond).champion.typedList);
+        std::move(WordRace(table, table, words, words, article, keysPerSecond, typing, typing)
+                      .champion.typedList);
   }
   AnalysisSource source;
   source.stream = useWords && words != nullptr ? std::string_view(wordTypedList) : charTypedList;
@@ -29,6 +31,7 @@ EntryAnalysis AnalyzeSoloRace(const GbkText& name, const SessionState& s, const 
   source.raceCharTotal = s.raceCharTotal;
   source.table = &table;
   EntryAnalysis analysis = AnalyzeStream(name, source, costs);
+  analysis.model = typing.model;
   analysis.words = useWords;
   analysis.wordTable = useWords && words != nullptr;
   return analysis;
@@ -57,11 +60,13 @@ AnalysisResult RunAnalysis(const std::vector<TournamentEntry>& entries, std::str
       return result;
     }
     const TournamentEntry& entry = entries[i];
+    const EntryTyping typing = TypingOf(entry);
     const CodeIndex table(entry.table);
-    const EntryProfile entryProfile(table, profile);
+    const EntryProfile entryProfile(table, profile, typing.typing);
     SessionState s;
     SoloResult solo;
-    switch (RunSoloRace(s, solo, profile, entryProfile, table, article, raceOptions)) {
+    switch (RunSoloRace(s, solo, profile, entryProfile, table, article, raceOptions, nullptr,
+                        nullptr, typing.typing)) {
       case SoloOutcome::kDone:
         break;
       case SoloOutcome::kCancelled:
@@ -74,7 +79,7 @@ AnalysisResult RunAnalysis(const std::vector<TournamentEntry>& entries, std::str
     std::unique_ptr<WordIndex> words;
     if (options.words && entry.words) words = std::make_unique<WordIndex>(*entry.words);
     result.entries.push_back(AnalyzeSoloRace(entry.name, s, table, words.get(), options.words,
-                                             article, result.keysPerSecond, costs));
+                                             article, result.keysPerSecond, costs, typing.typing));
     const EquivalentFigures& eq = result.entries.back().equivalents;
     if (!eq.available && result.keytimeProblem.empty()) result.keytimeProblem = eq.problem;
     if (options.progress) options.progress(i + 1, entries.size());

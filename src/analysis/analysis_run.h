@@ -45,15 +45,17 @@ struct AnalysisResult {
 };
 
 // The analysis of every entry over `article` (GBK, line breaks as CR LF, as PrepareArticle gives
-// it). An entry's `words` is used only with options.words.
+// it), each typed under its model. An entry's `words` is raced only with options.words (a model
+// that asks the table's key sequences reads them there either way).
 AnalysisResult RunAnalysis(const std::vector<TournamentEntry>& entries, std::string_view article,
                            const AnalysisOptions& options);
 
-// The analysis of the solo race just run into `s` (RunSoloRace): with `useWords` the stream is the
-// entry's word-aware race against itself over `article` at `keysPerSecond` (characters only when
-// `words` is null).
+// The analysis of the solo race just run into `s` (RunSoloRace, under `typing`): with `useWords`
+// the stream is the entry's word-aware race against itself over `article` at `keysPerSecond`
+// under the same typing (characters only when `words` is null).
 EntryAnalysis AnalyzeSoloRace(const GbkText& name, const SessionState& s, const CodeIndex& table,
                               const WordIndex* words, bool useWords, std::string_view article,
-                              int keysPerSecond, const KeyPairCosts& costs);
+                              int keysPerSecond, const KeyPairCosts& costs,
+                              const SideTyping& typing = {});
 
 }  // namespace xuanshu

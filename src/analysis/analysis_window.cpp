@@ -26,6 +26,7 @@
 #include "platform/layout.h"
 #include "text/number_format.h"
 #include "tournament/charts.h"
+#include "tournament/stored_entry.h"
 #include "ui/host.h"
 #include "ui/text_convert.h"
 
@@ -234,21 +235,15 @@ bool AnalysisWindow::Start() {
   for (int i = 0; i < entries_->count(); ++i) {
     const QListWidgetItem* item = entries_->item(i);
     if (item->checkState() != Qt::Checked) continue;
-    const GbkText name = ui::ToGbk(item->text());
-    const std::optional<std::string> table = TryReadWholeFile(EntryFilePath(name));
-    if (!table || !LooksLikeEntryTable(*table)) {
+    StoredEntry stored = ReadStoredEntry(ui::ToGbk(item->text()), words_->isChecked());
+    if (!stored.entry) {
       ui::ShowMessage(this,
                       ui::Tr("“") + item->text() + ui::Tr("”不是可用的参赛码表，请取消勾选。"));
       return false;
     }
-    TournamentEntry& entry = entries.emplace_back(name, *table);
-    if (words_->isChecked()) {
-      WordFile words = ReadWordFile(WordFilePathFor(EntryFilePath(name)), *table);
-      if (words.state == WordFileState::kUsable) {
-        entry.words = std::move(words.text);
-      } else {
-        withoutWords += (withoutWords.isEmpty() ? QString() : ui::Tr("、")) + item->text();
-      }
+    entries.push_back(std::move(*stored.entry));
+    if (stored.withoutWords) {
+      withoutWords += (withoutWords.isEmpty() ? QString() : ui::Tr("、")) + item->text();
     }
   }
   if (entries.empty()) {
@@ -377,7 +372,7 @@ void AnalysisWindow::ShowResult() {
     auto* column = new QWidget(results_);
     column->setObjectName(ui::Tr("方案") + QString::number(i + 1));
     auto* layout = new QVBoxLayout(column);
-    auto* title = new QLabel(ui::ToQString(a.name), column);
+    auto* title = new QLabel(ui::ToQString(NameWithModel(a.name, a.model)), column);
     QFont bold = title->font();
     bold.setBold(true);
     title->setFont(bold);

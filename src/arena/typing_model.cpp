@@ -114,11 +114,17 @@ std::string TypingModelText(const TypingModel& model) {
 
 EntryTyping MakeEntryTyping(const TypingModel& model, std::string_view entryTable,
                             const std::filesystem::path& entryFile) {
+  if (!model.NeedsKeySet()) return MakeEntryTypingFromText(model, entryTable, std::string_view());
+  const WordFile words = ReadWordFile(WordFilePathFor(entryFile), entryTable);
+  return MakeEntryTypingFromText(model, entryTable, words.text);
+}
+
+EntryTyping MakeEntryTypingFromText(const TypingModel& model, std::string_view entryTable,
+                                    std::string_view wordTable) {
   EntryTyping out;
   out.typing.model = model;
   if (model.NeedsKeySet()) {
-    const WordFile words = ReadWordFile(WordFilePathFor(entryFile), entryTable);
-    out.keys = std::make_unique<ModelKeySet>(entryTable, words.text);
+    out.keys = std::make_unique<ModelKeySet>(entryTable, wordTable);
     out.typing.keys = out.keys.get();
   }
   return out;

@@ -155,6 +155,9 @@ struct EntryTyping {
 };
 EntryTyping MakeEntryTyping(const TypingModel& model, std::string_view entryTable,
                             const std::filesystem::path& entryFile);
+// The same with the word table's text given (empty: no words).
+EntryTyping MakeEntryTypingFromText(const TypingModel& model, std::string_view entryTable,
+                                    std::string_view wordTable);
 
 // The name as reports show it: followed by the model in full-width brackets, "五笔（unique）",
 // when the model is not spec; the name alone otherwise. GBK.

@@ -116,6 +116,8 @@ void WriteAnalysisJson(JsonWriter& json, const EntryAnalysis& a) {
   json.BeginObject();
   json.Key("name");
   json.GbkString(a.name);
+  json.Key("model");
+  json.String(TypingModelText(a.model));
   json.Key("raceCharTotal");
   json.Int(a.raceCharTotal);
   json.Key("characters");

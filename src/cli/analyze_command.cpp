@@ -42,8 +42,9 @@ int RunAnalyzeCommand(std::vector<std::string> argv) {
     if (!LooksLikeEntryTable(entry->table)) {
       return Fail(arg + " is not an entry table (GBK text of characters and their codes)");
     }
-    TournamentEntry& added = entries.emplace_back(entry->name, entry->table);
-    if (race.words) added.words = LoadWordTable(entry->file, entry->name, entry->table);
+    TournamentEntry& added = entries.emplace_back(entry->name, entry->table, std::nullopt,
+                                                  race.model.value_or(entry->model));
+    added.words = EntryWordTable(entry->file, entry->name, entry->table, race.words, added.model);
   }
 
   ArticleDigest digest;

@@ -39,6 +39,14 @@ std::optional<GbkText> QuietWordTable(const fs::path& entryFile, std::string_vie
   return std::nullopt;
 }
 
+std::optional<GbkText> EntryWordTable(const std::filesystem::path& entryFile,
+                                      std::string_view gbkName, std::string_view entryText,
+                                      bool words, const TypingModel& model) {
+  if (words) return LoadWordTable(entryFile, gbkName, entryText);
+  if (model.NeedsKeySet()) return QuietWordTable(entryFile, entryText);
+  return std::nullopt;
+}
+
 WordRaceResult RunWordRace(const fs::path& championFile, const fs::path& challengerFile,
                            const SessionState& s, std::string_view article, int keysPerSecond,
                            RaceKeyRecord* keys, const RaceTyping& typing) {

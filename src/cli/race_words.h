@@ -37,6 +37,13 @@ std::optional<GbkText> LoadWordTable(const std::filesystem::path& entryFile,
 std::optional<GbkText> QuietWordTable(const std::filesystem::path& entryFile,
                                       std::string_view entryText);
 
+// The word table an entry of a tournament or an analysis carries: with `words` the usable one
+// (LoadWordTable, said when missing); otherwise, when `model` reads the table's key sequences,
+// quietly the usable one (they count there too); else nothing.
+std::optional<GbkText> EntryWordTable(const std::filesystem::path& entryFile,
+                                      std::string_view gbkName, std::string_view entryText,
+                                      bool words, const TypingModel& model);
+
 // The "words" object of one side's figures; the typed list only when `withTypedList`.
 void WriteWordFiguresObject(JsonWriter& json, const WordRaceFigures& f, bool withTypedList);
 

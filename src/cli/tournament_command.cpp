@@ -206,12 +206,7 @@ int RunTournamentCommand(std::vector<std::string> argv) {
     }
     TournamentEntry& added = entries.emplace_back(entry->name, entry->table, std::nullopt,
                                                   race.model.value_or(entry->model));
-    if (race.words) {
-      added.words = LoadWordTable(entry->file, entry->name, entry->table);
-    } else if (added.model.NeedsKeySet()) {
-      // The model reads the words' key sequences too.
-      added.words = QuietWordTable(entry->file, entry->table);
-    }
+    added.words = EntryWordTable(entry->file, entry->name, entry->table, race.words, added.model);
   }
   if (entries.size() < 2) return UsageError("tournament needs at least two different entries");
   std::cerr << duplicateLines;

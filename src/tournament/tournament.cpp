@@ -91,6 +91,11 @@ std::optional<std::size_t> WinnerOf(const PairResult& race, bool byWords) {
 
 }  // namespace
 
+EntryTyping TypingOf(const TournamentEntry& entry) {
+  return MakeEntryTypingFromText(entry.model, entry.table,
+                                 entry.words ? std::string_view(*entry.words) : std::string_view());
+}
+
 SoloOutcome RunSoloRace(SessionState& s, SoloResult& solo, const ArticleProfile& profile,
                         const EntryProfile& entry, const CodeIndex& table, std::string_view article,
                         const TournamentOptions& options, bool* shortcut, RaceKeyRecord* record,
@@ -227,8 +232,8 @@ TournamentResult RunTournament(const std::vector<TournamentEntry>& entries,
   std::vector<std::unique_ptr<WordIndex>> words(n);
   std::vector<WordRaceEntry> wordEntries;
   // Each entry's model, with the key set of its table when the model asks it.
-  std::vector<std::unique_ptr<ModelKeySet>> keySets(n);
-  std::vector<SideTyping> typings(n);
+  std::vector<EntryTyping> typings;
+  typings.reserve(n);
   indexes.reserve(n);
   profiles.reserve(n);
   for (const TournamentEntry& entry : entries) {
@@ -237,18 +242,14 @@ TournamentResult RunTournament(const std::vector<TournamentEntry>& entries,
       return result;
     }
     const std::size_t e = indexes.size();
-    typings[e].model = entry.model;
-    if (entry.model.NeedsKeySet()) {
-      keySets[e] = std::make_unique<ModelKeySet>(entry.table, entry.words.value_or(GbkText()));
-      typings[e].keys = keySets[e].get();
-    }
+    const SideTyping& typing = typings.emplace_back(TypingOf(entry)).typing;
     indexes.push_back(std::make_unique<CodeIndex>(entry.table));
-    profiles.emplace_back(*indexes.back(), profile, typings[e]);
+    profiles.emplace_back(*indexes.back(), profile, typing);
     if (options.words) {
       std::unique_ptr<WordIndex>& index = words[e];
       if (entry.words) index = std::make_unique<WordIndex>(*entry.words);
       wordEntries.emplace_back(*wordArticle, *indexes.back(), index.get(),
-                               options.confidence.has_value(), typings[e]);
+                               options.confidence.has_value(), typing);
     }
   }
 
@@ -279,7 +280,7 @@ TournamentResult RunTournament(const std::vector<TournamentEntry>& entries,
       bool shortcut = false;
       RaceKeyRecord record(block);
       switch (RunSoloRace(s, solo, profile, profiles[i], *indexes[i], article, options, &shortcut,
-                          confidence && !options.words ? &record : nullptr, typings[i])) {
+                          confidence && !options.words ? &record : nullptr, typings[i].typing)) {
         case SoloOutcome::kDone:
           break;
         case SoloOutcome::kCancelled:
@@ -305,7 +306,7 @@ TournamentResult RunTournament(const std::vector<TournamentEntry>& entries,
       if (costs) {
         solo.analysis = std::make_shared<const EntryAnalysis>(
             AnalyzeSoloRace(entries[i].name, s, *indexes[i], words[i].get(), options.words, article,
-                            result.keysPerSecond, *costs));
+                            result.keysPerSecond, *costs, typings[i].typing));
       }
       result.solos.push_back(std::move(solo));
       step();
@@ -330,7 +331,7 @@ TournamentResult RunTournament(const std::vector<TournamentEntry>& entries,
           RaceKeyRecord record(block);
           RealRace(s, view, *indexes[i], *indexes[j], article, rateIndex,
                    confidence && !options.words ? &record : nullptr,
-                   RaceTyping{typings[i], typings[j]});
+                   RaceTyping{typings[i].typing, typings[j].typing});
           if (IsCancelled(options)) throw Cancelled{};
           if (confidence && !options.words) {
             pairKeys.push_back({std::move(record.champion), std::move(record.challenger)});

@@ -48,6 +48,10 @@ struct TournamentEntry {
   TypingModel model;
 };
 
+// How `entry` is typed: its model, with the key set of its table and word table when the model
+// asks it.
+EntryTyping TypingOf(const TournamentEntry& entry);
+
 // One side's figures after a race.
 struct RaceFigures {
   std::int32_t keyCount = 0;

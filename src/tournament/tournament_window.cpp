@@ -27,6 +27,7 @@
 #include "text/number_format.h"
 #include "text/sha256.h"
 #include "tournament/charts.h"
+#include "tournament/stored_entry.h"
 #include "tournament/tournament_report.h"
 #include "ui/application.h"
 #include "ui/host.h"
@@ -193,23 +194,15 @@ bool TournamentWindow::Start() {
   for (int i = 0; i < entries_->count(); ++i) {
     const QListWidgetItem* item = entries_->item(i);
     if (item->checkState() != Qt::Checked) continue;
-    const GbkText name = ui::ToGbk(item->text());
-    const std::optional<std::string> table = TryReadWholeFile(EntryFilePath(name));
-    if (!table || !LooksLikeEntryTable(*table)) {
+    StoredEntry stored = ReadStoredEntry(ui::ToGbk(item->text()), words_->isChecked());
+    if (!stored.entry) {
       ui::ShowMessage(this,
                       ui::Tr("“") + item->text() + ui::Tr("”不是可用的参赛码表，请取消勾选。"));
       return false;
     }
-    TournamentEntry& entry = entries.emplace_back(name, *table);
-    // Each entry is typed under the model stored beside it (a malformed file reads as spec).
-    entry.model = ReadModelFile(ModelFilePathFor(EntryFilePath(name))).model;
-    if (words_->isChecked() || entry.model.NeedsKeySet()) {
-      WordFile words = ReadWordFile(WordFilePathFor(EntryFilePath(name)), *table);
-      if (words.state == WordFileState::kUsable) {
-        entry.words = std::move(words.text);
-      } else if (words_->isChecked()) {
-        withoutWords += (withoutWords.isEmpty() ? QString() : ui::Tr("、")) + item->text();
-      }
+    entries.push_back(std::move(*stored.entry));
+    if (stored.withoutWords) {
+      withoutWords += (withoutWords.isEmpty() ? QString() : ui::Tr("、")) + item->text();
     }
   }
   if (entries.size() < 2) {

@@ -213,7 +213,8 @@ def top(rows, key, limit=20):
     return sorted([r for r in rows if key(r) > 0], key=lambda r: -key(r))[:limit]
 
 
-def reference(name, stream, char_list, missing_text, race_char_total, table, keytime, ranking):
+def reference(name, stream, char_list, missing_text, race_char_total, table, keytime, ranking,
+              model):
     ranks, order = ranking
     items = [(text, gbk(text), gbk(code)) for text, code in items_of(stream)]
     keys = []  # (byte, item index)
@@ -356,7 +357,7 @@ def reference(name, stream, char_list, missing_text, race_char_total, table, key
         "missing": [{"text": ch, "count": n}
                     for ch, n in top(list(missing.items()), lambda r: r[1])],
     }
-    return {"name": name, "raceCharTotal": race_char_total, "characters": chars, "keys": total,
+    return {"name": name, "model": model, "raceCharTotal": race_char_total, "characters": chars, "keys": total,
             "transitions": {"all": transitions("all"), "within": transitions("within")},
             "load": load, "equivalents": equivalents, "tiers": tiers, "drill": drill}
 
@@ -426,7 +427,8 @@ def main():
                     with open(os.path.join(folder, name + ".TXT"), "rb") as f:
                         table = f.read()
                     want = reference(name, stream, side["typedList"], side["missingText"],
-                                     race["raceCharTotal"], table, keytime, ranking)
+                                     race["raceCharTotal"], table, keytime, ranking,
+                                     side["model"])
                     before = len(failures)
                     compare(entry, want, "%s %s" % (where, name), failures)
                     if len(failures) == before and entry["keys"] == 0:

@@ -251,6 +251,41 @@ TEST_F(ModelEndToEnd, RealTablesTypeTheRewrittenCodes) {
   EXPECT_GT(modelled["champion"]["keyCount"].number, spec["champion"]["keyCount"].number);
 }
 
+// The analysis types each entry under its model (or all under --model): its stream is the race's
+// typed list under the same model, key for key.
+TEST_F(ModelEndToEnd, AnalysisTypesEachEntryUnderItsModel) {
+  const auto typedKeys = [](const JsonValue& side) {
+    std::int64_t keys = 0;
+    for (const Item& item : SplitList(side["typedList"].string))
+      keys += static_cast<std::int64_t>(item.code.size());
+    return keys;
+  };
+  const auto analyze = [&](const std::string& extra) {
+    const fs::path json = dir.path() / "analyze.json";
+    EXPECT_EQ(RunCli("analyze 仓颉5 五笔 郑码 --article " + Quote(kArticle) +
+                     " --json --rate fast --folder " + Quote(site) + " " + extra + " > " +
+                     Quote(json) + " 2>/dev/null"),
+              0);
+    return testing::ParseJson(ReadWholeFile(json));
+  };
+  for (const std::string override : {"", "--model space"}) {
+    SCOPED_TRACE(override);
+    const JsonValue first = Race("仓颉5", "五笔", override);
+    const JsonValue second = Race("郑码", "仓颉5", override);
+    const JsonValue analysis = analyze(override);
+    const JsonValue* sides[] = {&first["champion"], &first["challenger"], &second["champion"]};
+    for (std::size_t e = 0; e < 3; ++e) {
+      const JsonValue& entry = analysis["entries"][e];
+      EXPECT_EQ(entry["name"].string, (*sides[e])["name"].string);
+      EXPECT_EQ(entry["model"].string, (*sides[e])["model"].string);
+      EXPECT_EQ(entry["keys"].number, typedKeys(*sides[e])) << entry["name"].string;
+    }
+  }
+  // Models that change the keys change the analysis: 仓颉5 under space against spec.
+  EXPECT_GT(analyze("")["entries"][0]["keys"].number,
+            analyze("--model spec")["entries"][0]["keys"].number);
+}
+
 TEST_F(ModelEndToEnd, ModelFilesAreShownSetRemovedAndMalformedOnesReadAsSpec) {
   ASSERT_EQ(RunCli("model 五笔 spec --folder " + Quote(site)), 0);
   EXPECT_FALSE(fs::exists(folder / "五笔.MODEL"));

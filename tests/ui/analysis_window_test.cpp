@@ -123,6 +123,30 @@ class AnalysisWindowTest : public QObject {
     QCOMPARE(env.messages.size(), 2);
   }
 
+  void EachEntryIsTypedUnderItsModel() {
+    UiTestEnvironment env;
+    env.WriteEntry("甲", "我wo 他ta ");
+    env.WriteEntry("乙", "我wo 他ta ");
+    std::ofstream(env.runDirectory() / std::filesystem::path(u8"参赛输入法/甲.MODEL")) << "space\n";
+    AnalysisWindow window;
+    window.show();
+    Child<QPlainTextEdit>(&window, "文章框")->setPlainText(Repeat("我他", 100));
+    Click(&window, "开始");
+    QTRY_VERIFY_WITH_TIMEOUT(!window.running() && window.result() != nullptr, 30000);
+    const AnalysisResult& r = *window.result();
+    QCOMPARE(r.entries.size(), std::size_t{2});
+    // Under space every code ends in the space bar; 乙 has no model file.
+    QCOMPARE(TypingModelText(r.entries[0].model), std::string("space"));
+    QCOMPARE(r.entries[0].keys, 100 * (3 + 3));
+    QCOMPARE(TypingModelText(r.entries[1].model), std::string("spec"));
+    QCOMPARE(r.entries[1].keys, 100 * (2 + 2));
+    QStringList titles;
+    for (const QLabel* label : window.findChildren<QLabel*>())
+      titles << label->text();
+    QVERIFY(titles.contains(ui::Tr("甲（space）")));
+    QVERIFY(titles.contains(ui::Tr("乙")));
+  }
+
   void StopEndsTheWorkerAndLeavesTheWindowUsable() {
     UiTestEnvironment env;
     // An empty code sends the solo race to the clock: long work over this article.

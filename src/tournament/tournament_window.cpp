@@ -244,6 +244,8 @@ bool TournamentWindow::Start() {
   options.words = words_->isChecked();
   options.confidence = BootstrapSettings{};
   options.keytimeFolder = ProgramKeyTimeFolder();
+  // The exported report shows each entry's analysis.
+  options.analysis = true;
   options.cancel = &cancel_;
   const std::uint64_t run = ++run_;
   options.progress = [this, run](std::size_t done, std::size_t total) {

@@ -114,6 +114,9 @@ class TournamentWindowTest : public QObject {
     QVERIFY(html.find("循环赛报告") != std::string::npos);
     QVERIFY(html.find("id=\"chart-pairs\"") != std::string::npos);
     QVERIFY(html.find("id=\"chart-confidence\"") != std::string::npos);
+    // Each entry's analysis, as the command line's report gives it.
+    QVERIFY(html.find("方案分析") != std::string::npos);
+    QVERIFY(html.find("键位热图：乙") != std::string::npos);
     // The footer names the article (the box's text in UTF-8) and each entry file by SHA-256.
     const std::string boxText =
         Child<QPlainTextEdit>(&window, "赛文框")->toPlainText().toStdString();

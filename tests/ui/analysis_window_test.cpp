@@ -84,7 +84,6 @@ class AnalysisWindowTest : public QObject {
 
     Child<QPlainTextEdit>(&window, "文章框")->setPlainText(Repeat("我他的，", 3000));
     Click(&window, "开始");
-    Screenshot(&window, "analysis_window_running");
     QTRY_VERIFY_WITH_TIMEOUT(!window.running() && window.result() != nullptr, 30000);
     const AnalysisResult& r = *window.result();
     QCOMPARE(r.entries.size(), std::size_t{2});
@@ -158,6 +157,7 @@ class AnalysisWindowTest : public QObject {
     Click(&window, "开始");
     QVERIFY(window.running());
     QVERIFY(!Child<QPushButton>(&window, "开始")->isEnabled());
+    Screenshot(&window, "analysis_window_running");
     Click(&window, "停止");
     QVERIFY(!window.running());
     QVERIFY(window.result() == nullptr);

@@ -78,6 +78,40 @@ struct ItemTally {
   std::int64_t keys = 0;
 };
 
+// One distinct item of the stream, by its text and code: how often it occurs and what its code
+// gives within itself (worked out at its first occurrence).
+struct ItemKind {
+  std::string_view text;
+  std::string_view code;
+  std::int64_t chars = 0;
+  std::int64_t count = 0;
+  std::int64_t withinCost = 0;     // the equivalents of the transitions within it, millionths
+  std::int64_t withinMissing = 0;  // transitions within it without an equivalent
+  bool withinCostTooLarge = false;
+  bool selection = false;
+  int tier = kUnrankedTier;  // two-byte texts
+  std::int32_t tally = -1;   // its ItemTally (texts of two bytes or more)
+  std::int32_t next = -1;    // the next kind of the same text
+};
+
+// The first kind of each text: one- and two-byte texts in a table, longer ones (words) hashed.
+class KindIndex {
+ public:
+  static std::size_t CharSlot(std::string_view twoBytes) {
+    return std::size_t{static_cast<unsigned char>(twoBytes[0])} << 8 |
+           static_cast<unsigned char>(twoBytes[1]);
+  }
+  std::int32_t& HeadOf(std::string_view text) {
+    if (text.size() == 2) return heads_[CharSlot(text)];
+    if (text.size() == 1) return heads_[(1 << 16) + static_cast<unsigned char>(text[0])];
+    return others_.try_emplace(text, -1).first->second;
+  }
+
+ private:
+  std::vector<std::int32_t> heads_ = std::vector<std::int32_t>((1 << 16) + 256, -1);
+  std::unordered_map<std::string_view, std::int32_t> others_;
+};
+
 // A same-finger key pair of the drill-down.
 struct PairTally {
   std::int64_t count = 0;
@@ -208,50 +242,82 @@ EntryAnalysis AnalyzeStream(const GbkText& name, const AnalysisSource& source,
   std::vector<Window> windows;
   Window current;
   std::vector<ItemTally> items;
-  std::unordered_map<std::string_view, std::size_t> itemOf;
+  std::vector<ItemKind> kinds;
+  KindIndex kindIndex;
   std::vector<PairTally> pairs(1 << 16);
   std::int64_t itemNumber = 0;
   std::int64_t transitionNumber = 0;
   int previous = -1;  // the previous key's byte; -1 before the first key
   bool sumTooLarge = false;
+  // Without words the stream is the single-character typed list: its tiers are counted here too.
+  const bool tiersHere = source.stream.data() == source.charTypedList.data() &&
+                         source.stream.size() == source.charTypedList.size();
+  // A same-finger pair of the drill-down is credited to the item (by its text and first code)
+  // in which it first occurs.
+  const auto notePair = [&](unsigned char first, unsigned char next, int row,
+                            const ItemTally& tally, std::int64_t number) {
+    PairTally& pair = pairs[std::size_t{KeyByte(first)} << 8 | KeyByte(next)];
+    if (pair.first >= 0) return &pair;
+    pair.first = number;
+    pair.row = row;
+    pair.text = tally.text;
+    pair.code = tally.code;
+    return &pair;
+  };
 
+  // Each item is looked up among the items seen (by text and code); what its code gives within
+  // itself is worked out at its first occurrence and counted once per occurrence at the end. Only
+  // the transition into the item, its equivalent and its window are taken per occurrence.
   ForEachTypedItem(source.stream, [&](std::string_view text, std::string_view code) {
-    const std::int64_t chars = CountChars(text);
-    a.characters += chars;
+    std::int32_t& head = kindIndex.HeadOf(text);
+    std::int32_t k = head;
+    while (k >= 0 && kinds[static_cast<std::size_t>(k)].code != code)
+      k = kinds[static_cast<std::size_t>(k)].next;
+    const bool added = k < 0;
+    if (added) {
+      ItemKind kind;
+      kind.text = text;
+      kind.code = code;
+      kind.chars = CountChars(text);
+      kind.selection = EndsInSelectionDigit(code);
+      if (text.size() >= 2) {
+        if (head >= 0) {
+          kind.tally = kinds[static_cast<std::size_t>(head)].tally;
+        } else {
+          kind.tally = static_cast<std::int32_t>(items.size());
+          items.push_back(ItemTally{text, code, itemNumber});
+        }
+      }
+      if (text.size() == 2) {
+        const std::optional<int> rank = LookupRank(text);
+        kind.tier = rank ? TierOfRank(*rank) : kUnrankedTier;
+      }
+      kind.next = head;
+      k = static_cast<std::int32_t>(kinds.size());
+      head = k;
+      kinds.push_back(kind);
+    }
+    ItemKind& kind = kinds[static_cast<std::size_t>(k)];
+    ItemTally* tally = kind.tally >= 0 ? &items[static_cast<std::size_t>(kind.tally)] : nullptr;
+    kind.count += 1;
+    a.characters += kind.chars;
     a.keys += static_cast<std::int64_t>(code.size());
-    ItemTally* tally = nullptr;
-    if (text.size() >= 2) {
-      const auto [it, added] = itemOf.try_emplace(text, items.size());
-      if (added) items.push_back(ItemTally{text, code, itemNumber});
-      tally = &items[it->second];
+    if (tally != nullptr) {
       tally->count += 1;
       tally->keys += static_cast<std::int64_t>(code.size());
-      if (EndsInSelectionDigit(code)) tally->selections += 1;
+      if (kind.selection) tally->selections += 1;
     }
     ++itemNumber;
-    for (std::size_t i = 0; i < code.size(); ++i) {
-      const auto key = static_cast<unsigned char>(code[i]);
-      const KeyPlace place = PlaceOfKey(key);
-      a.load.keys[static_cast<std::size_t>(place.slot)].count += 1;
-      a.load.fingers[static_cast<std::size_t>(place.finger)].count += 1;
-      a.load.hands[static_cast<std::size_t>(place.hand)].count += 1;
-      a.load.rows[static_cast<std::size_t>(place.row)].count += 1;
+    if (!code.empty()) {
+      // The transition into the item.
       if (previous >= 0) {
         const auto first = static_cast<unsigned char>(previous);
-        const TransitionKind kind = ClassifyTransition(first, key);
-        const bool within = i > 0;
-        a.all.rows[kind.row].count += 1;
-        if (within) a.within.rows[kind.row].count += 1;
-        if (kind.littleFingerInterference) {
-          a.all.rows[kLittleFingerInterference].count += 1;
-          if (within) a.within.rows[kLittleFingerInterference].count += 1;
-        }
-        if (kind.awkward) {
-          a.all.rows[kAwkward].count += 1;
-          if (within) a.within.rows[kAwkward].count += 1;
-        }
+        const auto key = static_cast<unsigned char>(code[0]);
+        const TransitionKind transition = ClassifyTransition(first, key);
+        a.all.rows[transition.row].count += 1;
+        if (transition.littleFingerInterference) a.all.rows[kLittleFingerInterference].count += 1;
+        if (transition.awkward) a.all.rows[kAwkward].count += 1;
         a.all.total += 1;
-        if (within) a.within.total += 1;
         if (const std::optional<std::int64_t> cost = costs.Cost(first, key)) {
           // A sum past 64 bits (a table of huge equivalents over a long article) is refused, not
           // wrapped.
@@ -262,27 +328,83 @@ EntryAnalysis AnalyzeStream(const GbkText& name, const AnalysisSource& source,
         } else {
           eq.missing += 1;
         }
-        if (tally != nullptr && IsSameFingerRow(kind.row)) {
-          PairTally& pair = pairs[std::size_t{KeyByte(first)} << 8 | KeyByte(key)];
-          if (pair.count == 0) {
-            pair.first = transitionNumber;
-            pair.row = kind.row;
-            pair.text = tally->text;
-            pair.code = tally->code;
-          }
-          pair.count += 1;
+        if (tally != nullptr && IsSameFingerRow(transition.row)) {
+          notePair(first, key, transition.row, *tally, transitionNumber)->count += 1;
         }
         ++transitionNumber;
       }
-      previous = key;
+      // The transitions within it: the pairs' first occurrences now, the counts at the end.
+      if (added) {
+        for (std::size_t i = 1; i < code.size(); ++i) {
+          const auto first = static_cast<unsigned char>(code[i - 1]);
+          const auto key = static_cast<unsigned char>(code[i]);
+          if (const std::optional<std::int64_t> cost = costs.Cost(first, key)) {
+            if (__builtin_add_overflow(kind.withinCost, *cost, &kind.withinCost)) {
+              kind.withinCostTooLarge = true;
+            }
+          } else {
+            kind.withinMissing += 1;
+          }
+          const TransitionKind transition = ClassifyTransition(first, key);
+          if (tally != nullptr && IsSameFingerRow(transition.row)) {
+            notePair(first, key, transition.row, *tally,
+                     transitionNumber + static_cast<std::int64_t>(i) - 1);
+          }
+        }
+      }
+      if (__builtin_add_overflow(current.equivalent, kind.withinCost, &current.equivalent)) {
+        sumTooLarge = true;
+      }
+      transitionNumber += static_cast<std::int64_t>(code.size()) - 1;
+      previous = static_cast<unsigned char>(code.back());
+    }
+    if (tiersHere && text.size() == 2) {
+      DynamicTier& tier = a.tiers[static_cast<std::size_t>(kind.tier)].dynamic;
+      tier.occurrences += 1;
+      tier.keys += static_cast<std::int64_t>(code.size());
+      if (kind.selection) tier.selections += 1;
     }
     current.keys += static_cast<std::int64_t>(code.size());
-    current.chars += chars;
+    current.chars += kind.chars;
     if (current.chars >= kWindowChars) {
       windows.push_back(current);
       current = Window{};
     }
   });
+
+  // Every item's keys and the transitions within it, once per occurrence.
+  for (const ItemKind& kind : kinds) {
+    const std::int64_t n = kind.count;
+    const std::string_view code = kind.code;
+    for (std::size_t i = 0; i < code.size(); ++i) {
+      const KeyPlace place = PlaceOfKey(static_cast<unsigned char>(code[i]));
+      a.load.keys[static_cast<std::size_t>(place.slot)].count += n;
+      a.load.fingers[static_cast<std::size_t>(place.finger)].count += n;
+      a.load.hands[static_cast<std::size_t>(place.hand)].count += n;
+      a.load.rows[static_cast<std::size_t>(place.row)].count += n;
+      if (i == 0) continue;
+      const auto first = static_cast<unsigned char>(code[i - 1]);
+      const auto key = static_cast<unsigned char>(code[i]);
+      const TransitionKind transition = ClassifyTransition(first, key);
+      for (TransitionFigures* figures : {&a.all, &a.within}) {
+        figures->rows[transition.row].count += n;
+        if (transition.littleFingerInterference) {
+          figures->rows[kLittleFingerInterference].count += n;
+        }
+        if (transition.awkward) figures->rows[kAwkward].count += n;
+        figures->total += n;
+      }
+      if (kind.tally >= 0 && IsSameFingerRow(transition.row)) {
+        pairs[std::size_t{KeyByte(first)} << 8 | KeyByte(key)].count += n;
+      }
+    }
+    std::int64_t withinSum = 0;
+    if (kind.withinCostTooLarge || __builtin_mul_overflow(kind.withinCost, n, &withinSum) ||
+        __builtin_add_overflow(eq.sumMillionths, withinSum, &eq.sumMillionths)) {
+      sumTooLarge = true;
+    }
+    eq.missing += kind.withinMissing * n;
+  }
   if (windows.empty() && current.chars > 0) windows.push_back(current);
 
   a.keysPerChar = RoundedHundredths(a.keys, a.characters);
@@ -326,15 +448,21 @@ EntryAnalysis AnalyzeStream(const GbkText& name, const AnalysisSource& source,
 
   // Tiers: static over the table, dynamic over the single-character typed list and missing list.
   if (source.table != nullptr) StaticTiers(*source.table, a.tiers);
-  ForEachTypedItem(source.charTypedList, [&](std::string_view text, std::string_view code) {
-    if (text.size() != 2) return;
-    const std::optional<int> rank = LookupRank(text);
-    DynamicTier& tier =
-        a.tiers[static_cast<std::size_t>(rank ? TierOfRank(*rank) : kUnrankedTier)].dynamic;
-    tier.occurrences += 1;
-    tier.keys += static_cast<std::int64_t>(code.size());
-    if (EndsInSelectionDigit(code)) tier.selections += 1;
-  });
+  if (!tiersHere) {
+    std::vector<std::int8_t> tierOf(1 << 16, -1);  // by the character's two bytes
+    ForEachTypedItem(source.charTypedList, [&](std::string_view text, std::string_view code) {
+      if (text.size() != 2) return;
+      std::int8_t& known = tierOf[KindIndex::CharSlot(text)];
+      if (known < 0) {
+        const std::optional<int> rank = LookupRank(text);
+        known = static_cast<std::int8_t>(rank ? TierOfRank(*rank) : kUnrankedTier);
+      }
+      DynamicTier& tier = a.tiers[static_cast<std::size_t>(known)].dynamic;
+      tier.occurrences += 1;
+      tier.keys += static_cast<std::int64_t>(code.size());
+      if (EndsInSelectionDigit(code)) tier.selections += 1;
+    });
+  }
   std::vector<ItemTally> missing;
   std::unordered_map<std::string_view, std::size_t> missingOf;
   if (source.missing != nullptr) {

@@ -9,8 +9,8 @@
 #include "arena/code_lookup.h"
 #include "arena/race.h"
 #include "platform/files.h"
-#include "tournament/tournament.h"
 #include "test_support.h"
+#include "tournament/tournament.h"
 
 namespace xuanshu {
 namespace {
@@ -271,6 +271,36 @@ TEST(Analysis, DrillDownRanksItemsAndBreaksTiesByFirstAppearance) {
   EXPECT_EQ(U(a.drill.sameFinger[1].code), "ww");
   // 是 and 砚 twice (是 first in the article), 在 once.
   EXPECT_EQ(texts(a.drill.missing), (std::vector<std::string>{"是  2", "砚  2", "在  1"}));
+}
+
+// A text typed under two codes (a model's top-up drops the space only before some keys) is one
+// row of the drill-down, under its first code, while every key of each code counts.
+TEST(Analysis, ATextUnderTwoCodesCountsEveryKeyOfEach) {
+  TempRunDirectory dir;
+  WriteKeyTime(dir.path(), kWorkedTable);
+  const KeyPairCosts costs(dir.path());
+  const EntryAnalysis a = Stream("我 wo│我 wo_│他 dd│他 dd│").Analyze(costs, 4);
+  EXPECT_EQ(a.keys, 9);
+  EXPECT_EQ(a.load.keys[kSpaceKeySlot].count, 1);
+  EXPECT_EQ(a.load.hands[static_cast<std::size_t>(Hand::kLeft)].count, 6);
+  // w→o, o→w, w→o, o→_, _→d, d→d three times; within: w→o twice, o→_, d→d twice.
+  EXPECT_EQ(a.all.total, 8);
+  EXPECT_EQ(a.within.total, 5);
+  EXPECT_EQ(a.all.rows[kSameKey].count, 3);
+  EXPECT_EQ(a.within.rows[kSameKey].count, 2);
+  EXPECT_EQ(a.all.rows[kSpaceTransition].count, 2);
+  // w→o 1.2 twice, o→w 5 and o→_ 0.9; _→d and d→d are not in the table.
+  EXPECT_EQ(a.equivalents.sumMillionths, 8300000);
+  EXPECT_EQ(a.equivalents.missing, 4);
+  ASSERT_EQ(a.drill.costliest.size(), 2u);
+  EXPECT_EQ(U(a.drill.costliest[0].text), "我");
+  EXPECT_EQ(U(a.drill.costliest[0].code), "wo");
+  EXPECT_EQ(a.drill.costliest[0].count, 2);
+  EXPECT_EQ(a.drill.costliest[0].keys, 5);
+  ASSERT_EQ(a.drill.sameFinger.size(), 1u);
+  EXPECT_EQ(a.drill.sameFinger[0].pair, "dd");
+  EXPECT_EQ(a.drill.sameFinger[0].count, 3);
+  EXPECT_EQ(U(a.drill.sameFinger[0].text), "他");
 }
 
 TEST(Analysis, DrillDownListsHoldTwentyRowsAtMost) {

@@ -83,7 +83,7 @@ void BM_SoloRace(benchmark::State& state) {
     TournamentOptions options;
     options.rateIndex = kFastRateIndex;
     RunSoloRace(s, solo, profile, entry, table, data.article, options);
-    benchmark::DoNotOptimize(s.championTypedList.data());
+    benchmark::DoNotOptimize(s.championTypedList.size());
   });
 }
 BENCHMARK(BM_SoloRace)->Unit(benchmark::kMillisecond)->Iterations(3);

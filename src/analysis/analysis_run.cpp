@@ -16,8 +16,9 @@ EntryAnalysis AnalyzeSoloRace(const GbkText& name, const SessionState& s, const 
                               const WordIndex* words, bool useWords, std::string_view article,
                               int keysPerSecond, const KeyPairCosts& costs,
                               const SideTyping& typing) {
-  // The one place that reads the race's typed list.
-  const std::string_view charTypedList = s.championTypedList;
+  // The one place that reads the race's typed list (as its text).
+  const GbkText charTypedListText = s.championTypedList.Text();
+  const std::string_view charTypedList = charTypedListText;
   GbkText wordTypedList;
   if (useWords && words != nullptr) {
     wordTypedList =

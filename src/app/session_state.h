@@ -4,14 +4,17 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "app/code_list.h"
 #include "app/text_list.h"
 #include "text/gbk.h"
 
 namespace xuanshu {
 
-// Fields in their declaration order. int is 32-bit signed, float single precision, text GBK bytes.
+// Fields in their declaration order. int is 32-bit signed, float single precision, text GBK bytes;
+// the typed list and the code-length lists are CodeLists (their text is that of the rules).
 struct SessionState {
   std::int32_t fontSize = 0;
   GbkText championName;
@@ -19,9 +22,9 @@ struct SessionState {
   std::int32_t raceBusy = 0;
   GbkText challengerSelectText;
   std::int32_t raceStopRequest = 0;
-  GbkText championTypedList;
+  CodeList championTypedList;
   GbkText championSelectText;
-  GbkText challengerTypedList;
+  CodeList challengerTypedList;
   std::int32_t keysPerSecond = 0;
   GbkText championTable;
   GbkText challengerTable;
@@ -34,8 +37,10 @@ struct SessionState {
   GbkText championMissingText;
   TextList challengerMissingChars;
   GbkText challengerMissingText;
-  GbkText championCode;
-  GbkText challengerCode;
+  // The code of the character a side is typing: a view into the side's code book (the book its
+  // lists share), valid until the race state is reset.
+  std::string_view championCode;
+  std::string_view challengerCode;
   std::int32_t challengerIndex = 0;
   std::int32_t championKeysInChar = 0;
   std::int32_t challengerKeysInChar = 0;
@@ -45,16 +50,16 @@ struct SessionState {
   std::int32_t championThreeCodeCount = 0;
   std::int32_t championFourCodeCount = 0;
   std::int32_t championFiveCodeCount = 0;
-  GbkText championOneCodeList;
-  GbkText challengerOneCodeList;
-  GbkText championTwoCodeList;
-  GbkText challengerTwoCodeList;
-  GbkText championThreeCodeList;
-  GbkText challengerThreeCodeList;
-  GbkText championFourCodeList;
-  GbkText challengerFourCodeList;
-  GbkText championFiveCodeList;
-  GbkText challengerFiveCodeList;
+  CodeList championOneCodeList;
+  CodeList challengerOneCodeList;
+  CodeList championTwoCodeList;
+  CodeList challengerTwoCodeList;
+  CodeList championThreeCodeList;
+  CodeList challengerThreeCodeList;
+  CodeList championFourCodeList;
+  CodeList challengerFourCodeList;
+  CodeList championFiveCodeList;
+  CodeList challengerFiveCodeList;
   std::int32_t championSelectCount = 0;
   float championSelectRate = 0;
   std::int32_t championAsciiCount = 0;

@@ -235,7 +235,7 @@ void ArenaWindow::BuildPanel(Side side, QGroupBox* panel) {
   connect(buttons[0], &QPushButton::clicked, this,
           [this, side, &s] { ShowDetail(side, s.raceText); });
   connect(buttons[1], &QPushButton::clicked, this, [this, side, &s, champion] {
-    ShowDetail(side, champion ? s.championTypedList : s.challengerTypedList);
+    ShowDetail(side, (champion ? s.championTypedList : s.challengerTypedList).Text());
   });
   connect(buttons[2], &QPushButton::clicked, this, [this, side, &s, champion] {
     ShowDetail(side, champion ? s.championSelectText : s.challengerSelectText);
@@ -346,9 +346,14 @@ void ArenaWindow::SetBoxText(Side side, ResultBox box, std::string_view gbk) {
 }
 
 void ArenaWindow::SetKeysTyped(Side side, std::size_t typed) {
+  SetKeysDone(side, typed, {});
+}
+
+void ArenaWindow::SetKeysDone(Side side, std::size_t typed, std::string_view ch) {
   PendingBox& b = Box(side, ResultBox::kKeys);
   b.keysPending = true;
   b.keysTyped = typed;
+  b.keysChar.assign(ch);
   b.appended.clear();
   b.replaced = true;
   b.dirty = true;
@@ -366,8 +371,8 @@ void ArenaWindow::FlushBoxes() {
     for (PendingBox& b : side) {
       if (!b.dirty || b.widget == nullptr) continue;
       if (b.keysPending) {
-        const GbkText& code = keysCode_[&side == &boxes_[0] ? 0 : 1];
-        b.text.assign(std::string_view(code).substr(0, b.keysTyped));
+        b.text = KeysText(&side == &boxes_[0] ? Side::kChampion : Side::kChallenger, b.keysTyped,
+                          b.keysChar);
         b.keysPending = false;
       }
       if (auto* plain = qobject_cast<QPlainTextEdit*>(b.widget)) {

@@ -48,6 +48,7 @@ class ArenaWindow final : public QWidget, public RaceView {
   void SetBoxText(Side side, ResultBox box, std::string_view gbk) override;
   void AppendBoxText(Side side, ResultBox box, std::string_view gbk) override;
   void SetKeysTyped(Side side, std::size_t typed) override;
+  void SetKeysDone(Side side, std::size_t typed, std::string_view ch) override;
   void SetMarked(MarkButton button, bool marked) override;
   void SetStatusText(std::string_view gbk) override;
   void SetPrecheckVisible(bool visible) override;
@@ -68,9 +69,11 @@ class ArenaWindow final : public QWidget, public RaceView {
     GbkText appended;  // text added since the last repaint (typed-article box only)
     bool replaced = false;
     bool dirty = false;
-    // The key box shows the first keysTyped bytes of the side's code (built when painted).
+    // The key box shows the first keysTyped bytes of the side's code and, once the character is
+    // typed, a space and keysChar (built when painted).
     bool keysPending = false;
     std::size_t keysTyped = 0;
+    GbkText keysChar;
   };
 
   void BuildInputArea();

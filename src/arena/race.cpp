@@ -38,18 +38,6 @@ std::size_t TypedCount(std::int32_t count) {
   return static_cast<std::size_t>(std::max<std::int32_t>(count, 0));
 }
 
-std::string_view FirstBytes(std::string_view code, std::int32_t count) {
-  return code.substr(0, TypedCount(count));
-}
-
-// RaceCode(table, ch) without copying a stored code: `storage` holds the code of a one-byte
-// character.
-std::string_view RaceCodeView(const CodeIndex& table, std::string_view ch, GbkText& storage) {
-  if (ch.size() == 2) return table.CodeOf(ch);
-  storage = RaceCode(table, ch);
-  return storage;
-}
-
 // The first key of the code of the race character after raceChars[i] when the side types under
 // top-up (which asks it), else -1. A one-byte character's code (the character itself, or a
 // bracket code) begins with it.
@@ -60,43 +48,54 @@ int NextKeyAfter(const SessionState& s, const CodeIndex& table, const CharTyping
   return next.size() == 1 ? static_cast<unsigned char>(next[0]) : FirstKeyOf(table.CodeOf(next));
 }
 
-// What a whole race adds to one side: its ticks, and the bytes of its typed list and of its
+// What a whole race adds to one side: its ticks, and the items of its typed list and of its
 // code-length lists, so that each list is allocated once.
 struct SideTotals {
   std::int64_t ticks = 0;
-  std::size_t typedBytes = 0;
-  std::array<std::size_t, 5> classBytes{};
+  std::size_t typedItems = 0;
+  std::array<std::size_t, 5> classItems{};
 
-  void AddRaceChar(const CodeIndex& table, std::string_view ch) {
-    GbkText storage;
-    const std::string_view code = RaceCodeView(table, ch, storage);
+  void AddRaceChar(SideCodes& codes, std::string_view ch) {
+    const std::string_view code = codes.book()->Code(codes.IdOf(ch));
     ticks += static_cast<std::int64_t>(code.size());
     if (code.empty()) return;
-    const std::size_t entry = ch.size() + 1 + code.size() + kBar.size();
-    typedBytes += entry;
-    if (ch.size() == 2) classBytes[static_cast<std::size_t>(CodeLengthClass(code))] += entry;
+    typedItems += 1;
+    if (ch.size() == 2) classItems[static_cast<std::size_t>(CodeLengthClass(code))] += 1;
   }
   // Under a model other than spec each two-byte race character counts the keys of its typed
   // code in place of its race code's.
-  void ApplyTyping(const SessionState& s, const CodeIndex& table, CharTypingCache& typing) {
-    if (typing.typing().IsSpec()) return;
+  void ApplyTyping(const SessionState& s, const CodeIndex& table, CharTypingCache* typing) {
+    if (typing == nullptr) return;
     for (std::size_t i = 0; i < s.raceChars.size(); ++i) {
       const std::string_view ch = s.raceChars[i];
       if (ch.size() != 2) continue;
       const std::string_view code = table.CodeOf(ch);
       const auto typed = static_cast<std::int64_t>(
-          typing.Typed(ch, code, NextKeyAfter(s, table, typing, i)).size());
-      const auto spec = static_cast<std::int64_t>(code.size());
-      ticks += typed - spec;
-      typedBytes = static_cast<std::size_t>(static_cast<std::int64_t>(typedBytes) + typed - spec);
+          typing->Typed(ch, code, NextKeyAfter(s, table, *typing, i)).size());
+      ticks += typed - static_cast<std::int64_t>(code.size());
     }
   }
   void Reserve(const ContestantSide& side) const {
-    side.typedList.reserve(typedBytes);
-    for (std::size_t i = 0; i < classBytes.size(); ++i)
-      side.classLists[i]->reserve(classBytes[i]);
+    side.typedList.reserve(typedItems);
+    for (std::size_t i = 0; i < classItems.size(); ++i)
+      side.classLists[i]->reserve(classItems[i]);
   }
 };
+
+// Appends the side's current pair, its code in `form`, to one of its lists. A list that a
+// handler emptied in the middle of the race refers to the side's book again.
+void AppendCurrent(CodeList& list, const SideCodes& codes, CodeForm form) {
+  if (list.book() != codes.book()) {
+    if (list.empty()) {
+      list = CodeList(codes.book());
+    } else {
+      list.push_back(codes.book()->Character(codes.current),
+                     codes.book()->Code(codes.current, form));
+      return;
+    }
+  }
+  list.push_back(codes.current, form);
+}
 
 void WriteSelectRate(const ContestantSide& side, RaceView& view) {
   const std::int64_t hundredths =
@@ -107,8 +106,10 @@ void WriteSelectRate(const ContestantSide& side, RaceView& view) {
 
 // Sets aside the characters either table lacks, fills raceChars and adds up what each side will
 // type.
-void ScanArticle(SessionState& s, RaceView& view, const CodeIndex& championTable,
-                 const CodeIndex& challengerTable, SideTotals& champion, SideTotals& challenger) {
+void ScanArticle(SessionState& s, RaceView& view, SideCodes& championCodes,
+                 SideCodes& challengerCodes, SideTotals& champion, SideTotals& challenger) {
+  const CodeIndex& championTable = championCodes.table();
+  const CodeIndex& challengerTable = challengerCodes.table();
   std::int64_t& championTicks = champion.ticks;
   std::int64_t& challengerTicks = challenger.ticks;
   const std::string_view article = s.articleText;
@@ -141,9 +142,9 @@ void ScanArticle(SessionState& s, RaceView& view, const CodeIndex& championTable
     } else {
       s.raceChars.push_back(ch);
       s.raceText += ch;
-      // Only the lengths count here; the clock looks every code up again as it types it.
-      champion.AddRaceChar(championTable, ch);
-      challenger.AddRaceChar(challengerTable, ch);
+      // Each side's code of a character is looked up once; the clock finds it again by character.
+      champion.AddRaceChar(championCodes, ch);
+      challenger.AddRaceChar(challengerCodes, ch);
     }
     pos += width;
   }
@@ -203,6 +204,41 @@ GbkText NormaliseArticle(std::string_view article, std::vector<std::size_t>* rem
   return out;
 }
 
+CodeForm TypedForm(std::string_view raceCode, std::size_t typedSize) {
+  if (typedSize == raceCode.size()) return CodeForm::kAsIs;
+  return typedSize > raceCode.size() ? CodeForm::kWithUnderscore : CodeForm::kWithoutUnderscore;
+}
+
+SideCodes::SideCodes(const CodeIndex& table, CharTypingCache* typing)
+    : table_(table),
+      typing_(typing != nullptr && !typing->typing().IsSpec() ? typing : nullptr),
+      book_(std::make_shared<CodeBook>()),
+      ids_(256 + 65536, 0) {}
+
+void SideCodes::SetCurrent(const SessionState& s, std::size_t i) {
+  const std::string_view ch = s.raceChars[i];
+  current = IdOf(ch);
+  currentForm = CodeForm::kAsIs;
+  if (typing_ == nullptr || ch.size() != 2) return;
+  const std::string_view raceCode = book_->Code(current);
+  currentForm = TypedForm(
+      raceCode, typing_->Typed(ch, raceCode, NextKeyAfter(s, table_, *typing_, i)).size());
+}
+
+std::uint32_t SideCodes::IdOf(std::string_view ch) {
+  const std::size_t slot =
+      ch.size() == 1 ? static_cast<unsigned char>(ch[0])
+                     : 256 + (static_cast<std::size_t>(static_cast<unsigned char>(ch[0])) << 8) +
+                           static_cast<unsigned char>(ch[1]);
+  std::uint32_t& known = ids_[slot];
+  if (known == 0) {
+    // A two-byte character's race code is its stored code, read where it stands.
+    known = 1 + (ch.size() == 2 ? book_->Add(ch, table_.CodeOf(ch))
+                                : book_->Add(ch, RaceCode(table_, ch)));
+  }
+  return known - 1;
+}
+
 std::shared_ptr<const CodeIndex> IndexForTable(const GbkText& table) {
   // The two contestants' tables of the open arena; a race over the same tables reuses them.
   static std::array<std::shared_ptr<const CodeIndex>, 2> cache;
@@ -216,10 +252,10 @@ std::shared_ptr<const CodeIndex> IndexForTable(const GbkText& table) {
   return made;
 }
 
-ContestantSide ChampionSide(SessionState& s, const CodeIndex& championTable) {
+ContestantSide ChampionSide(SessionState& s, SideCodes& championCodes) {
   return ContestantSide{
       Side::kChampion,
-      championTable,
+      championCodes,
       s.championIndex,
       s.championCode,
       s.championKeysInChar,
@@ -240,10 +276,10 @@ ContestantSide ChampionSide(SessionState& s, const CodeIndex& championTable) {
       s.challengerIndex};
 }
 
-ContestantSide ChallengerSide(SessionState& s, const CodeIndex& challengerTable) {
+ContestantSide ChallengerSide(SessionState& s, SideCodes& challengerCodes) {
   return ContestantSide{
       Side::kChallenger,
-      challengerTable,
+      challengerCodes,
       s.challengerIndex,
       s.challengerCode,
       s.challengerKeysInChar,
@@ -266,26 +302,8 @@ ContestantSide ChallengerSide(SessionState& s, const CodeIndex& challengerTable)
 
 void ResetRaceState(SessionState& s, RaceView& view) {
   view.CloseStatsWindows();
-  for (GbkText* text : {&s.articleText,
-                        &s.championCode,
-                        &s.championSelectText,
-                        &s.championTypedList,
-                        &s.challengerCode,
-                        &s.challengerSelectText,
-                        &s.challengerTypedList,
-                        &s.championMissingText,
-                        &s.challengerMissingText,
-                        &s.raceText,
-                        &s.championOneCodeList,
-                        &s.championTwoCodeList,
-                        &s.championThreeCodeList,
-                        &s.championFourCodeList,
-                        &s.championFiveCodeList,
-                        &s.challengerOneCodeList,
-                        &s.challengerTwoCodeList,
-                        &s.challengerThreeCodeList,
-                        &s.challengerFourCodeList,
-                        &s.challengerFiveCodeList}) {
+  for (GbkText* text : {&s.articleText, &s.championSelectText, &s.challengerSelectText,
+                        &s.championMissingText, &s.challengerMissingText, &s.raceText}) {
     text->clear();
   }
   for (std::int32_t* value :
@@ -313,13 +331,16 @@ void ResetRaceState(SessionState& s, RaceView& view) {
     view.SetBoxText(Side::kChampion, box, "");
     view.SetBoxText(Side::kChallenger, box, "");
   }
-}
-
-GbkText TypedRaceCode(const SessionState& s, const CodeIndex& table, CharTypingCache& typing,
-                      std::size_t i, GbkText raceCode) {
-  const std::string_view ch = s.raceChars[i];
-  if (typing.typing().IsSpec() || ch.size() != 2) return raceCode;
-  return typing.Typed(ch, raceCode, NextKeyAfter(s, table, typing, i)).Text();
+  // The lists let go of their books (a view keeps the book of the code its key box shows).
+  s.championCode = {};
+  s.challengerCode = {};
+  for (CodeList* list :
+       {&s.championTypedList, &s.championOneCodeList, &s.championTwoCodeList,
+        &s.championThreeCodeList, &s.championFourCodeList, &s.championFiveCodeList,
+        &s.challengerTypedList, &s.challengerOneCodeList, &s.challengerTwoCodeList,
+        &s.challengerThreeCodeList, &s.challengerFourCodeList, &s.challengerFiveCodeList}) {
+    list->clear();
+  }
 }
 
 bool StartRace(SessionState& s, RaceView& view, std::string_view article, RaceKeyRecord* record,
@@ -347,13 +368,15 @@ bool StartRaceOnTables(SessionState& s, RaceView& view, std::string_view article
   view.SetBoxText(Side::kChampion, ResultBox::kTypedArticle, "");
   s.raceChars.clear();
 
-  SideTotals championTotals;
-  SideTotals challengerTotals;
-  ScanArticle(s, view, championTable, challengerTable, championTotals, challengerTotals);
   CharTypingCache championTyping(typing.champion);
   CharTypingCache challengerTyping(typing.challenger);
-  championTotals.ApplyTyping(s, championTable, championTyping);
-  challengerTotals.ApplyTyping(s, challengerTable, challengerTyping);
+  SideCodes championCodes(championTable, &championTyping);
+  SideCodes challengerCodes(challengerTable, &challengerTyping);
+  SideTotals championTotals;
+  SideTotals challengerTotals;
+  ScanArticle(s, view, championCodes, challengerCodes, championTotals, challengerTotals);
+  championTotals.ApplyTyping(s, championTable, championCodes.typing());
+  challengerTotals.ApplyTyping(s, challengerTable, challengerCodes.typing());
   const std::int64_t ticks = std::max(championTotals.ticks, challengerTotals.ticks);
   if (ticks > kMaxTicks) {
     // Each side presses at most `ticks` keys and reaches at most index ticks + 1.
@@ -365,66 +388,63 @@ bool StartRaceOnTables(SessionState& s, RaceView& view, std::string_view article
 
   s.championIndex = 1;
   s.challengerIndex = 1;
-  GbkText championRaceCode;
-  GbkText challengerRaceCode;
-  if (!s.raceChars.empty()) {
-    const GbkText first = s.raceChars.front();
-    championRaceCode = RaceCode(championTable, first);
-    challengerRaceCode = RaceCode(challengerTable, first);
-    s.championCode = TypedRaceCode(s, championTable, championTyping, 0, championRaceCode);
-    s.challengerCode = TypedRaceCode(s, challengerTable, challengerTyping, 0, challengerRaceCode);
+  for (CodeList* list :
+       {&s.championTypedList, &s.championOneCodeList, &s.championTwoCodeList,
+        &s.championThreeCodeList, &s.championFourCodeList, &s.championFiveCodeList}) {
+    *list = CodeList(championCodes.book());
   }
-  view.SetKeysCode(Side::kChampion, s.championCode);
-  view.SetKeysCode(Side::kChallenger, s.challengerCode);
-  championTotals.Reserve(ChampionSide(s, championTable));
-  challengerTotals.Reserve(ChallengerSide(s, challengerTable));
+  for (CodeList* list :
+       {&s.challengerTypedList, &s.challengerOneCodeList, &s.challengerTwoCodeList,
+        &s.challengerThreeCodeList, &s.challengerFourCodeList, &s.challengerFiveCodeList}) {
+    *list = CodeList(challengerCodes.book());
+  }
+  if (!s.raceChars.empty()) {
+    championCodes.SetCurrent(s, 0);
+    challengerCodes.SetCurrent(s, 0);
+    s.championCode = championCodes.CurrentTypedCode();
+    s.challengerCode = challengerCodes.CurrentTypedCode();
+  }
+  view.SetKeysCode(Side::kChampion, s.championCode, championCodes.book());
+  view.SetKeysCode(Side::kChallenger, s.challengerCode, challengerCodes.book());
+  championTotals.Reserve(ChampionSide(s, championCodes));
+  challengerTotals.Reserve(ChallengerSide(s, challengerCodes));
   s.championKeysInChar = 0;
   s.challengerKeysInChar = 0;
-  RunRaceClock(s, view, championTable, challengerTable, ticks, record, championTyping,
-               challengerTyping, championRaceCode, challengerRaceCode);
+  RunRaceClock(s, view, championCodes, challengerCodes, ticks, record);
   return true;
 }
 
-void RunRaceClock(SessionState& s, RaceView& view, const CodeIndex& championTable,
-                  const CodeIndex& challengerTable, std::int64_t ticks, RaceKeyRecord* record,
-                  const RaceTyping& typing) {
-  CharTypingCache championTyping(typing.champion);
-  CharTypingCache challengerTyping(typing.challenger);
-  RunRaceClock(s, view, championTable, challengerTable, ticks, record, championTyping,
-               challengerTyping, s.championCode, s.challengerCode);
-}
-
-void RunRaceClock(SessionState& s, RaceView& view, const CodeIndex& championTable,
-                  const CodeIndex& challengerTable, std::int64_t ticks, RaceKeyRecord* record,
-                  CharTypingCache& championTyping, CharTypingCache& challengerTyping,
-                  GbkText championRaceCode, GbkText challengerRaceCode) {
+void RunRaceClock(SessionState& s, RaceView& view, SideCodes& championCodes,
+                  SideCodes& challengerCodes, std::int64_t ticks, RaceKeyRecord* record) {
   view.SetPrecheckVisible(false);
   view.SetStatusText(RacingStatus());
-  ContestantSide champion = ChampionSide(s, championTable);
-  ContestantSide challenger = ChallengerSide(s, challengerTable);
-  if (!championTyping.typing().IsSpec()) {
-    champion.typing = &championTyping;
-    champion.raceCode = &championRaceCode;
-  }
-  if (!challengerTyping.typing().IsSpec()) {
-    challenger.typing = &challengerTyping;
-    challenger.raceCode = &challengerRaceCode;
-  }
-  // A tick's key goes to the character the side is typing when it presses it.
-  const auto tick = [&](const ContestantSide& side, BlockKeys* keys) {
-    if (keys == nullptr) return ScoreTick(s, side, view);
+  const ContestantSide champion = ChampionSide(s, championCodes);
+  const ContestantSide challenger = ChallengerSide(s, challengerCodes);
+  // A run of `keys` ticks: every key goes to the character the side is typing when it presses
+  // it, and a run never goes past the end of that character.
+  const auto run = [&](const ContestantSide& side, BlockKeys* charged, std::int32_t keys) {
+    if (charged == nullptr) return ScoreKeys(s, side, view, keys);
     const std::int64_t index = side.index;
     const std::int64_t before = side.keyCount;
-    ScoreTick(s, side, view);
-    if (side.keyCount > before) keys->AddTo(index - 1, side.keyCount - before);
+    ScoreKeys(s, side, view, keys);
+    if (side.keyCount > before) charged->AddTo(index - 1, side.keyCount - before);
   };
+  const auto tick = [&](const ContestantSide& side, BlockKeys* keys) { run(side, keys, 1); };
   BlockKeys* championKeys = record != nullptr ? &record->champion : nullptr;
   BlockKeys* challengerKeys = record != nullptr ? &record->challenger : nullptr;
   if (ClampedRateIndex(view.RateIndex()) == kFastRateIndex) {
-    for (std::int64_t t = 0; t < ticks; ++t) {
+    // Between two characters' ends nothing is shown but the last figures, so the clock jumps
+    // from one end to the next; the stop request is read before every step as before every tick.
+    for (std::int64_t t = 0; t < ticks;) {
       if (StopRequested(s, view)) break;
-      tick(champion, championKeys);
-      tick(challenger, challengerKeys);
+      std::int64_t step = ticks - t;
+      const auto count = static_cast<std::int64_t>(s.raceChars.size());
+      for (const ContestantSide* side : {&champion, &challenger}) {
+        if (side->index <= count) step = std::min(step, KeysToFinish(*side));
+      }
+      run(champion, championKeys, static_cast<std::int32_t>(step));
+      run(challenger, challengerKeys, static_cast<std::int32_t>(step));
+      t += step;
     }
   } else {
     for (std::int64_t t = 0; t < ticks; ++t) {
@@ -447,12 +467,21 @@ void RunRaceClock(SessionState& s, RaceView& view, const CodeIndex& championTabl
 }
 
 void ScoreTick(SessionState& s, const ContestantSide& side, RaceView& view) {
+  ScoreKeys(s, side, view, 1);
+}
+
+std::int64_t KeysToFinish(const ContestantSide& side) {
+  return std::max<std::int64_t>(
+      1, static_cast<std::int64_t>(side.code.size()) - std::int64_t{side.keysInChar});
+}
+
+void ScoreKeys(SessionState& s, const ContestantSide& side, RaceView& view, std::int32_t keys) {
   const auto count = static_cast<std::int64_t>(s.raceChars.size());
   side.codeLength = static_cast<std::int32_t>(side.code.size());
   const bool typing = side.index <= count;
   if (typing) {
-    side.keyCount += 1;
-    side.keysInChar += 1;
+    side.keyCount += keys;
+    side.keysInChar += keys;
     view.SetBoxText(side.side, ResultBox::kKeyCount, FormatInt(side.keyCount));
     view.SetBoxText(side.side, ResultBox::kKeysPerChar,
                     FormatHundredths(RoundedHundredths(side.keyCount, side.index)));
@@ -468,10 +497,11 @@ void ScoreTick(SessionState& s, const ContestantSide& side, RaceView& view) {
   if (side.index > static_cast<std::int64_t>(s.raceChars.size())) return;
 
   const GbkText c = s.raceChars[static_cast<std::size_t>(side.index - 1)];
-  const GbkText code = side.code;
+  // A view into the side's book, which the side holds to the race's end.
+  const std::string_view code = side.code;
   if (!code.empty()) {
     view.AppendBoxText(side.side, ResultBox::kTypedArticle, c);
-    side.typedList.append(c).append(" ").append(code).append(kBar);
+    AppendCurrent(side.typedList, side.codes, side.codes.currentForm);
   }
   WriteSelectRate(side, view);
   if (c.size() == 1) {
@@ -490,9 +520,7 @@ void ScoreTick(SessionState& s, const ContestantSide& side, RaceView& view) {
     view.SetMarked(side.selectButton, true);
     if (side.side == Side::kChampion) view.Yield();
   }
-  GbkText keys(FirstBytes(code, side.keysInChar));
-  keys.append(" ").append(c);
-  view.SetBoxText(side.side, ResultBox::kKeys, keys);
+  view.SetKeysDone(side.side, TypedCount(side.keysInChar), c);
   side.keysInChar = 0;
   side.index += 1;
 
@@ -501,22 +529,19 @@ void ScoreTick(SessionState& s, const ContestantSide& side, RaceView& view) {
     if (side.otherIndex > remaining) s.raceBusy = 0;
     return;
   }
-  const GbkText next = s.raceChars[static_cast<std::size_t>(side.index - 1)];
-  GbkText lookedUp = LookupCode(side.table, next);
+  const std::size_t next = static_cast<std::size_t>(side.index - 1);
+  const bool nextIsOneByte = s.raceChars[next].size() == 1;
+  side.codes.SetCurrent(s, next);
   if (side.side == Side::kChampion) view.Yield();
-  side.code = ApplyRaceCodeRules(side.table, next, std::move(lookedUp));
-  if (side.typing != nullptr) {
-    *side.raceCode = side.code;
-    side.code = TypedRaceCode(s, side.table, *side.typing, static_cast<std::size_t>(side.index - 1),
-                              side.code);
-  }
-  view.SetKeysCode(side.side, side.code);
-  if (next.size() == 1) side.keysInChar = 1;
+  side.code = side.codes.CurrentTypedCode();
+  view.SetKeysCode(side.side, side.code, side.codes.book());
+  if (nextIsOneByte) side.keysInChar = 1;
 }
 
-void ClassifyCodeLength(const ContestantSide& side, std::string_view c, RaceView& view) {
-  // The class follows the race code, whatever the model makes of it.
-  const std::string_view code = side.raceCode != nullptr ? *side.raceCode : side.code;
+void ClassifyCodeLength(const ContestantSide& side, std::string_view /*c*/, RaceView& view) {
+  // The side's current pair holds the character; the class follows the race code, whatever the
+  // model makes of it.
+  const std::string_view code = side.codes.CurrentRaceCode();
   const int cls = CodeLengthClass(code);
   if (cls < 0) return;
   *side.classCounts[cls] += 1;
@@ -524,7 +549,7 @@ void ClassifyCodeLength(const ContestantSide& side, std::string_view c, RaceView
                                                       ResultBox::kThreeCode, ResultBox::kFourCode,
                                                       ResultBox::kFiveCode};
   view.SetBoxText(side.side, kBoxes[cls], FormatInt(*side.classCounts[cls]));
-  side.classLists[cls]->append(c).append(" ").append(code).append(kBar);
+  AppendCurrent(*side.classLists[cls], side.codes, CodeForm::kAsIs);
 }
 
 }  // namespace xuanshu

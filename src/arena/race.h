@@ -44,12 +44,58 @@ GbkText FoldFullWidth(std::string_view ch);
 // The index of a table text, built once and kept for the next races over the same table.
 std::shared_ptr<const CodeIndex> IndexForTable(const GbkText& table);
 
+// How each side types (spec for both by default).
+struct RaceTyping {
+  SideTyping champion;
+  SideTyping challenger;
+};
+
+// The form in which a side types a race code when its model makes a code of `typedSize` keys of
+// it: as it stands, without its final "_", or with a "_" added. A model only ever drops or adds
+// the final "_", so every typed code is a form of the race code the side's book holds.
+CodeForm TypedForm(std::string_view raceCode, std::size_t typedSize);
+
+// The codes one side types in a race, each looked up once: the book its lists share and, by
+// character, the number of the character's pair (character, race code) in it. The book lives
+// as long as any list refers to it; the texts it gives stay valid that long.
+class SideCodes {
+ public:
+  // `typing`: the side's model, null for the race codes as they stand.
+  explicit SideCodes(const CodeIndex& table, CharTypingCache* typing = nullptr);
+
+  // The pair of the race character `ch` and its race code (RaceCode), added when first met.
+  std::uint32_t IdOf(std::string_view ch);
+  const CodeIndex& table() const { return table_; }
+  const std::shared_ptr<CodeBook>& book() const { return book_; }
+  // The side's model, or null when it types every race code as it stands.
+  CharTypingCache* typing() const { return typing_; }
+
+  // Makes the race character raceChars[i] the one the side is typing: its pair, and the form in
+  // which the side's model types its code (against the next race character's code).
+  void SetCurrent(const SessionState& s, std::size_t i);
+  // The race code of the current character (its code-length class follows it).
+  std::string_view CurrentRaceCode() const { return book_->Code(current); }
+  // The code the side types for it.
+  std::string_view CurrentTypedCode() const { return book_->Code(current, currentForm); }
+
+  // The pair the side is typing and the form its code is typed in.
+  std::uint32_t current = 0;
+  CodeForm currentForm = CodeForm::kAsIs;
+
+ private:
+  const CodeIndex& table_;
+  CharTypingCache* typing_;
+  std::shared_ptr<CodeBook> book_;
+  // By character (0..255 one byte, 256.. two bytes by their value): pair number + 1, 0 unknown.
+  std::vector<std::uint32_t> ids_;
+};
+
 // The fields and controls of one contestant, so that one procedure scores both.
 struct ContestantSide {
   Side side;
-  const CodeIndex& table;
+  SideCodes& codes;
   std::int32_t& index;
-  GbkText& code;
+  std::string_view& code;
   std::int32_t& keysInChar;
   std::int32_t& codeLength;
   std::int32_t& keyCount;
@@ -59,32 +105,17 @@ struct ContestantSide {
   std::int32_t& asciiCount;
   // One-code … five-code.
   std::array<std::int32_t*, 5> classCounts;
-  std::array<GbkText*, 5> classLists;
-  GbkText& typedList;
+  std::array<CodeList*, 5> classLists;
+  CodeList& typedList;
   GbkText& selectText;
   TextList& selectChars;
   MarkButton selectButton;
   // The other side's index, for the end test.
   const std::int32_t& otherIndex;
-  // The side's typing model (null: spec) and, under another model, the race code of the current
-  // character, which files it into its code-length class while `code` holds what is typed.
-  CharTypingCache* typing = nullptr;
-  GbkText* raceCode = nullptr;
 };
 
-// How each side types (spec for both by default).
-struct RaceTyping {
-  SideTyping champion;
-  SideTyping challenger;
-};
-
-// The code a side types for the race character raceChars[i] (0-based) whose race code is
-// `raceCode`: the code as the side's model rewrites it, against the next race character's code.
-GbkText TypedRaceCode(const SessionState& s, const CodeIndex& table, CharTypingCache& typing,
-                      std::size_t i, GbkText raceCode);
-
-ContestantSide ChampionSide(SessionState& s, const CodeIndex& championTable);
-ContestantSide ChallengerSide(SessionState& s, const CodeIndex& challengerTable);
+ContestantSide ChampionSide(SessionState& s, SideCodes& championCodes);
+ContestantSide ChallengerSide(SessionState& s, SideCodes& challengerCodes);
 
 // Starts a race over `article` (GBK, line breaks as CR LF, as PrepareArticle gives it) and runs
 // it to its end. With an empty article it only resets the race state and results. A race whose
@@ -105,19 +136,22 @@ bool StartRaceOnTables(SessionState& s, RaceView& view, std::string_view article
 void ResetRaceState(SessionState& s, RaceView& view);
 
 // Runs the clock for `ticks` ticks and ends the race (also after a stop request); `record` (when
-// given) gets the keys of each race character.
-void RunRaceClock(SessionState& s, RaceView& view, const CodeIndex& championTable,
-                  const CodeIndex& challengerTable, std::int64_t ticks,
-                  RaceKeyRecord* record = nullptr, const RaceTyping& typing = RaceTyping{});
-// The same, with the race codes of the first character (the class of a side typing under a
-// model follows them).
-void RunRaceClock(SessionState& s, RaceView& view, const CodeIndex& championTable,
-                  const CodeIndex& challengerTable, std::int64_t ticks, RaceKeyRecord* record,
-                  CharTypingCache& championTyping, CharTypingCache& challengerTyping,
-                  GbkText championRaceCode, GbkText challengerRaceCode);
+// given) gets the keys of each race character. Each side types under the model of its codes. At
+// "快", where nothing is shown between ticks, the clock moves in steps: each step runs up to the
+// tick at which the first typing side finishes its character, so a step costs the same whatever
+// the length of the codes.
+void RunRaceClock(SessionState& s, RaceView& view, SideCodes& championCodes,
+                  SideCodes& challengerCodes, std::int64_t ticks, RaceKeyRecord* record = nullptr);
 
 // One side's work for one tick.
 void ScoreTick(SessionState& s, const ContestantSide& side, RaceView& view);
+
+// One side's work for `keys` ticks in a row (1 ≤ keys), all charged to the character the side is
+// typing: never more than the keys that finish it (KeysToFinish) while the side is typing.
+void ScoreKeys(SessionState& s, const ContestantSide& side, RaceView& view, std::int32_t keys);
+
+// The ticks after which the side finishes the character it is typing (at least 1).
+std::int64_t KeysToFinish(const ContestantSide& side);
 
 // Files the just-completed two-byte character `c` into the side's code-length class.
 void ClassifyCodeLength(const ContestantSide& side, std::string_view c, RaceView& view);

@@ -33,17 +33,32 @@ const char* MarkButtonName(MarkButton button) {
   return kNames[static_cast<int>(button)];
 }
 
-void RaceView::SetKeysCode(Side side, std::string_view gbk) {
-  keysCode_[SideIndex(side)].assign(gbk);
+void RaceView::SetKeysCode(Side side, std::string_view gbk, std::shared_ptr<const void> owner) {
+  keysCode_[SideIndex(side)] = gbk;
+  keysCodeOwner_[SideIndex(side)] = std::move(owner);
+}
+
+GbkText RaceView::KeysText(Side side, std::size_t typed, std::string_view ch) const {
+  GbkText text(keysCode_[SideIndex(side)].substr(0, typed));
+  if (!ch.empty()) text.append(" ").append(ch);
+  return text;
 }
 
 void RaceView::SetKeysTyped(Side side, std::size_t typed) {
-  const GbkText& code = keysCode_[SideIndex(side)];
-  SetBoxText(side, ResultBox::kKeys, std::string_view(code).substr(0, typed));
+  SetBoxText(side, ResultBox::kKeys, KeysText(side, typed, {}));
+}
+
+void RaceView::SetKeysDone(Side side, std::size_t typed, std::string_view ch) {
+  SetBoxText(side, ResultBox::kKeys, KeysText(side, typed, ch));
 }
 
 void HeadlessRaceView::SetKeysTyped(Side side, std::size_t typed) {
+  SetKeysDone(side, typed, {});
+}
+
+void HeadlessRaceView::SetKeysDone(Side side, std::size_t typed, std::string_view ch) {
   keysTyped_[SideIndex(side)] = typed;
+  keysChar_[SideIndex(side)].assign(ch);
   keysPending_[SideIndex(side)] = true;
 }
 
@@ -64,8 +79,7 @@ void HeadlessRaceView::SetMarked(MarkButton button, bool marked) {
 const GbkText& HeadlessRaceView::BoxText(Side side, ResultBox box) const {
   const int i = SideIndex(side);
   if (box == ResultBox::kKeys && keysPending_[i]) {
-    boxes_[i][static_cast<int>(box)].assign(
-        std::string_view(keysCode_[i]).substr(0, keysTyped_[i]));
+    boxes_[i][static_cast<int>(box)] = KeysText(side, keysTyped_[i], keysChar_[i]);
     keysPending_[i] = false;
   }
   return boxes_[SideIndex(side)][static_cast<int>(box)];

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstddef>
+#include <memory>
 #include <string_view>
 
 #include "stats/stats_side.h"
@@ -66,12 +67,15 @@ class RaceView {
   // so it must cost O(1) amortised.
   virtual void AppendBoxText(Side side, ResultBox box, std::string_view gbk) = 0;
   // The key box 编辑框1 / 编辑框2 while a character is typed: SetKeysCode gives the side's code
-  // once per character, SetKeysTyped makes the box show its first `typed` bytes. A code may be
-  // long, so a view should keep the code and the count and build the text only when it shows it:
-  // a tick then costs the same whatever the length of the code. The defaults write through
-  // SetBoxText.
-  virtual void SetKeysCode(Side side, std::string_view gbk);
+  // once per character, SetKeysTyped makes the box show its first `typed` bytes, and SetKeysDone
+  // its first `typed` bytes, a space and the character `ch` once it is typed. A code may be long,
+  // so a view should keep the code and the count and build the text only when it shows it: a
+  // step then costs the same whatever the length of the code. The view keeps the code as a view
+  // together with `owner`, what holds its bytes, so the view stays valid as long as the view
+  // keeps it. The defaults write through SetBoxText.
+  virtual void SetKeysCode(Side side, std::string_view gbk, std::shared_ptr<const void> owner);
   virtual void SetKeysTyped(Side side, std::size_t typed);
+  virtual void SetKeysDone(Side side, std::size_t typed, std::string_view ch);
   // Turns the heavy-border marking of a button on or off.
   virtual void SetMarked(MarkButton button, bool marked) = 0;
   // The text of the status bar 状态条1.
@@ -89,7 +93,11 @@ class RaceView {
 
  protected:
   // The code given to SetKeysCode, by side.
-  std::array<GbkText, 2> keysCode_{};
+  std::array<std::string_view, 2> keysCode_{};
+  std::array<std::shared_ptr<const void>, 2> keysCodeOwner_{};
+  // The key box's text from keysCode_: its first `typed` bytes and, after a SetKeysDone, a space
+  // and the character.
+  GbkText KeysText(Side side, std::size_t typed, std::string_view ch) const;
 };
 
 // A view without a window: keeps the last text of every box and every marking, appends in
@@ -101,6 +109,7 @@ class HeadlessRaceView : public RaceView {
   void SetBoxText(Side side, ResultBox box, std::string_view gbk) override;
   void AppendBoxText(Side side, ResultBox box, std::string_view gbk) override;
   void SetKeysTyped(Side side, std::size_t typed) override;
+  void SetKeysDone(Side side, std::size_t typed, std::string_view ch) override;
   void SetMarked(MarkButton button, bool marked) override;
   void SetStatusText(std::string_view gbk) override { status_ = gbk; }
   void SetPrecheckVisible(bool visible) override { precheckVisible_ = visible; }
@@ -120,6 +129,7 @@ class HeadlessRaceView : public RaceView {
   // The key box's text is built from keysCode_ and keysTyped_ when it is read.
   mutable std::array<std::array<GbkText, kResultBoxCount>, 2> boxes_{};
   std::array<std::size_t, 2> keysTyped_{};
+  std::array<GbkText, 2> keysChar_{};
   mutable std::array<bool, 2> keysPending_{};
   std::array<bool, 4> marked_{};
   GbkText status_;

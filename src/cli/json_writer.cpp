@@ -250,9 +250,23 @@ void JsonWriter::String(std::string_view utf8) {
 }
 
 void JsonWriter::GbkString(std::string_view gbk) {
+  BeginGbkString();
+  GbkStringPiece(gbk);
+  EndGbkString();
+}
+
+void JsonWriter::BeginGbkString() {
   BeforeValue();
   text_ += '"';
   if (!memo_) memo_ = std::make_unique<Utf8Memo>();
+}
+
+void JsonWriter::EndGbkString() {
+  text_ += '"';
+  MaybeFlush();
+}
+
+void JsonWriter::GbkStringPiece(std::string_view gbk) {
   for (std::size_t pos = 0; pos < gbk.size();) {
     std::size_t end = std::min(gbk.size(), pos + kGbkPiece);
     // Cut between characters: walk whole characters up to the cut.
@@ -266,8 +280,6 @@ void JsonWriter::GbkString(std::string_view gbk) {
     MaybeFlush();
     pos = end;
   }
-  text_ += '"';
-  MaybeFlush();
 }
 
 void JsonWriter::Int(std::int64_t value) {

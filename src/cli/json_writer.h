@@ -35,6 +35,11 @@ class JsonWriter {
   void String(std::string_view utf8);
   // A string given as GBK bytes, converted piece by piece on its way out.
   void GbkString(std::string_view gbk);
+  // The same string given in pieces: BeginGbkString, GbkStringPiece for each piece (each ending
+  // at a character boundary of the whole string), EndGbkString.
+  void BeginGbkString();
+  void GbkStringPiece(std::string_view gbk);
+  void EndGbkString();
   void Int(std::int64_t value);
   void Bool(bool value);
   // A number written exactly as `literal` (for example "2.5").

@@ -23,6 +23,27 @@
 namespace xuanshu::cli {
 namespace {
 
+// A list as a JSON string, written in pieces of whole entries when its items read back as its
+// text, so that its text is never held whole.
+void WriteList(JsonWriter& json, const CodeList& list) {
+  if (!list.ReadsBackAsItems()) {
+    json.GbkString(list.Text());
+    return;
+  }
+  constexpr std::size_t kPiece = 1 << 16;
+  json.BeginGbkString();
+  GbkText piece;
+  list.ForEachItem([&](const CodeListItem& item) {
+    piece.append(item.ch).append(" ").append(item.code).append(kBar);
+    if (piece.size() >= kPiece) {
+      json.GbkStringPiece(piece);
+      piece.clear();
+    }
+  });
+  json.GbkStringPiece(piece);
+  json.EndGbkString();
+}
+
 PanelFigures Figures(const HeadlessRaceView& view, Side side) {
   PanelFigures figures;
   for (std::size_t i = 0; i < kFigureBoxes.size(); ++i) {
@@ -71,7 +92,7 @@ void WriteSide(JsonWriter& json, SessionState& s, const HeadlessRaceView& view, 
     json.Int(count);
   json.EndArray();
   json.Key("typedList");
-  json.GbkString(champion ? s.championTypedList : s.challengerTypedList);
+  WriteList(json, champion ? s.championTypedList : s.challengerTypedList);
   json.Key("selectText");
   json.GbkString(champion ? s.championSelectText : s.challengerSelectText);
   json.Key("missingText");
@@ -79,8 +100,8 @@ void WriteSide(JsonWriter& json, SessionState& s, const HeadlessRaceView& view, 
   const StatsSide stats = StatsSideOf(s, side);
   json.Key("codeLengthLists");
   json.BeginArray();
-  for (const GbkText* list : stats.codeLengthLists)
-    json.GbkString(*list);
+  for (const CodeList* list : stats.codeLengthLists)
+    WriteList(json, *list);
   json.EndArray();
   if (!reports.empty()) {
     json.Key("reports");

@@ -2,9 +2,9 @@
 
 namespace xuanshu {
 
-std::string_view ShowCodeLengthList(const StatsSide& side, int n) {
+GbkText ShowCodeLengthList(const StatsSide& side, int n) {
   if (n < 1 || n > 5) return {};
-  return *side.codeLengthLists[static_cast<std::size_t>(n - 1)];
+  return side.codeLengthLists[static_cast<std::size_t>(n - 1)]->Text();
 }
 
 }  // namespace xuanshu

@@ -77,9 +77,9 @@ GbkText BuildCombinedSpeedReport(StatsSide& side, std::int32_t raceCharTotal, in
 
   const bool titles = progress.ShowsTitles();
   GbkText keyText;
-  ForEachListEntry(side.typedList, [&](const std::string_view entry) {
+  ForEachListEntry({&side.typedList}, [&](const ListEntry& entry) {
     progress.Yield();
-    const std::optional<std::string_view> code = SecondPiece(entry);
+    const std::optional<std::string_view> code = entry.code;
     if (!code) return;
     keyText.append(*code);
     if (titles) progress.SetTitle(t.codeTitle + std::string(*code));

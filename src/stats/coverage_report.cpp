@@ -26,12 +26,6 @@ const CoverageTexts& Texts() {
   return texts;
 }
 
-std::string_view TrimSpaces(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
 }  // namespace
 
 GbkText BuildCoverageReport(const StatsSide& side, CoverageLevel level, std::int32_t raceCharTotal,
@@ -40,20 +34,12 @@ GbkText BuildCoverageReport(const StatsSide& side, CoverageLevel level, std::int
 
   // Each list is trimmed on its own before the lists are joined, so an entry never spans two of
   // them unless a list lacks its final "│".
-  GbkText joined;
-  if (level == CoverageLevel::kOneTwo) {
-    joined.append(TrimSpaces(*side.codeLengthLists[0]));
-    joined.append(TrimSpaces(*side.codeLengthLists[1]));
-  } else {
-    joined.append(TrimSpaces(*side.codeLengthLists[2]));
-  }
-
   std::int64_t count = 0;
   std::int64_t rankSum = 0;
   GbkText rankList;
-  ForEachListEntry(joined, [&](std::string_view entry) {
+  const auto visit = [&](const ListEntry& entry) {
     if (yield) yield();
-    const std::string_view character = entry.substr(0, entry.find(' '));
+    const std::string_view character = entry.character;
     const std::optional<int> rank = LookupRank(character);
     if (!rank) return;
     rankSum += *rank;
@@ -62,7 +48,12 @@ GbkText BuildCoverageReport(const StatsSide& side, CoverageLevel level, std::int
     rankList.push_back(' ');
     rankList.append(FormatInt(*rank));
     rankList.append(kBar);
-  });
+  };
+  if (level == CoverageLevel::kOneTwo) {
+    ForEachListEntry({side.codeLengthLists[0], side.codeLengthLists[1]}, visit);
+  } else {
+    ForEachListEntry({side.codeLengthLists[2]}, visit);
+  }
 
   const std::int64_t averageRank = count == 0 ? 0 : DivTruncate(rankSum, count);
   const std::int64_t share = WholePercent(count, raceCharTotal);

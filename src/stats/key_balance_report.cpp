@@ -116,10 +116,10 @@ GbkText BuildKeyBalanceReport(StatsSide& side, std::int32_t raceCharTotal, const
   GbkText sameHandList;
   GbkText sameFingerList;
 
-  ForEachListEntry(side.typedList, [&](const std::string_view entry) {
+  ForEachListEntry({&side.typedList}, [&](const ListEntry& entry) {
     if (yield) yield();
     side.fingerTrace.clear();
-    const std::optional<std::string_view> piece = SecondPiece(entry);
+    const std::optional<std::string_view> piece = entry.code;
     if (!piece) return;
     std::string_view code = *piece;
     if (!code.empty() && code.back() == '_') code.remove_suffix(1);
@@ -139,7 +139,7 @@ GbkText BuildKeyBalanceReport(StatsSide& side, std::int32_t raceCharTotal, const
         list = &alternateList;
         break;
     }
-    list->append(entry);
+    entry.AppendTo(*list);
     list->append(kBar);
   });
 

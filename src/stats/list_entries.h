@@ -2,10 +2,13 @@
 // each the character, one space, its code and "│".
 #pragma once
 
+#include <array>
+#include <initializer_list>
 #include <optional>
 #include <string_view>
 #include <vector>
 
+#include "app/code_list.h"
 #include "text/gbk.h"
 
 namespace xuanshu {
@@ -56,5 +59,51 @@ inline std::optional<std::string_view> SecondPiece(std::string_view entry) {
 // The pieces of an entry cut at every space; neighbouring spaces give empty pieces, so
 // "我  wo" has the three pieces "我", "" and "wo".
 std::vector<std::string_view> SplitAtSpaces(std::string_view entry);
+
+// One entry of a list as the reports read it.
+struct ListEntry {
+  // The text before the entry's first space (all of it when it holds none).
+  std::string_view character;
+  // The second piece, as SecondPiece gives it.
+  std::optional<std::string_view> code;
+  // The entry's whole text, in up to three parts.
+  std::array<std::string_view, 3> parts;
+
+  // An entry cut from a list text.
+  static ListEntry OfText(std::string_view entry) {
+    return ListEntry{entry.substr(0, entry.find(' ')), SecondPiece(entry), {entry, {}, {}}};
+  }
+  void AppendTo(GbkText& out) const {
+    for (std::string_view part : parts)
+      out.append(part);
+  }
+};
+
+// Calls f(const ListEntry&) for every entry of the lists' texts, each list's text with the spaces
+// at its ends removed and the texts joined, exactly as ForEachListEntry cuts that joined text.
+// Lists whose items read back as entries (the race's) are walked item by item, with no text built.
+template <typename F>
+void ForEachListEntry(std::initializer_list<const CodeList*> lists, F&& f) {
+  bool items = true;
+  for (const CodeList* list : lists)
+    items = items && list->ReadsBackAsItems();
+  if (items) {
+    for (const CodeList* list : lists) {
+      list->ForEachItem([&](const CodeListItem& item) {
+        f(ListEntry{item.ch, item.code, {item.ch, std::string_view(" "), item.code}});
+      });
+    }
+    return;
+  }
+  GbkText joined;
+  for (const CodeList* list : lists) {
+    const GbkText text = list->Text();
+    const std::size_t first = text.find_first_not_of(' ');
+    if (first == std::string::npos) continue;
+    joined.append(std::string_view(text).substr(first, text.find_last_not_of(' ') - first + 1));
+  }
+  ForEachListEntry(std::string_view(joined),
+                   [&](std::string_view entry) { f(ListEntry::OfText(entry)); });
+}
 
 }  // namespace xuanshu

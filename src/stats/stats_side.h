@@ -16,8 +16,8 @@ struct StatsSide {
   Side side;
   const GbkText& name;
   // One-code … five-code lists.
-  std::array<const GbkText*, 5> codeLengthLists;
-  const GbkText& typedList;
+  std::array<const CodeList*, 5> codeLengthLists;
+  const CodeList& typedList;
   std::int32_t keyCount;
   GbkText& lastSpeedReport;
   GbkText& fingerTrace;

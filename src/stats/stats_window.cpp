@@ -68,8 +68,9 @@ class SideSnapshot {
  private:
   Side side_;
   GbkText name_;
-  std::array<GbkText, 5> lists_;
-  GbkText typedList_;
+  // Copies of the lists share their code books; a race started meanwhile makes new ones.
+  std::array<CodeList, 5> lists_;
+  CodeList typedList_;
   std::int32_t keyCount_ = 0;
   GbkText lastSpeedReport_;
   GbkText fingerTrace_;
@@ -256,7 +257,7 @@ GbkText StatsWindow::ReportText() const {
 
 void StatsWindow::ShowListing(int n) {
   if (busy_) return;
-  SetReport(GbkText(ShowCodeLengthList(StatsSideOf(Session(), side_), n)));
+  SetReport(ShowCodeLengthList(StatsSideOf(Session(), side_), n));
 }
 
 void StatsWindow::ShowCoverage(int level) {

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <limits>
+#include <memory>
+#include <vector>
 
 #include "arena/code_classes.h"
+#include "arena/race.h"
 #include "text/number_format.h"
 
 namespace xuanshu {
@@ -210,17 +213,24 @@ RaceFigures FiguresOf(const SessionState& s, bool champion) {
 
 void FillSoloLists(SessionState& s, const ArticleProfile& article, const EntryProfile& entry,
                    const PairFigures& figures) {
-  std::array<GbkText*, 5> lists = {&s.championOneCodeList, &s.championTwoCodeList,
-                                   &s.championThreeCodeList, &s.championFourCodeList,
-                                   &s.championFiveCodeList};
+  std::array<CodeList*, 5> lists = {&s.championOneCodeList, &s.championTwoCodeList,
+                                    &s.championThreeCodeList, &s.championFourCodeList,
+                                    &s.championFiveCodeList};
+  // Every list refers to one book holding each character's code once.
+  const auto book = std::make_shared<CodeBook>();
+  s.championTypedList = CodeList(book);
+  for (CodeList* list : lists)
+    *list = CodeList(book);
+  constexpr std::uint32_t kNone = 0xFFFFFFFF;
+  std::vector<std::uint32_t> pairOf(article.distinctCount(), kNone);
   for (const std::uint32_t id : article.sequence()) {
     if (!entry.holds(id)) continue;
     const GbkText& code = entry.code(id);
     if (code.empty()) continue;
     const GbkText& c = article.charText(id);
-    s.championTypedList.append(c).append(" ").append(entry.typedCode(id)).append(kBar);
-    if (c.size() == 2)
-      lists[CodeLengthClass(code)]->append(c).append(" ").append(code).append(kBar);
+    if (pairOf[id] == kNone) pairOf[id] = book->Add(c, code);
+    s.championTypedList.push_back(pairOf[id], TypedForm(code, entry.typedCode(id).size()));
+    if (c.size() == 2) lists[CodeLengthClass(code)]->push_back(pairOf[id]);
   }
   for (const std::uint32_t id : article.sequence()) {
     if (entry.holds(id)) continue;

@@ -58,8 +58,8 @@ TEST_F(RaceTest, WoAndAOverFourTicks) {
   EXPECT_EQ(Box(kChampion, ResultBox::kSelectCount), "");
   EXPECT_EQ(Box(kChampion, ResultBox::kTypedArticle), "我a");
   EXPECT_EQ(Box(kChampion, ResultBox::kKeys), "a a");
-  EXPECT_EQ(U(s.championTypedList), "我 wo_│a a│");
-  EXPECT_EQ(U(s.championTwoCodeList), "我 wo_│");
+  EXPECT_EQ(U(s.championTypedList.Text()), "我 wo_│a a│");
+  EXPECT_EQ(U(s.championTwoCodeList.Text()), "我 wo_│");
   EXPECT_FALSE(view.IsMarked(MarkButton::kChampionSelect));
 
   EXPECT_EQ(s.challengerKeyCount, 3);
@@ -114,7 +114,7 @@ TEST_F(RaceTest, BracketCodesCostFiveKeysFirstAndFourLater) {
   EXPECT_EQ(s.championKeyCount, 5);
   EXPECT_EQ(view.waits.size(), 5u);  // five ticks
   EXPECT_EQ(s.challengerKeyCount, 1);
-  EXPECT_EQ(U(s.championTypedList), "/ /----│");
+  EXPECT_EQ(U(s.championTypedList.Text()), "/ /----│");
 
   SessionState later;
   RecordingRaceView laterView(13);
@@ -191,7 +191,7 @@ TEST_F(RaceTest, EmptyCodeCompletesOnOneKeyUnseen) {
   EXPECT_EQ(view.waits.size(), 4u);
   EXPECT_EQ(s.championKeyCount, 2);
   EXPECT_EQ(Box(kChampion, ResultBox::kTypedArticle), "a");
-  EXPECT_EQ(U(s.championTypedList), "a a│");
+  EXPECT_EQ(U(s.championTypedList.Text()), "a a│");
   EXPECT_EQ(s.raceCharTotal, 0);
 }
 
@@ -294,12 +294,18 @@ TEST_F(RaceTest, RaceBusyFallsWhenBothSidesHaveFinished) {
 }
 
 TEST_F(RaceTest, YieldsAsTheRulesSay) {
+  view.setRateIndex(12);
+  Race(G("我w2 "), G("我w2 "), G("我我"));
+  // Scan: one per character (2). Per tick one (4 ticks). Per keystroke one per side (4 keystrokes
+  // each: 8). Per completed two-byte character one per side (4), the champion's selection (2),
+  // the champion's next lookup (1).
+  EXPECT_EQ(view.yields, 2 + 4 + 8 + 4 + 2 + 1);
+  // At "快" the clock steps from one character's end to the next: one yield per side per step
+  // (2 steps: 4) in place of one per keystroke.
+  view.yields = 0;
   view.setRateIndex(13);
   Race(G("我w2 "), G("我w2 "), G("我我"));
-  // Scan: one per character (2). Per keystroke one per side (4 keystrokes each: 8). Per completed
-  // two-byte character one per side (4), the champion's selection (2), the champion's next
-  // lookup (1).
-  EXPECT_EQ(view.yields, 2 + 8 + 4 + 2 + 1);
+  EXPECT_EQ(view.yields, 2 + 4 + 4 + 2 + 1);
 }
 
 TEST_F(RaceTest, InvalidBytesRaceWithoutHarm) {
@@ -338,10 +344,10 @@ TEST_F(RaceTest, EachSideTypesUnderItsModel) {
   ASSERT_TRUE(StartRace(s, view, G("我们的地五a"), nullptr, typing));
 
   // 我 and 们 are unique; d (held twice) keeps its space but the next key d cannot continue it.
-  EXPECT_EQ(U(s.championTypedList), "我 wo│们 men│的 d│地 d2│五 abcde│a a│");
+  EXPECT_EQ(U(s.championTypedList.Text()), "我 wo│们 men│的 d│地 d2│五 abcde│a a│");
   EXPECT_EQ(s.championKeyCount, 14);
   EXPECT_EQ(Box(kChampion, ResultBox::kKeysPerChar), "2.33");
-  EXPECT_EQ(U(s.challengerTypedList), "我 wo_│们 men_│的 d_│地 d2│五 abcde_│a a│");
+  EXPECT_EQ(U(s.challengerTypedList.Text()), "我 wo_│们 men_│的 d_│地 d2│五 abcde_│a a│");
   EXPECT_EQ(s.challengerKeyCount, 18);
   for (Side side : {kChampion, kChallenger}) {
     SCOPED_TRACE(side == kChampion ? "champion" : "challenger");
@@ -350,8 +356,8 @@ TEST_F(RaceTest, EachSideTypesUnderItsModel) {
     EXPECT_EQ(Box(side, ResultBox::kFiveCode), "1");
     EXPECT_EQ(Box(side, ResultBox::kSelectCount), "1");
   }
-  EXPECT_EQ(U(s.championFiveCodeList), "五 abcde│");
-  EXPECT_EQ(U(s.challengerTwoCodeList), "我 wo_│们 men│");
+  EXPECT_EQ(U(s.championFiveCodeList.Text()), "五 abcde│");
+  EXPECT_EQ(U(s.challengerTwoCodeList.Text()), "我 wo_│们 men│");
   EXPECT_EQ(s.raceCharTotal, 5);
 
   // Under spec on both sides the race is the one without models.
@@ -363,7 +369,7 @@ TEST_F(RaceTest, EachSideTypesUnderItsModel) {
   const RaceTyping spec{SideTyping{*ParseTypingModel("spec"), &keys},
                         SideTyping{*ParseTypingModel("spec"), nullptr}};
   StartRace(s, view, G("我们的地五a"), nullptr, spec);
-  EXPECT_EQ(s.championTypedList, plain.championTypedList);
+  EXPECT_EQ(s.championTypedList.Text(), plain.championTypedList.Text());
   EXPECT_EQ(s.championKeyCount, plain.championKeyCount);
   EXPECT_EQ(s.challengerKeyCount, plain.challengerKeyCount);
 }
@@ -374,7 +380,7 @@ TEST(RaceCost, KeyBoxCostsTheSameOnEveryTickWhateverTheCodeLength) {
   SessionState s;
   s.championTable = G("我") + code + " ";
   s.challengerTable = G("我b_ ");
-  KeyBoxCountingView view(kFastRateIndex);
+  KeyBoxCountingView view(kFastRateIndex - 1);  // a rate that ticks key by key
   // What the champion's key box shows after some ticks, read as the window would repaint it.
   std::vector<std::size_t> shown;
   view.onYield = [&] {

@@ -117,11 +117,11 @@ TEST(WordRace, WithoutWordsEqualsTheSingleCharacterRace) {
     EXPECT_EQ(WordKeysPerCharText(*f), view.Box(side, ResultBox::kKeysPerChar));
     EXPECT_EQ(WordSpeedText(*f), view.Box(side, ResultBox::kSpeed));
     EXPECT_EQ(f->selectCount, selectCount);
-    EXPECT_EQ(U(f->typedList), U(*typedList));
+    EXPECT_EQ(U(f->typedList), U(typedList->Text()));
     EXPECT_EQ(f->wordCount, 0);
   }
   EXPECT_GT(s.championSelectCount, 0);
-  EXPECT_NE(s.championTypedList.find("/----"), GbkText::npos);
+  EXPECT_NE(s.championTypedList.Text().find("/----"), GbkText::npos);
 }
 
 TEST(WordRace, EmptyArticleGivesEmptyFigures) {

@@ -26,7 +26,7 @@ void CheckSide(SessionState& s, const HeadlessRaceView& view, Side side) {
   const std::int32_t selectCount = champion ? s.championSelectCount : s.challengerSelectCount;
   const TextList& selectChars = champion ? s.championSelectChars : s.challengerSelectChars;
   const GbkText& selectText = champion ? s.championSelectText : s.challengerSelectText;
-  const GbkText& typedList = champion ? s.championTypedList : s.challengerTypedList;
+  const GbkText typedList = (champion ? s.championTypedList : s.challengerTypedList).Text();
   const std::array<std::int32_t, 5> classes =
       champion ? std::array<std::int32_t, 5>{s.championOneCodeCount, s.championTwoCodeCount,
                                              s.championThreeCodeCount, s.championFourCodeCount,
@@ -123,7 +123,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     StatsSide stats = StatsSideOf(s, side);
     for (int n = 1; n <= 5; ++n)
-      FUZZ_CHECK(ShowCodeLengthList(stats, n) == *stats.codeLengthLists[n - 1]);
+      FUZZ_CHECK(ShowCodeLengthList(stats, n) == stats.codeLengthLists[n - 1]->Text());
   }
   return 0;
 }

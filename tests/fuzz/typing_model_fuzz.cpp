@@ -47,8 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Run(spec, table, article.text,
       RaceTyping{SideTyping{TypingModel{}, &keys}, SideTyping{TypingModel{}, &keys}});
   FUZZ_CHECK(spec.s.championKeyCount == plain.s.championKeyCount);
-  FUZZ_CHECK(spec.s.championTypedList == plain.s.championTypedList);
-  FUZZ_CHECK(spec.s.championFourCodeList == plain.s.championFourCodeList);
+  FUZZ_CHECK(spec.s.championTypedList.Text() == plain.s.championTypedList.Text());
+  FUZZ_CHECK(spec.s.championFourCodeList.Text() == plain.s.championFourCodeList.Text());
 
   const SideTyping typing{model, &keys};
   Race modelled;
@@ -58,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(m.raceText == p.raceText);
   // The challenger types spec and is untouched.
   FUZZ_CHECK(m.challengerKeyCount == p.challengerKeyCount);
-  FUZZ_CHECK(m.challengerTypedList == p.challengerTypedList);
+  FUZZ_CHECK(m.challengerTypedList.Text() == p.challengerTypedList.Text());
   // What the model does not touch.
   FUZZ_CHECK(m.championSelectCount == p.championSelectCount);
   FUZZ_CHECK(m.championOneCodeCount == p.championOneCodeCount);
@@ -66,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(m.championThreeCodeCount == p.championThreeCodeCount);
   FUZZ_CHECK(m.championFourCodeCount == p.championFourCodeCount);
   FUZZ_CHECK(m.championFiveCodeCount == p.championFiveCodeCount);
-  FUZZ_CHECK(m.championFiveCodeList == p.championFiveCodeList);
+  FUZZ_CHECK(m.championFiveCodeList.Text() == p.championFiveCodeList.Text());
 
   // The keys are those of every race character's code, rewritten against the next one's.
   const CodeIndex index(table);

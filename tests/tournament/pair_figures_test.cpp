@@ -124,12 +124,12 @@ TEST(PairFiguresTest, ShortcutEqualsTheRaceOnRandomTablesAndArticles) {
         SessionState solo;
         InitSessionState(solo);
         FillSoloLists(solo, profile, *px, *shortcut);
-        EXPECT_EQ(U(solo.championTypedList), U(race.s.championTypedList)) << where;
-        EXPECT_EQ(U(solo.championOneCodeList), U(race.s.championOneCodeList)) << where;
-        EXPECT_EQ(U(solo.championTwoCodeList), U(race.s.championTwoCodeList)) << where;
-        EXPECT_EQ(U(solo.championThreeCodeList), U(race.s.championThreeCodeList)) << where;
-        EXPECT_EQ(U(solo.championFourCodeList), U(race.s.championFourCodeList)) << where;
-        EXPECT_EQ(U(solo.championFiveCodeList), U(race.s.championFiveCodeList)) << where;
+        EXPECT_EQ(U(solo.championTypedList.Text()), U(race.s.championTypedList.Text())) << where;
+        EXPECT_EQ(U(solo.championOneCodeList.Text()), U(race.s.championOneCodeList.Text())) << where;
+        EXPECT_EQ(U(solo.championTwoCodeList.Text()), U(race.s.championTwoCodeList.Text())) << where;
+        EXPECT_EQ(U(solo.championThreeCodeList.Text()), U(race.s.championThreeCodeList.Text())) << where;
+        EXPECT_EQ(U(solo.championFourCodeList.Text()), U(race.s.championFourCodeList.Text())) << where;
+        EXPECT_EQ(U(solo.championFiveCodeList.Text()), U(race.s.championFiveCodeList.Text())) << where;
         EXPECT_EQ(solo.championKeyCount, race.s.championKeyCount);
         EXPECT_EQ(solo.raceCharTotal, race.s.raceCharTotal);
       }

@@ -163,7 +163,7 @@ class ArenaWindowTest : public QObject {
     arena.window.reset();
     QCOMPARE(Session().championKeyCount, 0);
     QCOMPARE(Session().raceText, std::string());
-    QCOMPARE(Session().championTypedList, std::string());
+    QCOMPARE(Session().championTypedList.Text(), std::string());
     QVERIFY(Session().raceChars.empty());
     QCOMPARE(Session().championName, std::string("A"));
   }

@@ -141,7 +141,7 @@ class StatsWindowTest : public QObject {
     // Opening a side again raises the open window as it stands.
     Click(challenger, "按钮2");
     QCOMPARE(StatsWindow::Open(Side::kChallenger, owner.widget.get()), challenger);
-    QCOMPARE(BoxText(challenger), Session().challengerTwoCodeList);
+    QCOMPARE(BoxText(challenger), Session().challengerTwoCodeList.Text());
     QCOMPARE(StatsWindow::Find(Side::kChallenger), challenger);
     QCOMPARE(StatsWindow::Find(Side::kChampion), champion);
   }
@@ -363,7 +363,7 @@ class StatsWindowTest : public QObject {
     // A race starting meanwhile closes the window and rewrites the lists under the analysis.
     QTimer::singleShot(0, w, [] {
       StatsWindow::CloseAll();
-      GbkText().swap(Session().challengerTypedList);  // frees the old list's memory
+      Session().challengerTypedList.release();  // frees the old list's memory
       Session().challengerTypedList = G("的 d_│");
     });
     Click(w, "异手连击钮");

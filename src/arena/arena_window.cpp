@@ -346,10 +346,14 @@ void ArenaWindow::SetBoxText(Side side, ResultBox box, std::string_view gbk) {
 }
 
 void ArenaWindow::SetKeysTyped(Side side, std::size_t typed) {
-  SetKeysDone(side, typed, {});
+  KeepKeys(side, typed, {});
 }
 
 void ArenaWindow::SetKeysDone(Side side, std::size_t typed, std::string_view ch) {
+  KeepKeys(side, typed, ch);
+}
+
+void ArenaWindow::KeepKeys(Side side, std::size_t typed, std::string_view ch) {
   PendingBox& b = Box(side, ResultBox::kKeys);
   b.keysPending = true;
   b.keysTyped = typed;

@@ -83,6 +83,8 @@ class ArenaWindow final : public QWidget, public RaceView {
   // Paints every box whose text changed since the last repaint.
   void FlushBoxes();
   PendingBox& Box(Side side, ResultBox box);
+  // What the key box shows once painted.
+  void KeepKeys(Side side, std::size_t typed, std::string_view ch);
 
   QGroupBox* inputGroup_;
   QTextEdit* article_;

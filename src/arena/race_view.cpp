@@ -53,10 +53,14 @@ void RaceView::SetKeysDone(Side side, std::size_t typed, std::string_view ch) {
 }
 
 void HeadlessRaceView::SetKeysTyped(Side side, std::size_t typed) {
-  SetKeysDone(side, typed, {});
+  KeepKeys(side, typed, {});
 }
 
 void HeadlessRaceView::SetKeysDone(Side side, std::size_t typed, std::string_view ch) {
+  KeepKeys(side, typed, ch);
+}
+
+void HeadlessRaceView::KeepKeys(Side side, std::size_t typed, std::string_view ch) {
   keysTyped_[SideIndex(side)] = typed;
   keysChar_[SideIndex(side)].assign(ch);
   keysPending_[SideIndex(side)] = true;

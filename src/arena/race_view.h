@@ -125,6 +125,9 @@ class HeadlessRaceView : public RaceView {
   bool precheckVisible() const { return precheckVisible_; }
 
  private:
+  // What the key box shows, built when it is read.
+  void KeepKeys(Side side, std::size_t typed, std::string_view ch);
+
   int rateIndex_;
   // The key box's text is built from keysCode_ and keysTyped_ when it is read.
   mutable std::array<std::array<GbkText, kResultBoxCount>, 2> boxes_{};

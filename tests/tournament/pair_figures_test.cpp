@@ -125,11 +125,16 @@ TEST(PairFiguresTest, ShortcutEqualsTheRaceOnRandomTablesAndArticles) {
         InitSessionState(solo);
         FillSoloLists(solo, profile, *px, *shortcut);
         EXPECT_EQ(U(solo.championTypedList.Text()), U(race.s.championTypedList.Text())) << where;
-        EXPECT_EQ(U(solo.championOneCodeList.Text()), U(race.s.championOneCodeList.Text())) << where;
-        EXPECT_EQ(U(solo.championTwoCodeList.Text()), U(race.s.championTwoCodeList.Text())) << where;
-        EXPECT_EQ(U(solo.championThreeCodeList.Text()), U(race.s.championThreeCodeList.Text())) << where;
-        EXPECT_EQ(U(solo.championFourCodeList.Text()), U(race.s.championFourCodeList.Text())) << where;
-        EXPECT_EQ(U(solo.championFiveCodeList.Text()), U(race.s.championFiveCodeList.Text())) << where;
+        EXPECT_EQ(U(solo.championOneCodeList.Text()), U(race.s.championOneCodeList.Text()))
+            << where;
+        EXPECT_EQ(U(solo.championTwoCodeList.Text()), U(race.s.championTwoCodeList.Text()))
+            << where;
+        EXPECT_EQ(U(solo.championThreeCodeList.Text()), U(race.s.championThreeCodeList.Text()))
+            << where;
+        EXPECT_EQ(U(solo.championFourCodeList.Text()), U(race.s.championFourCodeList.Text()))
+            << where;
+        EXPECT_EQ(U(solo.championFiveCodeList.Text()), U(race.s.championFiveCodeList.Text()))
+            << where;
         EXPECT_EQ(solo.championKeyCount, race.s.championKeyCount);
         EXPECT_EQ(solo.raceCharTotal, race.s.raceCharTotal);
       }
@@ -141,8 +146,8 @@ TEST(PairFiguresTest, ShortcutEqualsTheRaceOnRandomTablesAndArticles) {
 }
 
 // Watches the race clock key by key: each key shows as the keys-typed mark of its side, and a
-// finished character as that side's 按键 box. The keys between two finished characters are the
-// ones the clock charged the second.
+// finished character as that side's 按键 box (SetKeysDone). The keys between two finished
+// characters are the ones the clock charged the second.
 class KeyWatchingView : public HeadlessRaceView {
  public:
   using HeadlessRaceView::HeadlessRaceView;
@@ -150,12 +155,10 @@ class KeyWatchingView : public HeadlessRaceView {
     ++pending_[Index(side)];
     HeadlessRaceView::SetKeysTyped(side, typed);
   }
-  void SetBoxText(Side side, ResultBox box, std::string_view gbk) override {
-    if (box == ResultBox::kKeys && !gbk.empty()) {
-      charged[Index(side)].push_back(pending_[Index(side)]);
-      pending_[Index(side)] = 0;
-    }
-    HeadlessRaceView::SetBoxText(side, box, gbk);
+  void SetKeysDone(Side side, std::size_t typed, std::string_view ch) override {
+    charged[Index(side)].push_back(pending_[Index(side)]);
+    pending_[Index(side)] = 0;
+    HeadlessRaceView::SetKeysDone(side, typed, ch);
   }
   std::array<std::vector<std::int64_t>, 2> charged;
 

@@ -238,12 +238,12 @@ int RunRace(std::vector<std::string> argv) {
     return WriteOutputOrFail("-",
                              PrintableLines(GbkToUtf8(report) + "\n" + confidenceLine + wordLines));
   }
-  // The two sides' reports are worked out beside the writing: each reads its own side's lists and
-  // writes only its own side's fields.
+  // Each side's reports are worked out beside the writing: they read that side's lists and write
+  // only that side's fields. The challenger's start once the champion's are done, so that the
+  // working memory of only one side's reports is held at a time.
   std::future<RaceReports> championReports =
       std::async(std::launch::async, [&] { return SideReports(s, Side::kChampion, race.reports); });
-  std::future<RaceReports> challengerReports = std::async(
-      std::launch::async, [&] { return SideReports(s, Side::kChallenger, race.reports); });
+  std::future<RaceReports> challengerReports;
   // Written as it goes: the lists of a long article are never held twice.
   JsonWriter json(stdout);
   json.BeginObject();
@@ -259,8 +259,12 @@ int RunRace(std::vector<std::string> argv) {
   json.Key("resultReport");
   json.GbkString(report);
   json.Key("champion");
-  WriteSide(json, s, view, Side::kChampion, championReports.get(), words ? &*words : nullptr,
+  RaceReports championTexts = championReports.get();
+  challengerReports = std::async(std::launch::async,
+                                 [&] { return SideReports(s, Side::kChallenger, race.reports); });
+  WriteSide(json, s, view, Side::kChampion, championTexts, words ? &*words : nullptr,
             pairConfidence.champion, championModel);
+  championTexts = RaceReports();
   json.Key("challenger");
   WriteSide(json, s, view, Side::kChallenger, challengerReports.get(), words ? &*words : nullptr,
             pairConfidence.challenger, challengerModel);

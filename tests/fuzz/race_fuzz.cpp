@@ -1,5 +1,8 @@
 // The whole race with every report: two entry tables and an article.
 // Input: champion table, NUL, challenger table, NUL, article (UTF-8 or GBK).
+#include <array>
+#include <string>
+
 #include "app/session_state.h"
 #include "arena/code_lookup.h"
 #include "arena/race.h"
@@ -63,10 +66,29 @@ void CheckSide(SessionState& s, const HeadlessRaceView& view, Side side) {
   FUZZ_CHECK(view.BoxText(side, ResultBox::kTypedArticle) == typedChars);
 }
 
+// Inputs are kept small so that the target runs hundreds of times a second: a table or an
+// article of a few KB, and no run of bytes between two spaces longer than a short code.
+constexpr std::size_t kMaxPart = 4096;
+constexpr std::size_t kMaxRun = 24;
+
+std::string Capped(std::string_view part, bool shortRuns) {
+  part = part.substr(0, kMaxPart);
+  if (!shortRuns) return std::string(part);
+  std::string out;
+  std::size_t run = 0;
+  for (const char c : part) {
+    run = c == ' ' ? 0 : run + 1;
+    if (run <= kMaxRun) out += c;
+  }
+  return out;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const auto parts = fuzz::SplitInput(data, size, 3);
+  const auto input = fuzz::SplitInput(data, size, 3);
+  const std::array<std::string, 3> parts = {Capped(input[0], true), Capped(input[1], true),
+                                            Capped(input[2], false)};
   SessionState s;
   InitSessionState(s);
   s.championName = "A";

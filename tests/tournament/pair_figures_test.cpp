@@ -145,15 +145,20 @@ TEST(PairFiguresTest, ShortcutEqualsTheRaceOnRandomTablesAndArticles) {
   EXPECT_GT(declined, 30);
 }
 
-// Watches the race clock key by key: each key shows as the keys-typed mark of its side, and a
-// finished character as that side's 按键 box (SetKeysDone). The keys between two finished
+// Watches the race clock: the keys show as the growth of a side's key count box, and a finished
+// character as that side's 按键 box (SetKeysDone). The keys between two finished
 // characters are the ones the clock charged the second.
 class KeyWatchingView : public HeadlessRaceView {
  public:
   using HeadlessRaceView::HeadlessRaceView;
-  void SetKeysTyped(Side side, std::size_t typed) override {
-    ++pending_[Index(side)];
-    HeadlessRaceView::SetKeysTyped(side, typed);
+  // The key count box grows by the keys of each tick (at "快", of each run of ticks).
+  void SetBoxText(Side side, ResultBox box, std::string_view gbk) override {
+    if (box == ResultBox::kKeyCount && !gbk.empty()) {
+      const std::int64_t count = std::stoll(std::string(gbk));
+      pending_[Index(side)] += count - counted_[Index(side)];
+      counted_[Index(side)] = count;
+    }
+    HeadlessRaceView::SetBoxText(side, box, gbk);
   }
   void SetKeysDone(Side side, std::size_t typed, std::string_view ch) override {
     charged[Index(side)].push_back(pending_[Index(side)]);
@@ -174,6 +179,7 @@ class KeyWatchingView : public HeadlessRaceView {
  private:
   static std::size_t Index(Side side) { return side == Side::kChampion ? 0 : 1; }
   std::array<std::int64_t, 2> pending_{};
+  std::array<std::int64_t, 2> counted_{};
 };
 
 // Per race character, the shortcut charges what the clock charges: the first character, one-byte

@@ -73,8 +73,11 @@ void CodeList::push_back(std::uint32_t id, CodeForm form) {
     text_.append(book_->Character(id)).append(" ").append(book_->Code(id, form)).append(kBar);
     return;
   }
-  if (form != CodeForm::kAsIs && forms_.empty()) forms_.assign(ids_.size(), CodeForm::kAsIs);
-  if (!forms_.empty()) forms_.push_back(form);
+  // Forms are kept from the first item in another form on; the items before it were kAsIs.
+  if (form != CodeForm::kAsIs && forms_.size() < ids_.size()) {
+    forms_.assign(ids_.size(), CodeForm::kAsIs);
+  }
+  if (form != CodeForm::kAsIs || !forms_.empty()) forms_.push_back(form);
   ids_.push_back(id);
   itemsReadBack_ = itemsReadBack_ && book_->ReadsBack(id, form);
 }

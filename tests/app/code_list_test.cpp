@@ -46,6 +46,13 @@ TEST(CodeList, CodeFormsAreViewsOfTheOneStoredCode) {
   EXPECT_EQ(list.Text(), G("我 wo_│a a│我 wo│我 wo__│"));
   EXPECT_EQ(list.TextSize(), list.Text().size());
   EXPECT_EQ(shared->textBytes(), 2u + 3u + 1u + 1u);
+  // The first item's form counts too (a model may type the first character's code differently).
+  CodeList first(shared);
+  first.push_back(wo, CodeForm::kWithoutUnderscore);
+  first.push_back(a);
+  first.push_back(wo);
+  EXPECT_EQ(first.Text(), G("我 wo│a a│我 wo_│"));
+  EXPECT_EQ(first[0].code, "wo");
 }
 
 TEST(CodeList, BookTextsStayWhereTheyAreAsTheBookGrows) {

@@ -10,6 +10,7 @@
 
 #include "arena/race.h"
 #include "arena/race_key_record.h"
+#include "arena/typing_model.h"
 #include "recording_race_view.h"
 #include "test_support.h"
 
@@ -117,7 +118,20 @@ struct RandomRace {
   GbkText article;
 };
 
-RandomRace MakeRandomRace(std::mt19937& random) {
+// The codes a typing model rewrites: letters, sometimes with a final "_" or a selection digit,
+// now and then one a prefix of another.
+std::string RandomLetterCode(std::mt19937& random) {
+  std::string code(1 + random() % 4, 'a');
+  for (char& c : code)
+    c = static_cast<char>('a' + random() % 3);
+  const int end = static_cast<int>(random() % 4);
+  if (end == 0) code += '_';
+  if (end == 1) code += '2';
+  return code;
+}
+
+// `letterCodes`: half the codes are such letter codes.
+RandomRace MakeRandomRace(std::mt19937& random, bool letterCodes = false) {
   // A small alphabet so that characters repeat, some missing from one table or both.
   static const std::vector<std::string> kChars = {
       G("我"), G("的"), G("是"), G("人"), G("国"), G("在"), G("有"), G("了"), "a",     "b",
@@ -127,7 +141,8 @@ RandomRace MakeRandomRace(std::mt19937& random) {
     const std::size_t tokens = random() % 12;
     for (std::size_t i = 0; i < tokens; ++i) {
       const std::string& ch = kChars[random() % 8];  // two-byte characters only
-      *table += ch + RandomCode(random) + " ";
+      const bool letters = letterCodes && random() % 2 == 0;
+      *table += ch + (letters ? RandomLetterCode(random) : RandomCode(random)) + " ";
     }
     if (random() % 3 == 0) *table += "/ // [[ ]] ";
   }
@@ -137,50 +152,92 @@ RandomRace MakeRandomRace(std::mt19937& random) {
   return race;
 }
 
+// Runs `race` with both clocks, each side typing under its model of `models`, and compares them.
+// Returns whether the race was stopped by a handler.
+bool CompareClocks(const RandomRace& race, std::mt19937& random, bool stop,
+                   const std::array<const char*, 2>& models) {
+  const ModelKeySet championKeySet(race.championTable, "");
+  const ModelKeySet challengerKeySet(race.challengerTable, "");
+  const RaceTyping typing{SideTyping{*ParseTypingModel(models[0]), &championKeySet},
+                          SideTyping{*ParseTypingModel(models[1]), &challengerKeySet}};
+  SessionState fast;
+  fast.championTable = race.championTable;
+  fast.challengerTable = race.challengerTable;
+  RecordingRaceView fastView(kFastRateIndex);
+  // Some races are stopped by a handler at a random yield of the clock.
+  const int stopAt = stop ? 1 + static_cast<int>(random() % 30) : -1;
+  int clockYields = 0;
+  fastView.onYield = [&] {
+    if (fast.raceChars.empty() || fast.championIndex == 0) return;  // still scanning
+    if (++clockYields == stopAt) fast.raceStopRequest = 1;
+  };
+  RaceKeyRecord fastKeys(1);
+  StartRace(fast, fastView, race.article, &fastKeys, typing);
+
+  // The per-tick clock, stopped before the tick the step clock stopped at: a typing side
+  // presses one key per tick, so that tick follows the larger key count.
+  SessionState reference;
+  reference.championTable = race.championTable;
+  reference.challengerTable = race.challengerTable;
+  PerTickFastView referenceView;
+  const int stopTick =
+      fast.raceStopRequest == 1 ? std::max(fast.championKeyCount, fast.challengerKeyCount) : -1;
+  int waits = 0;
+  referenceView.onWait = [&] {
+    if (++waits == stopTick) reference.raceStopRequest = 1;
+  };
+  RaceKeyRecord referenceKeys(1);
+  StartRace(reference, referenceView, race.article, &referenceKeys, typing);
+
+  EXPECT_EQ(Dump(fast, fastView), Dump(reference, referenceView));
+  // Each race character is charged the same keys.
+  EXPECT_EQ(fastKeys.champion.keys(), referenceKeys.champion.keys());
+  EXPECT_EQ(fastKeys.challenger.keys(), referenceKeys.challenger.keys());
+  return stopTick >= 0;
+}
+
 TEST(FastClock, LeavesEverythingAsTheClockOfOneKeyPerTickOverRandomRaces) {
   std::mt19937 random(20261214);
   int stopped = 0;
-  for (int round = 0; round < 1500; ++round) {
+  for (int round = 0; round < 1500 && !HasFailure(); ++round) {
     const RandomRace race = MakeRandomRace(random);
     SCOPED_TRACE(testing::U(race.championTable) + " | " + testing::U(race.challengerTable) + " | " +
                  testing::U(race.article));
-
-    SessionState fast;
-    fast.championTable = race.championTable;
-    fast.challengerTable = race.challengerTable;
-    RecordingRaceView fastView(kFastRateIndex);
-    // A third of the races are stopped by a handler at a random yield of the clock.
-    const int stopAt = round % 3 == 0 ? 1 + static_cast<int>(random() % 30) : -1;
-    int clockYields = 0;
-    fastView.onYield = [&] {
-      if (fast.raceChars.empty() || fast.championIndex == 0) return;  // still scanning
-      if (++clockYields == stopAt) fast.raceStopRequest = 1;
-    };
-    RaceKeyRecord fastKeys(1);
-    StartRace(fast, fastView, race.article, &fastKeys);
-
-    // The per-tick clock, stopped before the tick the step clock stopped at: a typing side
-    // presses one key per tick, so that tick follows the larger key count.
-    SessionState reference;
-    reference.championTable = race.championTable;
-    reference.challengerTable = race.challengerTable;
-    PerTickFastView referenceView;
-    const int stopTick =
-        fast.raceStopRequest == 1 ? std::max(fast.championKeyCount, fast.challengerKeyCount) : -1;
-    if (stopTick >= 0) ++stopped;
-    int waits = 0;
-    referenceView.onWait = [&] {
-      if (++waits == stopTick) reference.raceStopRequest = 1;
-    };
-    RaceKeyRecord referenceKeys(1);
-    StartRace(reference, referenceView, race.article, &referenceKeys);
-
-    ASSERT_EQ(Dump(fast, fastView), Dump(reference, referenceView));
-    // Each race character is charged the same keys.
-    ASSERT_EQ(fastKeys.champion.keys(), referenceKeys.champion.keys());
-    ASSERT_EQ(fastKeys.challenger.keys(), referenceKeys.challenger.keys());
+    // A third of the races are stopped.
+    if (CompareClocks(race, random, round % 3 == 0, {"spec", "spec"})) ++stopped;
   }
   EXPECT_GT(stopped, 100);
+}
+
+TEST(FastClock, LeavesEverythingAsTheClockOfOneKeyPerTickUnderTypingModels) {
+  // Each side under its own model; the typed codes lose or gain their final "_", and under
+  // top-up depend on the next race character.
+  static constexpr std::array<const char*, 4> kModels = {"space", "auto=3", "unique,topup", "spec"};
+  std::mt19937 random(20261215);
+  int stopped = 0;
+  int rewritten = 0;
+  for (int round = 0; round < 800 && !HasFailure(); ++round) {
+    const RandomRace race = MakeRandomRace(random, true);
+    const std::array<const char*, 2> models = {kModels[round % 3], kModels[(round / 3) % 4]};
+    SCOPED_TRACE(std::string(models[0]) + " / " + models[1] + ": " +
+                 testing::U(race.championTable) + " | " + testing::U(race.challengerTable) + " | " +
+                 testing::U(race.article));
+    if (CompareClocks(race, random, round % 4 == 0, models)) ++stopped;
+    // Count the races whose models typed other codes than the race codes.
+    const ModelKeySet keySet(race.championTable, "");
+    SessionState spec;
+    SessionState modelled;
+    for (SessionState* s : {&spec, &modelled}) {
+      s->championTable = race.championTable;
+      s->challengerTable = race.championTable;
+      HeadlessRaceView view(kFastRateIndex);
+      const RaceTyping typing{SideTyping{*ParseTypingModel(models[0]), &keySet}, SideTyping{}};
+      StartRace(*s, view, race.article, nullptr, s == &spec ? RaceTyping{} : typing);
+    }
+    if (spec.championTypedList.Text() != modelled.championTypedList.Text()) ++rewritten;
+  }
+  EXPECT_GT(stopped, 40);
+  EXPECT_GT(rewritten, 100);
 }
 
 // Counts the view's calls that a clock makes for every key it scores.
@@ -203,22 +260,29 @@ class CallCountingView : public RecordingRaceView {
 };
 
 TEST(FastClock, CostsTheSameWhateverTheLengthOfTheCodes) {
-  // One character typed 20 times, with codes of 3 and of 100,000 keys.
-  std::vector<int> calls;
-  for (const std::size_t length : {std::size_t{3}, std::size_t{100000}}) {
-    SessionState s;
-    s.championTable = G("我") + GbkText(length, 'a') + " ";
-    s.challengerTable = G("我") + GbkText(length - 1, 'b') + "_ ";
-    CallCountingView view;
-    GbkText article;
-    for (int i = 0; i < 20; ++i)
-      article += G("我");
-    StartRace(s, view, article);
-    EXPECT_EQ(s.championKeyCount, static_cast<int>(20 * length));
-    EXPECT_EQ(s.raceCharTotal, 20);
-    calls.push_back(view.calls);
+  // One character typed 20 times, with codes of 3 and of 100,000 keys; under "space" both sides'
+  // codes gain the "_" the challenger's code has under spec.
+  for (const char* model : {"spec", "space"}) {
+    SCOPED_TRACE(model);
+    const SideTyping side{*ParseTypingModel(model), nullptr};
+    const bool space = !side.IsSpec();
+    std::vector<int> calls;
+    for (const std::size_t length : {std::size_t{3}, std::size_t{100000}}) {
+      SessionState s;
+      s.championTable = G("我") + GbkText(length - (space ? 1 : 0), 'a') + " ";
+      s.challengerTable = G("我") + GbkText(length - 1, 'b') + (space ? " " : "_ ");
+      CallCountingView view;
+      GbkText article;
+      for (int i = 0; i < 20; ++i)
+        article += G("我");
+      StartRace(s, view, article, nullptr, RaceTyping{side, side});
+      EXPECT_EQ(s.championKeyCount, static_cast<int>(20 * length));
+      EXPECT_EQ(s.challengerKeyCount, static_cast<int>(20 * length));
+      EXPECT_EQ(s.raceCharTotal, 20);
+      calls.push_back(view.calls);
+    }
+    EXPECT_EQ(calls[0], calls[1]);
   }
-  EXPECT_EQ(calls[0], calls[1]);
 }
 
 TEST(RaceLists, HoldEachCodeOnceWhateverTheTimesItIsTyped) {

@@ -46,25 +46,70 @@ struct Window {
   std::int64_t equivalent = 0;
 };
 
-WindowStats StatsOf(std::vector<mpq_class> values) {
+__extension__ using Wide = __int128;
+__extension__ using WideUnsigned = unsigned __int128;
+
+// A window's value: num ÷ den, den > 0.
+struct Fraction {
+  std::int64_t num = 0;
+  std::int64_t den = 1;
+};
+
+bool Less(const Fraction& a, const Fraction& b) {
+  return static_cast<Wide>(a.num) * b.den < static_cast<Wide>(b.num) * a.den;
+}
+
+mpz_class BigInteger(Wide v) {
+  const bool negative = v < 0;
+  const WideUnsigned magnitude =
+      negative ? -static_cast<WideUnsigned>(v) : static_cast<WideUnsigned>(v);
+  mpz_class out(static_cast<unsigned long>(magnitude >> 64));
+  out <<= 64;
+  out += mpz_class(static_cast<unsigned long>(magnitude & 0xFFFFFFFFFFFFFFFFu));
+  return negative ? mpz_class(-out) : out;
+}
+
+mpq_class Exact(const Fraction& f) {
+  mpq_class q(mpz_class(static_cast<long>(f.num)), mpz_class(static_cast<long>(f.den)));
+  q.canonicalize();
+  return q;
+}
+
+// The exact sum of values[first, last): the numerators summed per denominator (nearly every
+// window has the same number of characters), then the few sums added as fractions.
+mpq_class ExactSum(const std::vector<Fraction>& values, std::size_t first, std::size_t last) {
+  std::vector<std::pair<std::int64_t, Wide>> byDen;
+  for (std::size_t i = first; i < last; ++i) {
+    auto it = std::find_if(byDen.begin(), byDen.end(),
+                           [&](const auto& p) { return p.first == values[i].den; });
+    if (it == byDen.end()) {
+      byDen.emplace_back(values[i].den, 0);
+      it = byDen.end() - 1;
+    }
+    it->second += values[i].num;
+  }
+  mpq_class sum = 0;
+  for (const auto& [den, num] : byDen) {
+    mpq_class part(BigInteger(num), mpz_class(static_cast<long>(den)));
+    part.canonicalize();
+    sum += part;
+  }
+  return sum;
+}
+
+WindowStats StatsOf(std::vector<Fraction> values) {
   WindowStats stats;
   const std::size_t n = values.size();
   if (n == 0) return stats;
-  std::sort(values.begin(), values.end());
-  mpq_class sum = 0;
-  for (const mpq_class& v : values)
-    sum += v;
-  stats.mean = TenThousandths(sum / static_cast<long>(n));
-  stats.median = n % 2 == 1 ? TenThousandths(values[n / 2])
-                            : TenThousandths((values[n / 2 - 1] + values[n / 2]) / 2);
-  stats.p90 = TenThousandths(values[(9 * n + 9) / 10 - 1]);
+  std::sort(values.begin(), values.end(), Less);
+  stats.mean = TenThousandths(ExactSum(values, 0, n) / static_cast<long>(n));
+  stats.median = n % 2 == 1 ? TenThousandths(Exact(values[n / 2]))
+                            : TenThousandths((Exact(values[n / 2 - 1]) + Exact(values[n / 2])) / 2);
+  stats.p90 = TenThousandths(Exact(values[(9 * n + 9) / 10 - 1]));
   const std::size_t worst = (n + 9) / 10;
-  mpq_class worstSum = 0;
-  for (std::size_t i = n - worst; i < n; ++i)
-    worstSum += values[i];
-  stats.worstTenth = TenThousandths(worstSum / static_cast<long>(worst));
-  stats.min = TenThousandths(values.front());
-  stats.max = TenThousandths(values.back());
+  stats.worstTenth = TenThousandths(ExactSum(values, n - worst, n) / static_cast<long>(worst));
+  stats.min = TenThousandths(Exact(values.front()));
+  stats.max = TenThousandths(Exact(values.back()));
   return stats;
 }
 
@@ -114,6 +159,7 @@ class KindIndex {
 
 // A same-finger key pair of the drill-down.
 struct PairTally {
+  std::size_t keys = 0;  // KeyByte(first) << 8 | KeyByte(next)
   std::int64_t count = 0;
   std::int64_t first = -1;
   int row = 0;
@@ -244,7 +290,17 @@ EntryAnalysis AnalyzeStream(const GbkText& name, const AnalysisSource& source,
   std::vector<ItemTally> items;
   std::vector<ItemKind> kinds;
   KindIndex kindIndex;
-  std::vector<PairTally> pairs(1 << 16);
+  std::vector<PairTally> pairs;
+  std::vector<std::int32_t> pairOf(1 << 16, -1);  // by PairTally::keys
+  const auto pairAt = [&](unsigned char first, unsigned char next) -> PairTally& {
+    const std::size_t keys = std::size_t{KeyByte(first)} << 8 | KeyByte(next);
+    std::int32_t& index = pairOf[keys];
+    if (index < 0) {
+      index = static_cast<std::int32_t>(pairs.size());
+      pairs.emplace_back().keys = keys;
+    }
+    return pairs[static_cast<std::size_t>(index)];
+  };
   std::int64_t itemNumber = 0;
   std::int64_t transitionNumber = 0;
   int previous = -1;  // the previous key's byte; -1 before the first key
@@ -256,7 +312,7 @@ EntryAnalysis AnalyzeStream(const GbkText& name, const AnalysisSource& source,
   // in which it first occurs.
   const auto notePair = [&](unsigned char first, unsigned char next, int row,
                             const ItemTally& tally, std::int64_t number) {
-    PairTally& pair = pairs[std::size_t{KeyByte(first)} << 8 | KeyByte(next)];
+    PairTally& pair = pairAt(first, next);
     if (pair.first >= 0) return &pair;
     pair.first = number;
     pair.row = row;
@@ -395,7 +451,7 @@ EntryAnalysis AnalyzeStream(const GbkText& name, const AnalysisSource& source,
         figures->total += n;
       }
       if (kind.tally >= 0 && IsSameFingerRow(transition.row)) {
-        pairs[std::size_t{KeyByte(first)} << 8 | KeyByte(key)].count += n;
+        pairAt(first, key).count += n;
       }
     }
     std::int64_t withinSum = 0;
@@ -431,17 +487,13 @@ EntryAnalysis AnalyzeStream(const GbkText& name, const AnalysisSource& source,
   }
 
   a.windows.count = static_cast<std::int64_t>(windows.size());
-  std::vector<mpq_class> keysPerChar;
-  std::vector<mpq_class> equivalentPerChar;
+  std::vector<Fraction> keysPerChar;
+  std::vector<Fraction> equivalentPerChar;
   keysPerChar.reserve(windows.size());
   equivalentPerChar.reserve(windows.size());
   for (const Window& w : windows) {
-    keysPerChar.emplace_back(mpz_class(static_cast<long>(w.keys)),
-                             mpz_class(static_cast<long>(w.chars)));
-    keysPerChar.back().canonicalize();
-    equivalentPerChar.emplace_back(mpz_class(static_cast<long>(w.equivalent)),
-                                   mpz_class(static_cast<long>(w.chars)) * 1000000);
-    equivalentPerChar.back().canonicalize();
+    keysPerChar.push_back(Fraction{w.keys, w.chars});
+    equivalentPerChar.push_back(Fraction{w.equivalent, w.chars * 1000000});
   }
   a.windows.keysPerChar = StatsOf(std::move(keysPerChar));
   if (eq.available) a.windows.equivalentPerChar = StatsOf(std::move(equivalentPerChar));
@@ -503,7 +555,7 @@ EntryAnalysis AnalyzeStream(const GbkText& name, const AnalysisSource& source,
   for (const std::size_t p : pairOrder) {
     const PairTally& pair = pairs[p];
     DrillRow row = Row(pair.text, pair.code, pair.count);
-    row.pair = {static_cast<char>(p >> 8), static_cast<char>(p & 0xFF)};
+    row.pair = {static_cast<char>(pair.keys >> 8), static_cast<char>(pair.keys & 0xFF)};
     row.transitionRow = pair.row;
     a.drill.sameFinger.push_back(std::move(row));
   }

@@ -4,7 +4,10 @@
 // the 同手异指 class; every share adds up to 100 % within the rounding of its parts; the load of
 // the keys, the fingers, the hands and the rows each add up to the keys; a window's statistics
 // lie between its lowest and its highest window; the tiers' occurrences add up to the two-byte
-// characters of the single-character typed list.
+// characters of the single-character typed list. The article's bytes are also analysed as a typed
+// list of their own, and every count is checked against a plain walk over its keys.
+#include <map>
+
 #include "analysis/analysis_run.h"
 #include "arena/race.h"
 #include "arena/word_table.h"
@@ -79,6 +82,78 @@ void Check(const EntryAnalysis& a) {
   }
 }
 
+// The counts of a stream recounted key by key, as the rules state them.
+void CheckAgainstPlainWalk(std::string_view stream, const KeyPairCosts& costs) {
+  AnalysisSource source;
+  source.stream = stream;
+  source.charTypedList = stream;
+  const EntryAnalysis a = AnalyzeStream("e", source, costs);
+  TransitionFigures all;
+  TransitionFigures within;
+  LoadFigures load;
+  std::int64_t keys = 0;
+  std::int64_t sum = 0;
+  std::int64_t missing = 0;
+  bool sumTooLarge = false;
+  struct Item {
+    std::string_view code;
+    std::int64_t count = 0;
+    std::int64_t keys = 0;
+  };
+  std::map<std::string_view, Item> items;
+  std::map<std::string, std::int64_t> pairs;
+  int previous = -1;
+  ForEachTypedItem(stream, [&](std::string_view text, std::string_view code) {
+    keys += static_cast<std::int64_t>(code.size());
+    if (text.size() >= 2) {
+      Item& item = items.try_emplace(text, Item{code}).first->second;
+      item.count += 1;
+      item.keys += static_cast<std::int64_t>(code.size());
+    }
+    for (std::size_t i = 0; i < code.size(); ++i) {
+      const auto key = static_cast<unsigned char>(code[i]);
+      load.keys[static_cast<std::size_t>(PlaceOfKey(key).slot)].count += 1;
+      if (previous >= 0) {
+        const auto first = static_cast<unsigned char>(previous);
+        const TransitionKind kind = ClassifyTransition(first, key);
+        for (TransitionFigures* t : {&all, &within}) {
+          if (t == &within && i == 0) continue;
+          t->rows[kind.row].count += 1;
+          if (kind.littleFingerInterference) t->rows[kLittleFingerInterference].count += 1;
+          if (kind.awkward) t->rows[kAwkward].count += 1;
+        }
+        if (const std::optional<std::int64_t> cost = costs.Cost(first, key)) {
+          sumTooLarge = sumTooLarge || __builtin_add_overflow(sum, *cost, &sum);
+        } else {
+          missing += 1;
+        }
+        if (text.size() >= 2 && IsSameFingerRow(kind.row)) {
+          pairs[std::string{static_cast<char>(KeyByte(first)), static_cast<char>(KeyByte(key))}] +=
+              1;
+        }
+      }
+      previous = key;
+    }
+  });
+  FUZZ_CHECK(a.keys == keys);
+  for (std::size_t r = 0; r < all.rows.size(); ++r) {
+    FUZZ_CHECK(a.all.rows[r].count == all.rows[r].count);
+    FUZZ_CHECK(a.within.rows[r].count == within.rows[r].count);
+  }
+  for (std::size_t k = 0; k < load.keys.size(); ++k)
+    FUZZ_CHECK(a.load.keys[k].count == load.keys[k].count);
+  if (a.equivalents.available) {
+    FUZZ_CHECK(!sumTooLarge && a.equivalents.sumMillionths == sum &&
+               a.equivalents.missing == missing);
+  }
+  for (const DrillRow& row : a.drill.costliest) {
+    const Item& item = items.at(row.text);
+    FUZZ_CHECK(row.code == item.code && row.count == item.count && row.keys == item.keys);
+  }
+  for (const DrillRow& row : a.drill.sameFinger)
+    FUZZ_CHECK(row.count == pairs.at(row.pair));
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -97,5 +172,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(r.entries.size() == 1);
     Check(r.entries[0]);
   }
+  static const KeyPairCosts costs(XUANSHU_DATA_DIR);
+  CheckAgainstPlainWalk(parts[2], costs);
   return 0;
 }

@@ -276,8 +276,65 @@ KeyPairCosts::KeyPairCosts(const std::filesystem::path& keytimeFolder)
   std::fill(found_.begin(), found_.end(), false);
 }
 
+// A stream given as a race list or as text, read item by item.
+class StreamItems {
+ public:
+  // `text` is used when `list` is null; `same` (when given) is a StreamItems over the same list,
+  // whose text copy is shared.
+  StreamItems(std::string_view text, const CodeList* list, const StreamItems* same = nullptr)
+      : text_(text), list_(list) {
+    if (same != nullptr && list != nullptr && same->origin_ == list) {
+      text_ = same->text_;
+      list_ = same->list_;
+    } else if (list != nullptr && !list->ReadsBackAsItems()) {
+      copy_ = list->Text();
+      text_ = copy_;
+      list_ = nullptr;
+    }
+    origin_ = list;
+  }
+  template <typename F>
+  void ForEach(F&& f) const {
+    if (list_ != nullptr) {
+      list_->ForEachItem([&](const CodeListItem& item) { f(item.ch, item.code); });
+    } else {
+      ForEachTypedItem(text_, f);
+    }
+  }
+  // Calls f(kindOf(text, code)) for every item; of a list, kindOf is asked once per pair and form
+  // of its book.
+  template <typename KindOf, typename F>
+  void ForEach(KindOf&& kindOf, F&& f) const {
+    if (list_ == nullptr) {
+      ForEachTypedItem(
+          text_, [&](std::string_view text, std::string_view code) { f(kindOf(text, code)); });
+      return;
+    }
+    const CodeBook& book = *list_->book();
+    std::vector<std::int32_t> known(book.size() * 3, -1);
+    list_->ForEachItemId([&](std::uint32_t id, CodeForm form) {
+      std::int32_t& k = known[std::size_t{id} * 3 + static_cast<std::size_t>(form)];
+      if (k < 0) k = kindOf(book.Character(id), book.Code(id, form));
+      f(k);
+    });
+  }
+  bool SameAs(const StreamItems& other) const {
+    return list_ != nullptr ? list_ == other.list_
+                            : other.list_ == nullptr && text_.data() == other.text_.data() &&
+                                  text_.size() == other.text_.size();
+  }
+
+ private:
+  std::string_view text_;
+  const CodeList* list_ = nullptr;
+  const CodeList* origin_ = nullptr;
+  GbkText copy_;
+};
+
 EntryAnalysis AnalyzeStream(const GbkText& name, const AnalysisSource& source,
                             const KeyPairCosts& costs) {
+  const StreamItems stream(source.stream, source.streamList);
+  const StreamItems charItems(source.charTypedList, source.charList, &stream);
   EntryAnalysis a;
   a.name = name;
   a.raceCharTotal = source.raceCharTotal;
@@ -306,8 +363,7 @@ EntryAnalysis AnalyzeStream(const GbkText& name, const AnalysisSource& source,
   int previous = -1;  // the previous key's byte; -1 before the first key
   bool sumTooLarge = false;
   // Without words the stream is the single-character typed list: its tiers are counted here too.
-  const bool tiersHere = source.stream.data() == source.charTypedList.data() &&
-                         source.stream.size() == source.charTypedList.size();
+  const bool tiersHere = stream.SameAs(charItems);
   // A same-finger pair of the drill-down is credited to the item (by its text and first code)
   // in which it first occurs.
   const auto notePair = [&](unsigned char first, unsigned char next, int row,
@@ -324,13 +380,12 @@ EntryAnalysis AnalyzeStream(const GbkText& name, const AnalysisSource& source,
   // Each item is looked up among the items seen (by text and code); what its code gives within
   // itself is worked out at its first occurrence and counted once per occurrence at the end. Only
   // the transition into the item, its equivalent and its window are taken per occurrence.
-  ForEachTypedItem(source.stream, [&](std::string_view text, std::string_view code) {
+  const auto kindOf = [&](std::string_view text, std::string_view code) {
     std::int32_t& head = kindIndex.HeadOf(text);
     std::int32_t k = head;
     while (k >= 0 && kinds[static_cast<std::size_t>(k)].code != code)
       k = kinds[static_cast<std::size_t>(k)].next;
-    const bool added = k < 0;
-    if (added) {
+    if (k < 0) {
       ItemKind kind;
       kind.text = text;
       kind.code = code;
@@ -353,7 +408,13 @@ EntryAnalysis AnalyzeStream(const GbkText& name, const AnalysisSource& source,
       head = k;
       kinds.push_back(kind);
     }
+    return k;
+  };
+  stream.ForEach(kindOf, [&](std::int32_t k) {
     ItemKind& kind = kinds[static_cast<std::size_t>(k)];
+    const std::string_view text = kind.text;
+    const std::string_view code = kind.code;
+    const bool added = kind.count == 0;
     ItemTally* tally = kind.tally >= 0 ? &items[static_cast<std::size_t>(kind.tally)] : nullptr;
     kind.count += 1;
     a.characters += kind.chars;
@@ -502,7 +563,7 @@ EntryAnalysis AnalyzeStream(const GbkText& name, const AnalysisSource& source,
   if (source.table != nullptr) StaticTiers(*source.table, a.tiers);
   if (!tiersHere) {
     std::vector<std::int8_t> tierOf(1 << 16, -1);  // by the character's two bytes
-    ForEachTypedItem(source.charTypedList, [&](std::string_view text, std::string_view code) {
+    charItems.ForEach([&](std::string_view text, std::string_view code) {
       if (text.size() != 2) return;
       std::int8_t& known = tierOf[KindIndex::CharSlot(text)];
       if (known < 0) {

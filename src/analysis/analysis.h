@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "analysis/keyboard_model.h"
+#include "app/code_list.h"
 #include "app/text_list.h"
 #include "arena/typing_model.h"
 #include "stats/key_time_table.h"
@@ -184,6 +185,10 @@ struct AnalysisSource {
   std::string_view stream;
   // The single-character typed list (the same as `stream` without words).
   std::string_view charTypedList;
+  // When set, the same lists as the race keeps them, read in their place: item by item, or as
+  // their text when an item would not read back as itself.
+  const CodeList* streamList = nullptr;
+  const CodeList* charList = nullptr;
   // The race's missing list of the entry, in article order.
   const TextList* missing = nullptr;
   std::int32_t raceCharTotal = 0;

@@ -16,9 +16,7 @@ EntryAnalysis AnalyzeSoloRace(const GbkText& name, const SessionState& s, const 
                               const WordIndex* words, bool useWords, std::string_view article,
                               int keysPerSecond, const KeyPairCosts& costs,
                               const SideTyping& typing) {
-  // The one place that reads the race's typed list (as its text).
-  const GbkText charTypedListText = s.championTypedList.Text();
-  const std::string_view charTypedList = charTypedListText;
+  // The one place that reads the race's typed list.
   GbkText wordTypedList;
   if (useWords && words != nullptr) {
     wordTypedList =
@@ -26,8 +24,12 @@ EntryAnalysis AnalyzeSoloRace(const GbkText& name, const SessionState& s, const 
                       .champion.typedList);
   }
   AnalysisSource source;
-  source.stream = useWords && words != nullptr ? std::string_view(wordTypedList) : charTypedList;
-  source.charTypedList = charTypedList;
+  source.charList = &s.championTypedList;
+  if (useWords && words != nullptr) {
+    source.stream = wordTypedList;
+  } else {
+    source.streamList = &s.championTypedList;
+  }
   source.missing = &s.championMissingChars;
   source.raceCharTotal = s.raceCharTotal;
   source.table = &table;

@@ -99,6 +99,12 @@ class CodeList {
     for (std::size_t i = 0; i < ids_.size(); ++i)
       f((*this)[i]);
   }
+  // Calls f(id, form) for every item, in order: its pair's number in book() and its code's form.
+  template <typename F>
+  void ForEachItemId(F&& f) const {
+    for (std::size_t i = 0; i < ids_.size(); ++i)
+      f(ids_[i], forms_.empty() ? CodeForm::kAsIs : forms_[i]);
+  }
   // Calls f(std::string_view) with the list's text in pieces, each ending at a character
   // boundary of the whole text when ReadsBackAsItems(); the pieces joined are Text().
   template <typename F>

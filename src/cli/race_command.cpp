@@ -183,8 +183,7 @@ int RunRace(std::vector<std::string> argv) {
     return Fail(refusal);
   }
   ArticleDigest digest;
-  const std::optional<GbkConversion> prepared =
-      ReadArticleArg(*race.article, race.encoding, &digest);
+  std::optional<GbkConversion> prepared = ReadArticleArg(*race.article, race.encoding, &digest);
   if (!prepared) return 1;
   const GbkConversion& article = *prepared;
   if (const std::string refusal = BlankArticleRefusal(*race.article, article.text);
@@ -223,6 +222,8 @@ int RunRace(std::vector<std::string> argv) {
       race.words ? std::optional(RunWordRace(champion->file, challenger->file, s, article.text,
                                              s.keysPerSecond, &keys, typing))
                  : std::nullopt;
+  // The races hold what they need of the article; its text is let go before the reports.
+  prepared.reset();
   const PairRaceConfidence pairConfidence =
       ConfidenceOfPair(keys.champion, keys.challenger, confidence.settings);
 
@@ -238,12 +239,11 @@ int RunRace(std::vector<std::string> argv) {
     return WriteOutputOrFail("-",
                              PrintableLines(GbkToUtf8(report) + "\n" + confidenceLine + wordLines));
   }
-  // Each side's reports are worked out beside the writing: they read that side's lists and write
-  // only that side's fields. The challenger's start once the champion's are done, so that the
-  // working memory of only one side's reports is held at a time.
+  // The champion's reports are worked out beside the writing of the race's fields: they read that
+  // side's lists and write only that side's fields. The challenger's start once the champion's
+  // are written and let go, so that the reports of only one side are held at a time.
   std::future<RaceReports> championReports =
       std::async(std::launch::async, [&] { return SideReports(s, Side::kChampion, race.reports); });
-  std::future<RaceReports> challengerReports;
   // Written as it goes: the lists of a long article are never held twice.
   JsonWriter json(stdout);
   json.BeginObject();
@@ -259,15 +259,11 @@ int RunRace(std::vector<std::string> argv) {
   json.Key("resultReport");
   json.GbkString(report);
   json.Key("champion");
-  RaceReports championTexts = championReports.get();
-  challengerReports = std::async(std::launch::async,
-                                 [&] { return SideReports(s, Side::kChallenger, race.reports); });
-  WriteSide(json, s, view, Side::kChampion, championTexts, words ? &*words : nullptr,
+  WriteSide(json, s, view, Side::kChampion, championReports.get(), words ? &*words : nullptr,
             pairConfidence.champion, championModel);
-  championTexts = RaceReports();
   json.Key("challenger");
-  WriteSide(json, s, view, Side::kChallenger, challengerReports.get(), words ? &*words : nullptr,
-            pairConfidence.challenger, challengerModel);
+  WriteSide(json, s, view, Side::kChallenger, SideReports(s, Side::kChallenger, race.reports),
+            words ? &*words : nullptr, pairConfidence.challenger, challengerModel);
   json.Key("confidence");
   WritePairConfidence(json, pairConfidence.pair);
   json.EndObject();

@@ -1,6 +1,10 @@
 #include "stats/key_balance_report.h"
 
+#include <array>
+#include <cstdint>
+#include <optional>
 #include <string_view>
+#include <vector>
 
 #include "stats/list_entries.h"
 #include "text/number_format.h"
@@ -109,39 +113,47 @@ KeyPairClass ClassifyCode(std::string_view code, GbkText& trace) {
 
 GbkText BuildKeyBalanceReport(StatsSide& side, std::int32_t raceCharTotal, const YieldFn& yield,
                               KeyBalanceCounts* counts) {
-  std::int64_t a = 0;
-  std::int64_t b = 0;
-  std::int64_t c = 0;
-  GbkText alternateList;
-  GbkText sameHandList;
-  GbkText sameFingerList;
-
+  // The report holds the entries of each class in list order. A first walk classifies every entry
+  // (remembering its class) and adds up the bytes of each class's entries; the report is then laid
+  // out at its final size and a second walk copies each entry to its class's place, so that the
+  // entries are held once, in the report itself.
+  constexpr std::uint8_t kNoCode = 3;
+  std::vector<std::uint8_t> classes;
+  classes.reserve(side.typedList.size());
+  std::array<std::int64_t, 3> classCounts{};
+  std::array<std::size_t, 3> classBytes{};
   ForEachListEntry({&side.typedList}, [&](const ListEntry& entry) {
     if (yield) yield();
     side.fingerTrace.clear();
     const std::optional<std::string_view> piece = entry.code;
-    if (!piece) return;
+    if (!piece) {
+      classes.push_back(kNoCode);
+      return;
+    }
     std::string_view code = *piece;
     if (!code.empty() && code.back() == '_') code.remove_suffix(1);
 
-    GbkText* list = nullptr;
+    std::uint8_t k = 0;
     switch (ClassifyCode(code, side.fingerTrace)) {
-      case KeyPairClass::kSameFinger:
-        ++c;
-        list = &sameFingerList;
+      case KeyPairClass::kAlternateHands:
+        k = 0;
         break;
       case KeyPairClass::kSameHandOtherFinger:
-        ++b;
-        list = &sameHandList;
+        k = 1;
         break;
-      case KeyPairClass::kAlternateHands:
-        ++a;
-        list = &alternateList;
+      case KeyPairClass::kSameFinger:
+        k = 2;
         break;
     }
-    entry.AppendTo(*list);
-    list->append(kBar);
+    classes.push_back(k);
+    ++classCounts[k];
+    for (std::string_view part : entry.parts)
+      classBytes[k] += part.size();
+    classBytes[k] += kBar.size();
   });
+  const std::int64_t a = classCounts[0];
+  const std::int64_t b = classCounts[1];
+  const std::int64_t c = classCounts[2];
 
   if (counts != nullptr) *counts = KeyBalanceCounts{a, b, c};
   const std::int64_t n = raceCharTotal;
@@ -153,19 +165,41 @@ GbkText BuildKeyBalanceReport(StatsSide& side, std::int32_t raceCharTotal, const
   const std::string pD = FormatHundredths(RoundedHundredths(d * 100, n));
 
   const BalanceTexts& t = Texts();
+  // The report: each head followed by its class's entries, then the summary.
+  const std::array<GbkText, 3> heads = {
+      GbkText(kCrLf) + side.name + t.alternateCount + FormatInt(a) + t.countRate + pA + "%\r\n",
+      "\r\n\r\n" + t.sameHandCount + FormatInt(b) + t.sameHandRate + pB + "%\r\n",
+      "\r\n\r\n" + t.sameFingerCount + FormatInt(c) + t.sameFingerRate + pC + "%\r\n"};
+  GbkText summary = "\r\n\r\n" + side.name + t.alternateCount + FormatInt(a) + t.countRate + pA;
+  summary += t.summarySameHand + FormatInt(b) + t.sameHandRate + pB;
+  summary += t.summarySameFinger + FormatInt(c) + t.sameFingerRate + pC;
+  summary += t.ratio + FormatInt(a) + "-" + FormatInt(c) + t.equals + FormatInt(d);
+  summary += t.ofTotal + FormatInt(n) + t.among + pD + t.end;
+
+  std::size_t size = summary.size();
+  for (std::size_t k = 0; k < heads.size(); ++k)
+    size += heads[k].size() + classBytes[k];
   GbkText report;
-  report += kCrLf;
-  report += side.name + t.alternateCount + FormatInt(a) + t.countRate + pA + "%\r\n";
-  report += alternateList;
-  report += "\r\n\r\n" + t.sameHandCount + FormatInt(b) + t.sameHandRate + pB + "%\r\n";
-  report += sameHandList;
-  report += "\r\n\r\n" + t.sameFingerCount + FormatInt(c) + t.sameFingerRate + pC + "%\r\n";
-  report += sameFingerList;
-  report += "\r\n\r\n" + side.name + t.alternateCount + FormatInt(a) + t.countRate + pA;
-  report += t.summarySameHand + FormatInt(b) + t.sameHandRate + pB;
-  report += t.summarySameFinger + FormatInt(c) + t.sameFingerRate + pC;
-  report += t.ratio + FormatInt(a) + "-" + FormatInt(c) + t.equals + FormatInt(d);
-  report += t.ofTotal + FormatInt(n) + t.among + pD + t.end;
+  report.reserve(size);
+  std::array<std::size_t, 3> next{};
+  for (std::size_t k = 0; k < heads.size(); ++k) {
+    report += heads[k];
+    next[k] = report.size();
+    report.resize(report.size() + classBytes[k]);
+  }
+  report += summary;
+
+  std::size_t i = 0;
+  ForEachListEntry({&side.typedList}, [&](const ListEntry& entry) {
+    const std::uint8_t k = classes[i++];
+    if (k == kNoCode) return;
+    for (std::string_view part : entry.parts) {
+      part.copy(report.data() + next[k], part.size());
+      next[k] += part.size();
+    }
+    kBar.copy(report.data() + next[k], kBar.size());
+    next[k] += kBar.size();
+  });
   return report;
 }
 

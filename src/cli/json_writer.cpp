@@ -111,15 +111,21 @@ class Utf8Memo {
     std::uint8_t state;  // 1 converts on its own, 0 does not (or was not asked)
   };
   const Slot& Lookup(char lead, char trail) {
-    if (!filled_) Fill();
-    return slots_[(static_cast<unsigned char>(lead) - 0x80u) * 256u +
-                  static_cast<unsigned char>(trail)];
+    if (slots_ == nullptr) slots_ = &Table();
+    return (*slots_)[(static_cast<unsigned char>(lead) - 0x80u) * 256u +
+                     static_cast<unsigned char>(trail)];
+  }
+
+  // The answers, worked out once for the whole program (the same for every writer).
+  static const std::vector<Slot>& Table() {
+    static const std::vector<Slot> table = Fill();
+    return table;
   }
 
   // Asks the converter once per lead byte, for all its pairs at once: each pair stands alone
   // between line ends, so it converts exactly as it would on its own.
-  void Fill() {
-    filled_ = true;
+  static std::vector<Slot> Fill() {
+    std::vector<Slot> slots(128 * 256, Slot{{}, 0, 0});
     for (unsigned lead = 0x80; lead <= 0xFF; ++lead) {
       std::string pairs;
       std::vector<unsigned> trails;
@@ -143,17 +149,17 @@ class Utf8Memo {
             one.size() >= 2 && one.size() <= 4 && one.find("\xEF\xBF\xBD") == std::string::npos &&
             std::all_of(one.begin(), one.end(), [](char c) { return IsHighByte(c); });
         if (!converts) continue;
-        Slot& slot = slots_[(lead - 0x80u) * 256u + trail];
+        Slot& slot = slots[(lead - 0x80u) * 256u + trail];
         std::copy(one.begin(), one.end(), slot.bytes);
         slot.length = static_cast<std::uint8_t>(one.size());
         slot.state = 1;
       }
     }
+    return slots;
   }
 
-  std::vector<Slot> slots_ = std::vector<Slot>(128 * 256, Slot{{}, 0, 0});
+  const std::vector<Slot>* slots_ = nullptr;
   std::vector<char> buffer_;
-  bool filled_ = false;
 };
 
 std::string JsonString(std::string_view utf8) {

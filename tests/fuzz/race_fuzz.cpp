@@ -1,6 +1,7 @@
 // The whole race with every report: two entry tables and an article.
 // Input: champion table, NUL, challenger table, NUL, article (UTF-8 or GBK).
 #include <array>
+#include <memory>
 #include <string>
 
 #include "app/session_state.h"
@@ -52,7 +53,10 @@ void CheckSide(SessionState& s, const HeadlessRaceView& view, Side side) {
   }
   // The typed list holds "character code│" for every completed character with a code, in race
   // order, and the typed-article box shows those characters.
-  const CodeIndex table(champion ? s.championTable : s.challengerTable);
+  // The race's own index of the table (built once per table and kept).
+  const std::shared_ptr<const CodeIndex> raceIndex =
+      IndexForTable(champion ? s.championTable : s.challengerTable);
+  const CodeIndex& table = *raceIndex;
   GbkText typedChars;
   GbkText expectedList;
   for (std::int64_t i = 0; i < completed; ++i) {
@@ -106,10 +110,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::size_t scanned = 0;
   for (std::size_t pos = 0; pos < s.articleText.size(); ++scanned)
     pos += IsHighByte(s.articleText[pos]) ? 2 : 1;
-  const CodeIndex championIndex(s.championTable);
+  const std::shared_ptr<const CodeIndex> championIndex = IndexForTable(s.championTable);
   std::size_t challengerOnly = 0;
   for (std::string_view ch : s.challengerMissingChars)
-    challengerOnly += championIndex.ContainsChar(ch) ? 1 : 0;
+    challengerOnly += championIndex->ContainsChar(ch) ? 1 : 0;
   FUZZ_CHECK(scanned == s.raceChars.size() + s.championMissingChars.size() + challengerOnly);
   FUZZ_CHECK(s.raceText == Joined(s.raceChars));
   FUZZ_CHECK(s.championMissingText == Joined(s.championMissingChars));

@@ -126,17 +126,21 @@ struct ItemTally {
 // One distinct item of the stream, by its text and code: how often it occurs and what its code
 // gives within itself (worked out at its first occurrence).
 struct ItemKind {
-  std::string_view text;
-  std::string_view code;
-  std::int64_t chars = 0;
+  // What every occurrence reads first (kept together, and apart from the book's text).
   std::int64_t count = 0;
-  std::int64_t withinCost = 0;     // the equivalents of the transitions within it, millionths
-  std::int64_t withinMissing = 0;  // transitions within it without an equivalent
+  std::int64_t chars = 0;
+  std::int64_t withinCost = 0;  // the equivalents of the transitions within it, millionths
+  std::int32_t keys = 0;        // the code's length
+  std::int32_t tally = -1;      // its ItemTally (texts of two bytes or more)
+  unsigned char firstKey = 0;
+  unsigned char lastKey = 0;
   bool withinCostTooLarge = false;
   bool selection = false;
-  int tier = kUnrankedTier;  // two-byte texts
-  std::int32_t tally = -1;   // its ItemTally (texts of two bytes or more)
-  std::int32_t next = -1;    // the next kind of the same text
+  int tier = kUnrankedTier;        // two-byte texts
+  std::int32_t next = -1;          // the next kind of the same text
+  std::int64_t withinMissing = 0;  // transitions within it without an equivalent
+  std::string_view text;
+  std::string_view code;
 };
 
 // The first kind of each text: one- and two-byte texts in a table, longer ones (words) hashed.
@@ -155,6 +159,19 @@ class KindIndex {
  private:
   std::vector<std::int32_t> heads_ = std::vector<std::int32_t>((1 << 16) + 256, -1);
   std::unordered_map<std::string_view, std::int32_t> others_;
+};
+
+// The transitions from one item into the next by their two keys (as typed): how many, how many
+// of them into an item of the drill-down and the first of those, and the pair's equivalent.
+struct CrossPair {
+  unsigned char first = 0;
+  unsigned char next = 0;
+  bool hasCost = false;
+  std::int64_t cost = 0;
+  std::int64_t count = 0;
+  std::int64_t tallied = 0;
+  std::int64_t firstTallied = 0;  // the transition's number
+  std::int32_t tally = -1;        // the item it went into, the first time
 };
 
 // A same-finger key pair of the drill-down.
@@ -369,13 +386,15 @@ EntryAnalysis AnalyzeStream(const GbkText& name, const AnalysisSource& source,
   const auto notePair = [&](unsigned char first, unsigned char next, int row,
                             const ItemTally& tally, std::int64_t number) {
     PairTally& pair = pairAt(first, next);
-    if (pair.first >= 0) return &pair;
+    if (pair.first >= 0 && pair.first < number) return &pair;
     pair.first = number;
     pair.row = row;
     pair.text = tally.text;
     pair.code = tally.code;
     return &pair;
   };
+  std::vector<CrossPair> crossPairs;
+  std::vector<std::int32_t> crossOf(1 << 16, -1);  // by the two keys' bytes
 
   // Each item is looked up among the items seen (by text and code); what its code gives within
   // itself is worked out at its first occurrence and counted once per occurrence at the end. Only
@@ -390,6 +409,11 @@ EntryAnalysis AnalyzeStream(const GbkText& name, const AnalysisSource& source,
       kind.text = text;
       kind.code = code;
       kind.chars = CountChars(text);
+      kind.keys = static_cast<std::int32_t>(code.size());
+      if (!code.empty()) {
+        kind.firstKey = static_cast<unsigned char>(code.front());
+        kind.lastKey = static_cast<unsigned char>(code.back());
+      }
       kind.selection = EndsInSelectionDigit(code);
       if (text.size() >= 2) {
         if (head >= 0) {
@@ -412,46 +436,41 @@ EntryAnalysis AnalyzeStream(const GbkText& name, const AnalysisSource& source,
   };
   stream.ForEach(kindOf, [&](std::int32_t k) {
     ItemKind& kind = kinds[static_cast<std::size_t>(k)];
-    const std::string_view text = kind.text;
-    const std::string_view code = kind.code;
     const bool added = kind.count == 0;
-    ItemTally* tally = kind.tally >= 0 ? &items[static_cast<std::size_t>(kind.tally)] : nullptr;
     kind.count += 1;
-    a.characters += kind.chars;
-    a.keys += static_cast<std::int64_t>(code.size());
-    if (tally != nullptr) {
-      tally->count += 1;
-      tally->keys += static_cast<std::int64_t>(code.size());
-      if (kind.selection) tally->selections += 1;
-    }
     ++itemNumber;
-    if (!code.empty()) {
-      // The transition into the item.
+    if (kind.keys > 0) {
+      // The transition into the item: counted by its two keys, classed at the end.
       if (previous >= 0) {
-        const auto first = static_cast<unsigned char>(previous);
-        const auto key = static_cast<unsigned char>(code[0]);
-        const TransitionKind transition = ClassifyTransition(first, key);
-        a.all.rows[transition.row].count += 1;
-        if (transition.littleFingerInterference) a.all.rows[kLittleFingerInterference].count += 1;
-        if (transition.awkward) a.all.rows[kAwkward].count += 1;
-        a.all.total += 1;
-        if (const std::optional<std::int64_t> cost = costs.Cost(first, key)) {
-          // A sum past 64 bits (a table of huge equivalents over a long article) is refused, not
-          // wrapped.
-          if (__builtin_add_overflow(eq.sumMillionths, *cost, &eq.sumMillionths) ||
-              __builtin_add_overflow(current.equivalent, *cost, &current.equivalent)) {
-            sumTooLarge = true;
+        const std::size_t keys = static_cast<std::size_t>(previous) << 8 | kind.firstKey;
+        std::int32_t& index = crossOf[keys];
+        if (index < 0) {
+          index = static_cast<std::int32_t>(crossPairs.size());
+          CrossPair& added = crossPairs.emplace_back();
+          added.first = static_cast<unsigned char>(previous);
+          added.next = kind.firstKey;
+          if (const std::optional<std::int64_t> cost = costs.Cost(added.first, added.next)) {
+            added.hasCost = true;
+            added.cost = *cost;
           }
-        } else {
-          eq.missing += 1;
         }
-        if (tally != nullptr && IsSameFingerRow(transition.row)) {
-          notePair(first, key, transition.row, *tally, transitionNumber)->count += 1;
+        CrossPair& cross = crossPairs[static_cast<std::size_t>(index)];
+        cross.count += 1;
+        if (kind.tally >= 0 && cross.tallied++ == 0) {
+          cross.firstTallied = transitionNumber;
+          cross.tally = kind.tally;
+        }
+        // A sum past 64 bits (a table of huge equivalents over a long article) is refused, not
+        // wrapped.
+        if (cross.hasCost &&
+            __builtin_add_overflow(current.equivalent, cross.cost, &current.equivalent)) {
+          sumTooLarge = true;
         }
         ++transitionNumber;
       }
       // The transitions within it: the pairs' first occurrences now, the counts at the end.
       if (added) {
+        const std::string_view code = kind.code;
         for (std::size_t i = 1; i < code.size(); ++i) {
           const auto first = static_cast<unsigned char>(code[i - 1]);
           const auto key = static_cast<unsigned char>(code[i]);
@@ -463,8 +482,8 @@ EntryAnalysis AnalyzeStream(const GbkText& name, const AnalysisSource& source,
             kind.withinMissing += 1;
           }
           const TransitionKind transition = ClassifyTransition(first, key);
-          if (tally != nullptr && IsSameFingerRow(transition.row)) {
-            notePair(first, key, transition.row, *tally,
+          if (kind.tally >= 0 && IsSameFingerRow(transition.row)) {
+            notePair(first, key, transition.row, items[static_cast<std::size_t>(kind.tally)],
                      transitionNumber + static_cast<std::int64_t>(i) - 1);
           }
         }
@@ -472,22 +491,36 @@ EntryAnalysis AnalyzeStream(const GbkText& name, const AnalysisSource& source,
       if (__builtin_add_overflow(current.equivalent, kind.withinCost, &current.equivalent)) {
         sumTooLarge = true;
       }
-      transitionNumber += static_cast<std::int64_t>(code.size()) - 1;
-      previous = static_cast<unsigned char>(code.back());
+      transitionNumber += kind.keys - 1;
+      previous = kind.lastKey;
     }
-    if (tiersHere && text.size() == 2) {
-      DynamicTier& tier = a.tiers[static_cast<std::size_t>(kind.tier)].dynamic;
-      tier.occurrences += 1;
-      tier.keys += static_cast<std::int64_t>(code.size());
-      if (kind.selection) tier.selections += 1;
-    }
-    current.keys += static_cast<std::int64_t>(code.size());
+    current.keys += kind.keys;
     current.chars += kind.chars;
     if (current.chars >= kWindowChars) {
       windows.push_back(current);
       current = Window{};
     }
   });
+
+  // What each item gives per occurrence, counted at once: characters, keys, the drill-down's
+  // items and the article's tiers.
+  for (const ItemKind& kind : kinds) {
+    const std::int64_t n = kind.count;
+    a.characters += n * kind.chars;
+    a.keys += n * kind.keys;
+    if (kind.tally >= 0) {
+      ItemTally& tally = items[static_cast<std::size_t>(kind.tally)];
+      tally.count += n;
+      tally.keys += n * kind.keys;
+      if (kind.selection) tally.selections += n;
+    }
+    if (tiersHere && kind.text.size() == 2) {
+      DynamicTier& tier = a.tiers[static_cast<std::size_t>(kind.tier)].dynamic;
+      tier.occurrences += n;
+      tier.keys += n * kind.keys;
+      if (kind.selection) tier.selections += n;
+    }
+  }
 
   // Every item's keys and the transitions within it, once per occurrence.
   for (const ItemKind& kind : kinds) {
@@ -521,6 +554,28 @@ EntryAnalysis AnalyzeStream(const GbkText& name, const AnalysisSource& source,
       sumTooLarge = true;
     }
     eq.missing += kind.withinMissing * n;
+  }
+  // The transitions from item to item.
+  for (const CrossPair& cross : crossPairs) {
+    const TransitionKind transition = ClassifyTransition(cross.first, cross.next);
+    a.all.rows[transition.row].count += cross.count;
+    if (transition.littleFingerInterference) {
+      a.all.rows[kLittleFingerInterference].count += cross.count;
+    }
+    if (transition.awkward) a.all.rows[kAwkward].count += cross.count;
+    a.all.total += cross.count;
+    std::int64_t sum = 0;
+    if (!cross.hasCost) {
+      eq.missing += cross.count;
+    } else if (__builtin_mul_overflow(cross.cost, cross.count, &sum) ||
+               __builtin_add_overflow(eq.sumMillionths, sum, &eq.sumMillionths)) {
+      sumTooLarge = true;
+    }
+    if (cross.tallied > 0 && IsSameFingerRow(transition.row)) {
+      notePair(cross.first, cross.next, transition.row,
+               items[static_cast<std::size_t>(cross.tally)], cross.firstTallied)
+          ->count += cross.tallied;
+    }
   }
   if (windows.empty() && current.chars > 0) windows.push_back(current);
 

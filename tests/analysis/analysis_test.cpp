@@ -303,6 +303,22 @@ TEST(Analysis, ATextUnderTwoCodesCountsEveryKeyOfEach) {
   EXPECT_EQ(U(a.drill.sameFinger[0].text), "他");
 }
 
+// A same-finger pair met first between two items and later within one is credited to the item it
+// first went into.
+TEST(Analysis, SameFingerPairIsCreditedWhereItFirstOccurs) {
+  TempRunDirectory dir;
+  const KeyPairCosts costs(dir.path());
+  const EntryAnalysis a = Stream("我 d│的 e│他 de│").Analyze(costs, 3);
+  // d→e into 的, e→d into 他, d→e within 他.
+  ASSERT_EQ(a.drill.sameFinger.size(), 2u);
+  EXPECT_EQ(a.drill.sameFinger[0].pair, "de");
+  EXPECT_EQ(a.drill.sameFinger[0].count, 2);
+  EXPECT_EQ(U(a.drill.sameFinger[0].text), "的");
+  EXPECT_EQ(U(a.drill.sameFinger[0].code), "e");
+  EXPECT_EQ(a.drill.sameFinger[1].pair, "ed");
+  EXPECT_EQ(U(a.drill.sameFinger[1].text), "他");
+}
+
 TEST(Analysis, DrillDownListsHoldTwentyRowsAtMost) {
   TempRunDirectory dir;
   const KeyPairCosts costs(dir.path());

@@ -6,6 +6,7 @@
 // lie between its lowest and its highest window; the tiers' occurrences add up to the two-byte
 // characters of the single-character typed list. The article's bytes are also analysed as a typed
 // list of their own, and every count is checked against a plain walk over its keys.
+#include <algorithm>
 #include <map>
 
 #include "analysis/analysis_run.h"
@@ -101,7 +102,14 @@ void CheckAgainstPlainWalk(std::string_view stream, const KeyPairCosts& costs) {
     std::int64_t keys = 0;
   };
   std::map<std::string_view, Item> items;
-  std::map<std::string, std::int64_t> pairs;
+  struct Pair {
+    std::int64_t count = 0;
+    std::int64_t first = 0;
+    int row = 0;
+    std::string_view text;
+  };
+  std::map<std::string, Pair> pairs;
+  std::int64_t number = 0;
   int previous = -1;
   ForEachTypedItem(stream, [&](std::string_view text, std::string_view code) {
     keys += static_cast<std::int64_t>(code.size());
@@ -128,9 +136,15 @@ void CheckAgainstPlainWalk(std::string_view stream, const KeyPairCosts& costs) {
           missing += 1;
         }
         if (text.size() >= 2 && IsSameFingerRow(kind.row)) {
-          pairs[std::string{static_cast<char>(KeyByte(first)), static_cast<char>(KeyByte(key))}] +=
-              1;
+          Pair& pair = pairs[std::string{static_cast<char>(KeyByte(first)),
+                                         static_cast<char>(KeyByte(key))}];
+          if (pair.count++ == 0) {
+            pair.first = number;
+            pair.row = kind.row;
+            pair.text = text;
+          }
         }
+        ++number;
       }
       previous = key;
     }
@@ -150,8 +164,22 @@ void CheckAgainstPlainWalk(std::string_view stream, const KeyPairCosts& costs) {
     const Item& item = items.at(row.text);
     FUZZ_CHECK(row.code == item.code && row.count == item.count && row.keys == item.keys);
   }
-  for (const DrillRow& row : a.drill.sameFinger)
-    FUZZ_CHECK(row.count == pairs.at(row.pair));
+  // The same-finger pairs: most first, then the first to occur; each under the item (by its text
+  // and first code) where it first occurred.
+  std::vector<std::pair<std::string, Pair>> order(pairs.begin(), pairs.end());
+  std::stable_sort(order.begin(), order.end(), [](const auto& x, const auto& y) {
+    return x.second.count != y.second.count ? x.second.count > y.second.count
+                                            : x.second.first < y.second.first;
+  });
+  if (order.size() > kDrillRows) order.resize(kDrillRows);
+  FUZZ_CHECK(a.drill.sameFinger.size() == order.size());
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    const DrillRow& row = a.drill.sameFinger[i];
+    const Pair& want = order[i].second;
+    FUZZ_CHECK(row.pair == order[i].first && row.count == want.count &&
+               row.transitionRow == want.row && row.text == want.text &&
+               row.code == items.at(want.text).code);
+  }
 }
 
 }  // namespace

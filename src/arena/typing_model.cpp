@@ -1,5 +1,9 @@
 #include "arena/typing_model.h"
 
+#include <algorithm>
+#include <array>
+#include <limits>
+#include <stdexcept>
 #include <system_error>
 
 #include "arena/word_table.h"
@@ -162,28 +166,83 @@ ModelKeySet::ModelKeySet(std::string_view entryTable, std::string_view wordTable
     : words_(wordTable), entry_(entryTable) {
   AddTable(entry_, false);
   AddTable(words_, true);
+  std::sort(sorted_.begin(), sorted_.end());
+  if (sorted_.size() > std::numeric_limits<std::uint32_t>::max() / 2) {
+    throw std::length_error("ModelKeySet: too many key sequences");
+  }
+  // The kept prefixes of the sorted key sequences, walked as a trie: `path` holds the kept
+  // prefixes along the previous key sequence, by increasing length.
+  struct Kept {
+    std::size_t length;
+    std::uint32_t number;
+  };
+  std::vector<Kept> path;
+  const auto keep = [&](std::string_view prefix) {
+    const auto number = static_cast<std::uint32_t>(prefixes_.size());
+    prefixes_.emplace_back();
+    kept_.emplace(prefix, number);
+    path.push_back(Kept{prefix.size(), number});
+  };
+  if (!sorted_.empty()) keep(std::string_view());
+  std::string_view previous;
+  for (const std::string_view keys : sorted_) {
+    const std::size_t limit = std::min(previous.size(), keys.size());
+    std::size_t common = 0;
+    while (common < limit && previous[common] == keys[common])
+      ++common;
+    // Back up to the longest kept prefix not longer than the common part; where the two part
+    // within a stretch between kept prefixes, the point they part at is kept too.
+    while (path.back().length > common)
+      path.pop_back();
+    if (path.back().length < common) {
+      keep(keys.substr(0, common));
+      // The previous key sequence went on past the point: its key continues the new prefix.
+      prefixes_[path.back().number].next.set(static_cast<unsigned char>(previous[common]));
+    }
+    if (keys.size() == common) {
+      prefixes_[path.back().number].exact += 1;
+      continue;
+    }
+    prefixes_[path.back().number].next.set(static_cast<unsigned char>(keys[common]));
+    keep(keys);
+    prefixes_[path.back().number].exact += 1;
+    previous = keys;
+  }
 }
 
 void ModelKeySet::AddTable(std::string_view table, bool words) {
-  ForEachTokenCode(table, words,
-                   [&](std::string_view code) { AddKeySequence(ShapeOfCode(code).keySequence); });
+  ForEachTokenCode(table, words, [&](std::string_view code) {
+    sorted_.push_back(ShapeOfCode(code).keySequence);
+  });
 }
 
-void ModelKeySet::AddKeySequence(std::string_view keys) {
-  for (std::size_t i = 0; i < keys.size(); ++i)
-    prefixes_[keys.substr(0, i)].next.set(static_cast<unsigned char>(keys[i]));
-  prefixes_[keys].exact += 1;
+const ModelKeySet::Prefix* ModelKeySet::Find(std::string_view keySequence) const {
+  const auto found = kept_.find(keySequence);
+  if (found != kept_.end()) return &prefixes_[found->second];
+  // Between two kept prefixes: the key sequences that begin with it all go on with one key.
+  const auto first = std::lower_bound(sorted_.begin(), sorted_.end(), keySequence);
+  if (first == sorted_.end() || first->size() <= keySequence.size() ||
+      first->substr(0, keySequence.size()) != keySequence) {
+    return nullptr;
+  }
+  static const std::array<Prefix, 256> kOneKey = [] {
+    std::array<Prefix, 256> prefixes;
+    for (std::size_t k = 0; k < prefixes.size(); ++k)
+      prefixes[k].next.set(k);
+    return prefixes;
+  }();
+  return &kOneKey[static_cast<unsigned char>((*first)[keySequence.size()])];
 }
 
 bool ModelKeySet::Unique(std::string_view keySequence) const {
-  const auto found = prefixes_.find(keySequence);
-  if (found == prefixes_.end()) return true;
-  return found->second.exact <= 1 && found->second.next.none();
+  const Prefix* found = Find(keySequence);
+  if (found == nullptr) return true;
+  return found->exact <= 1 && found->next.none();
 }
 
 bool ModelKeySet::Continues(std::string_view keySequence, unsigned char k) const {
-  const auto found = prefixes_.find(keySequence);
-  return found != prefixes_.end() && found->second.next.test(k);
+  const Prefix* found = Find(keySequence);
+  return found != nullptr && found->next.test(k);
 }
 
 BaseTypedCode ApplyBase(const TypingModel& model, const ModelKeySet* keys, std::string_view code,

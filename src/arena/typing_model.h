@@ -69,8 +69,12 @@ struct CodeShape {
 };
 CodeShape ShapeOfCode(std::string_view code);
 
-// The key sequences of a table and all their prefixes: built in one pass over the entry file's
-// tokens and the word file's tokens; a question costs one hash look-up and allocates nothing.
+// The key sequences of a table and all their prefixes. Only the prefixes where something happens
+// are kept (a key sequence ends there, or key sequences part): with the key sequences sorted, they
+// are found in time linear in the tables' bytes (a sort aside), and their number is at most twice
+// that of the key sequences, however long a code. A prefix between two of them has one key that
+// continues it. A question costs one hash look-up (and, for a prefix between two kept ones, a
+// binary search) and allocates nothing.
 class ModelKeySet {
  public:
   // `entryTable` is the entry file's text, `wordTable` the word file's text (may be empty).
@@ -82,25 +86,25 @@ class ModelKeySet {
   // Whether `keySequence` followed by the key `k` begins a key sequence of the table (or is one).
   bool Continues(std::string_view keySequence, unsigned char k) const;
 
-  std::size_t prefixCount() const { return prefixes_.size(); }
+  // The number of prefixes kept (the empty one included once anything was read).
+  std::size_t prefixCount() const { return kept_.size(); }
 
   struct Prefix {
     std::uint32_t exact = 0;  // key sequences equal to the prefix
     std::bitset<256> next;    // keys that continue it
   };
-  // The prefix `keySequence`, or null when no key sequence begins with it.
-  const Prefix* Find(std::string_view keySequence) const {
-    const auto found = prefixes_.find(keySequence);
-    return found == prefixes_.end() ? nullptr : &found->second;
-  }
+  // The prefix `keySequence`, or null when no key sequence begins with it. The answer stays valid
+  // as long as the set.
+  const Prefix* Find(std::string_view keySequence) const;
 
  private:
   void AddTable(std::string_view table, bool words);
-  void AddKeySequence(std::string_view keys);
 
   std::string words_;  // the word table; the views below point into it or into entry_
   std::string entry_;
-  std::unordered_map<std::string_view, Prefix> prefixes_;
+  std::vector<std::string_view> sorted_;  // every key sequence, in byte order
+  std::vector<Prefix> prefixes_;
+  std::unordered_map<std::string_view, std::uint32_t> kept_;  // prefix → its number
 };
 
 // The code a side types for one item under a model. `code` is the item's code as the race gives

@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
 
 #include "app/roster.h"
 #include "test_support.h"
@@ -204,6 +208,54 @@ TEST(ModelKeySet, ReadsEveryTokenOfBothFiles) {
   EXPECT_TRUE(keys.Continues("", '/'));
   EXPECT_TRUE(keys.Continues("x", 'q'));
   EXPECT_TRUE(keys.Unique("Abc"));
+}
+
+// Every prefix of every key sequence, worked out plainly.
+std::map<std::string, ModelKeySet::Prefix> PlainPrefixes(const std::vector<std::string>& keys) {
+  std::map<std::string, ModelKeySet::Prefix> prefixes;
+  for (const std::string& k : keys) {
+    for (std::size_t i = 0; i < k.size(); ++i)
+      prefixes[k.substr(0, i)].next.set(static_cast<unsigned char>(k[i]));
+    prefixes[k].exact += 1;
+  }
+  return prefixes;
+}
+
+TEST(ModelKeySet, AnswersForEveryPrefixAsThePlainSetOfAllPrefixes) {
+  std::mt19937 random(19);
+  for (int round = 0; round < 300; ++round) {
+    // Codes over three keys, often prefixes of each other or equal, some long, some empty.
+    std::vector<std::string> codes;
+    GbkText entry;
+    const std::size_t count = random() % 12;
+    for (std::size_t i = 0; i < count; ++i) {
+      std::string code(random() % 5 == 0 ? 30 + random() % 40 : random() % 5, 'a');
+      for (char& c : code)
+        c = static_cast<char>('a' + random() % 3);
+      const bool space = random() % 2 == 0;
+      // A token without a code has no key sequence.
+      if (!code.empty() || space) codes.push_back(code);
+      entry += G("我") + code + (space ? "_ " : " ");
+    }
+    SCOPED_TRACE(testing::U(entry));
+    const ModelKeySet keys(entry, "");
+    const auto plain = PlainPrefixes(codes);
+    EXPECT_LE(keys.prefixCount(), 2 * codes.size() + 1);
+    // Every prefix that is there, and one key more or less than each.
+    std::vector<std::string> asked = {"", "b", "ccc", "abcabc"};
+    for (const auto& [prefix, expected] : plain) {
+      asked.push_back(prefix);
+      asked.push_back(prefix + "c");
+    }
+    for (const std::string& k : asked) {
+      const ModelKeySet::Prefix* found = keys.Find(k);
+      const auto want = plain.find(k);
+      ASSERT_EQ(found != nullptr, want != plain.end()) << k;
+      if (found == nullptr) continue;
+      EXPECT_EQ(found->exact, want->second.exact) << k;
+      EXPECT_EQ(found->next, want->second.next) << k;
+    }
+  }
 }
 
 TEST(ModelFile, AbsentMalformedAndWrittenFiles) {

@@ -56,22 +56,32 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const SessionState& m = modelled.s;
   const SessionState& p = plain.s;
   FUZZ_CHECK(m.raceText == p.raceText);
+  // A side finishes unless it runs out of ticks: an empty code costs a key that the race's tick
+  // count does not hold, and the ticks follow the longer side, so that a side short of ticks
+  // types as far as the other side's model takes it. What follows holds of sides that finish.
+  const auto count = p.raceChars.size();
+  const auto finished = [&](std::int32_t index) {
+    return index > static_cast<std::int64_t>(count);
+  };
   // The challenger types spec and is untouched.
-  FUZZ_CHECK(m.challengerKeyCount == p.challengerKeyCount);
-  FUZZ_CHECK(m.challengerTypedList.Text() == p.challengerTypedList.Text());
+  if (finished(m.challengerIndex) && finished(p.challengerIndex)) {
+    FUZZ_CHECK(m.challengerKeyCount == p.challengerKeyCount);
+    FUZZ_CHECK(m.challengerTypedList.Text() == p.challengerTypedList.Text());
+  }
   // What the model does not touch.
-  FUZZ_CHECK(m.championSelectCount == p.championSelectCount);
-  FUZZ_CHECK(m.championOneCodeCount == p.championOneCodeCount);
-  FUZZ_CHECK(m.championTwoCodeCount == p.championTwoCodeCount);
-  FUZZ_CHECK(m.championThreeCodeCount == p.championThreeCodeCount);
-  FUZZ_CHECK(m.championFourCodeCount == p.championFourCodeCount);
-  FUZZ_CHECK(m.championFiveCodeCount == p.championFiveCodeCount);
-  FUZZ_CHECK(m.championFiveCodeList.Text() == p.championFiveCodeList.Text());
+  if (finished(m.championIndex) && finished(p.championIndex)) {
+    FUZZ_CHECK(m.championSelectCount == p.championSelectCount);
+    FUZZ_CHECK(m.championOneCodeCount == p.championOneCodeCount);
+    FUZZ_CHECK(m.championTwoCodeCount == p.championTwoCodeCount);
+    FUZZ_CHECK(m.championThreeCodeCount == p.championThreeCodeCount);
+    FUZZ_CHECK(m.championFourCodeCount == p.championFourCodeCount);
+    FUZZ_CHECK(m.championFiveCodeCount == p.championFiveCodeCount);
+    FUZZ_CHECK(m.championFiveCodeList.Text() == p.championFiveCodeList.Text());
+  }
 
   // The keys are those of every race character's code, rewritten against the next one's.
   const CodeIndex index(table);
   std::int64_t keysWanted = 0;
-  const auto count = p.raceChars.size();
   for (std::size_t i = 0; i < count; ++i) {
     const std::string_view ch = p.raceChars[i];
     const GbkText code = RaceCode(index, ch);

@@ -95,14 +95,15 @@ const std::vector<Command>& Commands() {
       {"analyze",
        "analyze E1 [E2 ...] --article FILE [--words] [--rate 1..13|fast] [--json]\n"
        "     [--html OUT.html] [--encoding gbk|utf-8|auto] [--folder DIR]\n"
-       "     [--keytime-folder DIR]\n"
+       "     [--keytime-folder DIR] [--model M]\n"
        "      analyses each entry (E as in race) typing the article FILE against itself: key\n"
        "      transitions by class (same finger, row jumps, little-finger interference, awkward\n"
        "      reaches), the load of every key, finger, hand and row, key-time equivalents over\n"
        "      the text and over windows of 100 characters, frequency tiers of the table and the\n"
        "      article, and the costliest characters; prints the entries side by side, or with\n"
        "      --json every figure; --html writes the analysis as one page; --words analyses the\n"
-       "      word-aware typing (words from NAME.WORDS beside each entry file)",
+       "      word-aware typing (words from NAME.WORDS beside each entry file); each entry is\n"
+       "      typed under its model (see model), or all under --model M",
        RunAnalyzeCommand},
   };
   return commands;

@@ -212,17 +212,9 @@ void ForEachTypedItem(std::string_view list, F&& f);
 
 template <typename F>
 void xuanshu::ForEachTypedItem(std::string_view list, F&& f) {
-  // The pieces as SecondPiece cuts them, found in one walk over the (short) entry.
   ForEachListEntry(list, [&](const std::string_view entry) {
-    const char* const bytes = entry.data();
-    const std::size_t size = entry.size();
-    std::size_t first = 0;
-    while (first < size && bytes[first] != ' ')
-      ++first;
-    if (first == size) return;
-    std::size_t second = first + 1;
-    while (second < size && bytes[second] != ' ')
-      ++second;
-    f(entry.substr(0, first), entry.substr(first + 1, second - first - 1));
+    const std::optional<std::string_view> code = SecondPiece(entry);
+    if (!code) return;
+    f(entry.substr(0, entry.find(' ')), *code);
   });
 }

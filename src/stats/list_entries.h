@@ -23,27 +23,19 @@ void ForEachListEntry(std::string_view list, F&& f) {
   const std::size_t first = list.find_first_not_of(' ');
   if (first == std::string_view::npos) return;
   list = list.substr(first, list.find_last_not_of(' ') - first + 1);
-  // Walked byte by byte as CharWidthAt walks characters: a high byte that is not the last one
-  // starts a two-byte character.
-  const char* const bytes = list.data();
-  const std::size_t size = list.size();
-  const auto bar0 = static_cast<unsigned char>(kBar[0]);
-  const auto bar1 = static_cast<unsigned char>(kBar[1]);
   std::size_t start = 0;
   std::size_t pos = 0;
-  while (pos < size) {
-    const auto c = static_cast<unsigned char>(bytes[pos]);
-    if (c < 0x80 || pos + 1 == size) {
-      ++pos;
-    } else if (c == bar0 && static_cast<unsigned char>(bytes[pos + 1]) == bar1) {
+  while (pos < list.size()) {
+    const std::size_t width = CharWidthAt(list, pos);
+    if (width == 2 && list.substr(pos, 2) == kBar) {
       if (pos > start) f(list.substr(start, pos - start));
       pos += 2;
       start = pos;
     } else {
-      pos += 2;
+      pos += width;
     }
   }
-  if (size > start) f(list.substr(start));
+  if (list.size() > start) f(list.substr(start));
 }
 
 // The second piece SplitAtSpaces gives (an entry's code), without building the pieces; nothing

@@ -23,38 +23,13 @@
 
 using namespace xuanshu;
 using xuanshu::testing::Child;
+using xuanshu::testing::Click;
+using xuanshu::testing::ReadFile;
+using xuanshu::testing::Repeat;
+using xuanshu::testing::Screenshot;
 using xuanshu::testing::UiTestEnvironment;
 
 namespace {
-
-// With XUANSHU_SCREENSHOT_DIR set (a run under Xvfb), the whole screen is saved there.
-void Screenshot(QWidget* window, const char* name) {
-  const char* dir = std::getenv("XUANSHU_SCREENSHOT_DIR");
-  if (dir == nullptr) return;
-  window->raise();
-  QTest::qWait(300);
-  const std::string command =
-      std::string("import -window root '") + dir + "/" + name + ".png' 2>/dev/null";
-  QVERIFY(std::system(command.c_str()) == 0);
-}
-
-void Click(QWidget* window, const char* button) {
-  QTest::mouseClick(Child<QPushButton>(window, button), Qt::LeftButton);
-}
-
-QString Repeat(const char* utf8, int times) {
-  QString text;
-  for (int i = 0; i < times; ++i)
-    text += QString::fromUtf8(utf8);
-  return text;
-}
-
-std::string ReadFile(const QString& path) {
-  std::ifstream in(path.toStdString(), std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 QStringList Checked(QListWidget* list) {
   QStringList names;

@@ -20,15 +20,12 @@
 
 using namespace xuanshu;
 using xuanshu::testing::Child;
+using xuanshu::testing::Click;
 using xuanshu::testing::Items;
 using xuanshu::testing::OnNextModal;
 using xuanshu::testing::UiTestEnvironment;
 
 namespace {
-
-void Click(QWidget* window, const char* button) {
-  QTest::mouseClick(Child<QPushButton>(window, button), Qt::LeftButton);
-}
 
 // The point sizes of the name and table boxes of the RegistrationWindow that 按钮1 opens.
 std::pair<int, int> RegistrationBoxSizes(MainWindow* main) {

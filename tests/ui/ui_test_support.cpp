@@ -2,8 +2,13 @@
 
 #include <QDialog>
 #include <QPointer>
+#include <QPushButton>
+#include <QtTest>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <sstream>
+#include <string>
 
 #include "app/session_state.h"
 #include "platform/files.h"
@@ -76,6 +81,34 @@ std::shared_ptr<bool> OnNextModal(std::function<void(QWidget*)> inspect, int del
   };
   QTimer::singleShot(delayMs, [poll] { (*poll)(50); });
   return seen;
+}
+
+void Click(QWidget* window, const char* button) {
+  QTest::mouseClick(Child<QPushButton>(window, button), Qt::LeftButton);
+}
+
+QString Repeat(const char* utf8, int times) {
+  QString text;
+  for (int i = 0; i < times; ++i)
+    text += QString::fromUtf8(utf8);
+  return text;
+}
+
+std::string ReadFile(const QString& path) {
+  std::ifstream in(path.toStdString(), std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void Screenshot(QWidget* window, const char* name) {
+  const char* dir = std::getenv("XUANSHU_SCREENSHOT_DIR");
+  if (dir == nullptr) return;
+  window->raise();
+  QTest::qWait(300);
+  const std::string command =
+      std::string("import -window root '") + dir + "/" + name + ".png' 2>/dev/null";
+  QVERIFY(std::system(command.c_str()) == 0);
 }
 
 }  // namespace xuanshu::testing

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace xuanshu::testing {
@@ -44,6 +45,19 @@ T* Child(QWidget* parent, const char* utf8Name) {
 
 // The items of a list box.
 QStringList Items(QListWidget* list);
+
+// Clicks the push button of `window` named `button`.
+void Click(QWidget* window, const char* button);
+
+// `utf8` `times` times over.
+QString Repeat(const char* utf8, int times);
+
+// The bytes of the file at `path` (empty when it cannot be read).
+std::string ReadFile(const QString& path);
+
+// With XUANSHU_SCREENSHOT_DIR set (a run under Xvfb), saves the whole screen there as NAME.png,
+// `window` raised.
+void Screenshot(QWidget* window, const char* name);
 
 // Runs `inspect` on the next modal window that opens (after `delayMs`), then closes that window
 // unless `inspect` already did. Returns a flag that tells whether a modal window was seen.

@@ -18,7 +18,6 @@
 
 #include "analysis/analysis_page.h"
 #include "analysis/analysis_report.h"
-#include "app/roster.h"
 #include "arena/race.h"
 #include "arena/race_view.h"
 #include "arena/word_table.h"
@@ -26,18 +25,13 @@
 #include "platform/layout.h"
 #include "text/number_format.h"
 #include "tournament/charts.h"
+#include "tournament/run_panel.h"
 #include "tournament/stored_entry.h"
 #include "ui/host.h"
 #include "ui/text_convert.h"
 
 namespace xuanshu {
 namespace {
-
-QPushButton* Button(const char* caption, QWidget* parent) {
-  auto* button = new QPushButton(ui::Tr(caption), parent);
-  button->setObjectName(ui::Tr(caption));
-  return button;
-}
 
 QString Q(const std::string& utf8) {
   return QString::fromStdString(utf8);
@@ -124,41 +118,20 @@ AnalysisWindow::AnalysisWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
   setFont(ui::FormFont());
   resize(1200, 760);
 
-  auto* left = new QVBoxLayout;
-  left->addWidget(new QLabel(ui::Tr("输入法（勾选要分析的）："), this));
-  entries_ = new QListWidget(this);
-  entries_->setObjectName(ui::Tr("方案列表"));
-  left->addWidget(entries_, 2);
-  auto* articleRow = new QHBoxLayout;
-  articleRow->addWidget(new QLabel(ui::Tr("文章（粘贴或打开）："), this));
-  openArticle_ = Button("打开文章…", this);
-  articleRow->addWidget(openArticle_);
-  left->addLayout(articleRow);
-  article_ = new QPlainTextEdit(this);
-  article_->setObjectName(ui::Tr("文章框"));
-  left->addWidget(article_, 3);
-  auto* runRow = new QHBoxLayout;
-  runRow->addWidget(new QLabel(ui::Tr("速度："), this));
-  rate_ = ui::RateSelector(this);
-  runRow->addWidget(rate_);
   words_ = new QCheckBox(ui::Tr("按词组"), this);
   words_->setObjectName(ui::Tr("按词组"));
   words_->setToolTip(ui::Tr("按词组输入（词组表为登记时写在参赛码表旁的 .WORDS 文件）"));
-  runRow->addWidget(words_);
-  start_ = Button("开始", this);
-  stop_ = Button("停止", this);
-  runRow->addWidget(start_);
-  runRow->addWidget(stop_);
-  left->addLayout(runRow);
-  progress_ = new QProgressBar(this);
-  progress_->setObjectName(ui::Tr("进度条"));
-  progress_->setRange(0, 1);
-  progress_->setValue(0);
-  left->addWidget(progress_);
-  status_ = new QLabel(this);
-  status_->setObjectName(ui::Tr("状态"));
-  status_->setWordWrap(true);
-  left->addWidget(status_);
+  const RunPanel panel = BuildRunPanel(
+      this, {"输入法（勾选要分析的）：", "方案列表", "文章（粘贴或打开）：", "文章框"}, words_);
+  QVBoxLayout* left = panel.layout;
+  entries_ = panel.entries;
+  openArticle_ = panel.openArticle;
+  article_ = panel.article;
+  rate_ = panel.rate;
+  start_ = panel.start;
+  stop_ = panel.stop;
+  progress_ = panel.progress;
+  status_ = panel.status;
 
   auto* right = new QVBoxLayout;
   auto* scroll = new QScrollArea(this);
@@ -169,8 +142,8 @@ AnalysisWindow::AnalysisWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
   scroll->setWidget(results_);
   right->addWidget(scroll, 1);
   auto* resultRow = new QHBoxLayout;
-  copy_ = Button("复制", this);
-  export_ = Button("导出报告…", this);
+  copy_ = CaptionButton("复制", this);
+  export_ = CaptionButton("导出报告…", this);
   resultRow->addStretch();
   resultRow->addWidget(copy_);
   resultRow->addWidget(export_);
@@ -203,13 +176,7 @@ AnalysisWindow::~AnalysisWindow() {
 }
 
 void AnalysisWindow::RefreshEntries(const QStringList& checked) {
-  entries_->clear();
-  for (const GbkText& name : ListEntries(std::nullopt, ui::Yield)) {
-    auto* item = new QListWidgetItem(ui::ToQString(name), entries_);
-    item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-    item->setCheckState(checked.isEmpty() || checked.contains(item->text()) ? Qt::Checked
-                                                                            : Qt::Unchecked);
-  }
+  FillRoster(entries_, checked);
 }
 
 void AnalysisWindow::SetArticle(const QString& text) {
@@ -217,15 +184,7 @@ void AnalysisWindow::SetArticle(const QString& text) {
 }
 
 bool AnalysisWindow::OpenArticleFile(const QString& path) {
-  const std::optional<std::string> bytes =
-      TryReadWholeFile(std::filesystem::path(path.toStdString()));
-  if (!bytes) {
-    ui::ShowMessage(this, ui::Tr("无法读取文章文件。"));
-    return false;
-  }
-  const GbkConversion gbk = DecodeToGbk(*bytes, SourceEncoding::kAuto, false);
-  article_->setPlainText(ui::ToQString(gbk.text));
-  return true;
+  return LoadArticleFile(this, article_, path);
 }
 
 bool AnalysisWindow::Start() {
@@ -420,7 +379,7 @@ void AnalysisWindow::CopyTable() {
 
 bool AnalysisWindow::ExportReport(const QString& path) {
   if (!result_) return false;
-  if (!WriteFileAtomic(std::filesystem::path(path.toStdString()), BuildAnalysisHtml(*result_))) {
+  if (!WriteOutputFile(std::filesystem::path(path.toStdString()), BuildAnalysisHtml(*result_))) {
     ui::ShowMessage(this, ui::Tr("无法写入报告文件：") + path);
     return false;
   }

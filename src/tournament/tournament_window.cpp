@@ -18,7 +18,6 @@
 #include <algorithm>
 
 #include "analysis/analysis_window.h"
-#include "app/roster.h"
 #include "arena/race.h"
 #include "arena/race_view.h"
 #include "arena/word_table.h"
@@ -27,6 +26,7 @@
 #include "text/number_format.h"
 #include "text/sha256.h"
 #include "tournament/charts.h"
+#include "tournament/run_panel.h"
 #include "tournament/stored_entry.h"
 #include "tournament/tournament_report.h"
 #include "ui/application.h"
@@ -35,12 +35,6 @@
 
 namespace xuanshu {
 namespace {
-
-QPushButton* Button(const char* caption, QWidget* parent) {
-  auto* button = new QPushButton(ui::Tr(caption), parent);
-  button->setObjectName(ui::Tr(caption));
-  return button;
-}
 
 // A table cell that sorts by a number, not by its text.
 class NumberSortedItem : public QTableWidgetItem {
@@ -69,37 +63,17 @@ TournamentWindow::TournamentWindow(QWidget* parent) : QWidget(parent, Qt::Window
   setFont(ui::FormFont());
   resize(980, 720);
 
-  auto* left = new QVBoxLayout;
-  left->addWidget(new QLabel(ui::Tr("参赛输入法（勾选参赛者）："), this));
-  entries_ = new QListWidget(this);
-  entries_->setObjectName(ui::Tr("参赛列表"));
-  left->addWidget(entries_, 2);
-  auto* articleRow = new QHBoxLayout;
-  articleRow->addWidget(new QLabel(ui::Tr("赛文（粘贴或打开）："), this));
-  openArticle_ = Button("打开文章…", this);
-  articleRow->addWidget(openArticle_);
-  left->addLayout(articleRow);
-  article_ = new QPlainTextEdit(this);
-  article_->setObjectName(ui::Tr("赛文框"));
-  left->addWidget(article_, 3);
-  auto* runRow = new QHBoxLayout;
-  runRow->addWidget(new QLabel(ui::Tr("速度："), this));
-  rate_ = ui::RateSelector(this);
-  runRow->addWidget(rate_);
-  start_ = Button("开始", this);
-  stop_ = Button("停止", this);
-  runRow->addWidget(start_);
-  runRow->addWidget(stop_);
-  left->addLayout(runRow);
-  progress_ = new QProgressBar(this);
-  progress_->setObjectName(ui::Tr("进度条"));
-  progress_->setRange(0, 1);
-  progress_->setValue(0);
-  left->addWidget(progress_);
-  status_ = new QLabel(this);
-  status_->setObjectName(ui::Tr("状态"));
-  status_->setWordWrap(true);
-  left->addWidget(status_);
+  const RunPanel panel = BuildRunPanel(
+      this, {"参赛输入法（勾选参赛者）：", "参赛列表", "赛文（粘贴或打开）：", "赛文框"});
+  QVBoxLayout* left = panel.layout;
+  entries_ = panel.entries;
+  openArticle_ = panel.openArticle;
+  article_ = panel.article;
+  rate_ = panel.rate;
+  start_ = panel.start;
+  stop_ = panel.stop;
+  progress_ = panel.progress;
+  status_ = panel.status;
 
   auto* right = new QVBoxLayout;
   standings_ = new QTableWidget(0, 8, this);
@@ -126,8 +100,8 @@ TournamentWindow::TournamentWindow(QWidget* parent) : QWidget(parent, Qt::Window
   scroll->setWidget(charts_);
   right->addWidget(scroll, 5);
   auto* resultRow = new QHBoxLayout;
-  copy_ = Button("复制排名", this);
-  export_ = Button("导出报告…", this);
+  copy_ = CaptionButton("复制排名", this);
+  export_ = CaptionButton("导出报告…", this);
   // On the left of the result row, where it takes room from the stretch only.
   words_ = new QCheckBox(ui::Tr("按词组"), this);
   words_->setObjectName(ui::Tr("按词组"));
@@ -167,24 +141,11 @@ TournamentWindow::~TournamentWindow() {
 }
 
 void TournamentWindow::RefreshEntries() {
-  entries_->clear();
-  for (const GbkText& name : ListEntries(std::nullopt, ui::Yield)) {
-    auto* item = new QListWidgetItem(ui::ToQString(name), entries_);
-    item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-    item->setCheckState(Qt::Checked);
-  }
+  FillRoster(entries_);
 }
 
 bool TournamentWindow::OpenArticleFile(const QString& path) {
-  const std::optional<std::string> bytes =
-      TryReadWholeFile(std::filesystem::path(path.toStdString()));
-  if (!bytes) {
-    ui::ShowMessage(this, ui::Tr("无法读取文章文件。"));
-    return false;
-  }
-  const GbkConversion gbk = DecodeToGbk(*bytes, SourceEncoding::kAuto, false);
-  article_->setPlainText(ui::ToQString(gbk.text));
-  return true;
+  return LoadArticleFile(this, article_, path);
 }
 
 bool TournamentWindow::Start() {

@@ -93,6 +93,13 @@ class AnalysisWindowTest : public QObject {
     QVERIFY(html.find("键位热图：乙") != std::string::npos);
     QVERIFY(Child<QLabel>(&window, "状态")->text().contains(report));
     Screenshot(&window, "analysis_window_exported");
+    // A report written through a link is written where the link points; the link stays.
+    const std::filesystem::path target = env.runDirectory() / "target.html";
+    const std::filesystem::path link = env.runDirectory() / "link.html";
+    std::filesystem::create_symlink(target, link);
+    QVERIFY(window.ExportReport(QString::fromStdString(link.string())));
+    QVERIFY(std::filesystem::is_symlink(link));
+    QCOMPARE(ReadFile(QString::fromStdString(target.string())), html);
     QVERIFY(!window.ExportReport(QStringLiteral("/nonexistent-folder/x.html")));
     QCOMPARE(env.messages.size(), 2);
   }

@@ -14,13 +14,13 @@
 #include <vector>
 
 #include "analysis/analysis_run.h"
-#include "app/session_state.h"
+#include "session/session_state.h"
 #include "arena/code_lookup.h"
 #include "arena/race.h"
 #include "cin_table.h"
 #include "platform/files.h"
 #include "registration/entry_table.h"
-#include "tournament/pair_figures.h"
+#include "arena/pair_figures.h"
 #include "tournament/tournament.h"
 
 namespace {

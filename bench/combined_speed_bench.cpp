@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/session_state.h"
+#include "session/session_state.h"
 #include "platform/files.h"
 #include "stats/combined_speed_report.h"
 #include "stats/key_time_table.h"

@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/session_state.h"
+#include "session/session_state.h"
 #include "arena/code_lookup.h"
 #include "arena/race.h"
 #include "cin_table.h"

@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <string>
 
-#include "app/session_state.h"
+#include "session/session_state.h"
 #include "arena/race.h"
 #include "arena/typing_model.h"
 #include "arena/word_table.h"

@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/session_state.h"
+#include "session/session_state.h"
 #include "arena/race.h"
 #include "arena/word_race.h"
 #include "arena/word_table.h"

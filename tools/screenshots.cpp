@@ -17,17 +17,17 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "app/about_window.h"
-#include "app/challenger_window.h"
-#include "app/main_window.h"
-#include "app/session_state.h"
-#include "arena/arena_window.h"
+#include "gui/about_window.h"
+#include "gui/challenger_window.h"
+#include "gui/main_window.h"
+#include "session/session_state.h"
+#include "gui/arena_window.h"
 #include "platform/files.h"
-#include "registration/registration_window.h"
-#include "stats/stats_window.h"
-#include "tournament/tournament_window.h"
-#include "ui/host.h"
-#include "ui/text_convert.h"
+#include "gui/registration_window.h"
+#include "gui/stats_window.h"
+#include "gui/tournament_window.h"
+#include "gui/host.h"
+#include "gui/text_convert.h"
 
 namespace {
 

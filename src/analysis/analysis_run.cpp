@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <memory>
 
-#include "app/session_state.h"
+#include "session/session_state.h"
 #include "arena/code_lookup.h"
 #include "arena/race.h"
 #include "arena/word_race.h"
 #include "arena/word_table.h"
-#include "tournament/pair_figures.h"
+#include "arena/pair_figures.h"
 
 namespace xuanshu {
 

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/session_state.h"
+#include "session/session_state.h"
 #include "arena/code_lookup.h"
 #include "arena/race_key_record.h"
 #include "arena/race_view.h"

@@ -1,6 +1,6 @@
 #include "cli/analysis_json.h"
 
-#include "analysis/analysis_report.h"
+#include "report/analysis_report.h"
 #include "text/number_format.h"
 
 namespace xuanshu::cli {

@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <iostream>
 
-#include "analysis/analysis_page.h"
-#include "analysis/analysis_report.h"
+#include "report/analysis_page.h"
+#include "report/analysis_report.h"
 #include "analysis/analysis_run.h"
-#include "analysis/result_stamp.h"
+#include "report/result_stamp.h"
 #include "cli/analysis_json.h"
 #include "cli/cli_common.h"
 #include "cli/confidence_output.h"

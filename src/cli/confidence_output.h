@@ -6,7 +6,7 @@
 #include <string>
 
 #include "analysis/bootstrap.h"
-#include "analysis/result_stamp.h"
+#include "report/result_stamp.h"
 #include "cli/cli_common.h"
 #include "cli/json_writer.h"
 

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <iostream>
 
-#include "app/roster.h"
+#include "session/roster.h"
 #include "cli/cli_common.h"
 #include "platform/files.h"
 #include "registration/entry_file.h"

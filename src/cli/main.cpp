@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/version.h"
+#include "platform/version.h"
 #include "cli/cli_common.h"
 #include "cli/commands.h"
 #include "platform/layout.h"

@@ -5,8 +5,8 @@
 #include <future>
 #include <iostream>
 
-#include "app/roster.h"
-#include "app/session_state.h"
+#include "session/roster.h"
+#include "session/session_state.h"
 #include "arena/race.h"
 #include "arena/result_report.h"
 #include "arena/word_table.h"

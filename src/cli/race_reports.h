@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/session_state.h"
+#include "session/session_state.h"
 #include "cli/cli_common.h"
 #include "stats/stats_side.h"
 

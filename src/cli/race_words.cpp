@@ -6,7 +6,7 @@
 #include <optional>
 #include <tuple>
 
-#include "app/roster.h"
+#include "session/roster.h"
 #include "arena/word_table.h"
 #include "cli/cli_common.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/session_state.h"
+#include "session/session_state.h"
 #include "arena/race.h"
 #include "arena/race_key_record.h"
 #include "arena/race_view.h"

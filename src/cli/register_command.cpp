@@ -1,5 +1,5 @@
 // xuanshu-cli register: converts a code table and writes it as an entry of the contest folder.
-#include "app/roster.h"
+#include "session/roster.h"
 #include "arena/typing_model.h"
 #include "arena/word_table.h"
 #include "cli/commands.h"

@@ -20,7 +20,7 @@
 #include "platform/files.h"
 #include "platform/layout.h"
 #include "tournament/tournament.h"
-#include "tournament/tournament_report.h"
+#include "report/tournament_report.h"
 
 namespace xuanshu::cli {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "app/roster.h"
+#include "session/roster.h"
 #include "stats/stats_side.h"
 #include "text/gbk.h"
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/code_list.h"
+#include "session/code_list.h"
 #include "text/gbk.h"
 
 namespace xuanshu {

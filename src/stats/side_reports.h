@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <filesystem>
 
-#include "app/roster.h"
-#include "app/session_state.h"
+#include "session/roster.h"
+#include "session/session_state.h"
 #include "stats/key_balance_report.h"
 #include "stats/stats_side.h"
 #include "text/gbk.h"

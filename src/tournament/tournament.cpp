@@ -4,12 +4,12 @@
 #include <memory>
 
 #include "analysis/analysis_run.h"
-#include "app/session_state.h"
+#include "session/session_state.h"
 #include "arena/code_lookup.h"
 #include "arena/race.h"
 #include "arena/word_table.h"
 #include "text/number_format.h"
-#include "tournament/pair_figures.h"
+#include "arena/pair_figures.h"
 
 namespace xuanshu {
 namespace {

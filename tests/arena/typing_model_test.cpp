@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/roster.h"
+#include "session/roster.h"
 #include "test_support.h"
 
 namespace xuanshu {

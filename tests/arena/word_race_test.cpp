@@ -8,7 +8,7 @@
 #include <string>
 #include <utility>
 
-#include "app/session_state.h"
+#include "session/session_state.h"
 #include "arena/race.h"
 #include "recording_race_view.h"
 #include "registration/entry_table.h"

@@ -4,7 +4,7 @@
 
 #include <fstream>
 
-#include "app/roster.h"
+#include "session/roster.h"
 #include "registration/entry_table.h"
 #include "test_support.h"
 

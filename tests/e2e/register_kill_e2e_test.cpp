@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/roster.h"
+#include "session/roster.h"
 #include "platform/files.h"
 #include "test_support.h"
 

@@ -15,7 +15,7 @@
 
 #include "fuzz_support.h"
 #include "tournament/tournament.h"
-#include "tournament/tournament_report.h"
+#include "report/tournament_report.h"
 
 namespace {
 

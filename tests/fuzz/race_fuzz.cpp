@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "app/session_state.h"
+#include "session/session_state.h"
 #include "arena/code_lookup.h"
 #include "arena/race.h"
 #include "arena/result_report.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/roster.h"
+#include "session/roster.h"
 #include "arena/word_table.h"
 #include "test_support.h"
 

@@ -11,7 +11,7 @@
 #include "arena/word_table.h"
 #include "stats/side_reports.h"
 #include "test_support.h"
-#include "tournament/pair_figures.h"
+#include "arena/pair_figures.h"
 
 namespace xuanshu {
 namespace {

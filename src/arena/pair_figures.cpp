@@ -1,0 +1,251 @@
+#include "arena/pair_figures.h"
+
+#include <algorithm>
+#include <limits>
+#include <memory>
+#include <vector>
+
+#include "arena/code_classes.h"
+#include "arena/race.h"
+#include "text/number_format.h"
+
+namespace xuanshu {
+namespace {
+
+constexpr std::size_t kSlotCount = 256 + 65536;
+constexpr std::uint32_t kNoId = std::numeric_limits<std::uint32_t>::max();
+
+// The scan's reading of one character: full-width digits ０…９ and small letters ａ…ｚ become
+// their one-byte forms.
+std::size_t SlotOf(std::string_view ch) {
+  const auto first = static_cast<unsigned char>(ch[0]);
+  if (ch.size() == 1) return first;
+  const auto second = static_cast<unsigned char>(ch[1]);
+  if (first == 0xA3 && second >= 0xB0 && second <= 0xB9) return '0' + (second - 0xB0);
+  if (first == 0xA3 && second >= 0xE1 && second <= 0xFA) return 'a' + (second - 0xE1);
+  return 256 + (std::size_t{first} << 8 | second);
+}
+
+GbkText SlotText(std::size_t slot) {
+  if (slot < 256) return GbkText(1, static_cast<char>(slot));
+  const std::size_t value = slot - 256;
+  return GbkText{static_cast<char>(value >> 8), static_cast<char>(value & 0xFF)};
+}
+
+bool FitsInt32(std::int64_t value) {
+  return value >= 0 && value <= std::numeric_limits<std::int32_t>::max();
+}
+
+}  // namespace
+
+ArticleProfile::ArticleProfile(std::string_view normalised) {
+  std::vector<std::uint32_t> idOfSlot(kSlotCount, kNoId);
+  sequence_.reserve(normalised.size());
+  for (std::size_t pos = 0; pos < normalised.size();) {
+    const std::size_t width = IsHighByte(normalised[pos]) && pos + 1 < normalised.size() ? 2 : 1;
+    const std::size_t slot = SlotOf(normalised.substr(pos, width));
+    std::uint32_t& id = idOfSlot[slot];
+    if (id == kNoId) {
+      id = static_cast<std::uint32_t>(chars_.size());
+      chars_.push_back(SlotText(slot));
+      occurrences_.push_back(0);
+      firstPositions_.push_back(static_cast<std::int64_t>(sequence_.size()));
+    }
+    ++occurrences_[id];
+    sequence_.push_back(id);
+    pos += width;
+  }
+}
+
+EntryProfile::EntryProfile(const CodeIndex& table, const ArticleProfile& article,
+                           const SideTyping& typing)
+    : holds_(article.distinctCount()),
+      codes_(article.distinctCount()),
+      dependsOnNext_(typing.model.topup) {
+  if (!typing.IsSpec() && !dependsOnNext_) typedCodes_.resize(article.distinctCount());
+  for (std::uint32_t id = 0; id < article.distinctCount(); ++id) {
+    const GbkText& ch = article.charText(id);
+    holds_[id] = ch.size() == 1 || TableContains(table, ch);
+    if (holds_[id]) codes_[id] = RaceCode(table, ch);
+    if (holds_[id] && !typedCodes_.empty())
+      typedCodes_[id] = typing.Apply(codes_[id], ch.size() == 2, -1).Text();
+  }
+}
+
+std::optional<PairFigures> ShortcutPairFigures(const ArticleProfile& article,
+                                               const EntryProfile& champion,
+                                               const EntryProfile& challenger, int rateIndex) {
+  if (champion.dependsOnNext() || challenger.dependsOnNext()) return std::nullopt;
+  const EntryProfile* sides[2] = {&champion, &challenger};
+  struct Sums {
+    std::int64_t keys = 0, ticks = 0, select = 0, ascii = 0, missing = 0;
+    std::array<std::int64_t, 5> classes{};
+  } sums[2];
+  std::int64_t raced = 0;
+  std::uint32_t firstRaced = kNoId;
+  for (std::uint32_t id = 0; id < article.distinctCount(); ++id) {
+    const std::int64_t n = article.occurrences(id);
+    const bool twoByte = article.charText(id).size() == 2;
+    if (!champion.holds(id) || !challenger.holds(id)) {
+      // Set aside: one tick on both sides, and a place in the missing list of each side that
+      // lacks it.
+      for (int k = 0; k < 2; ++k) {
+        sums[k].ticks += n;
+        if (!sides[k]->holds(id)) sums[k].missing += n;
+      }
+      continue;
+    }
+    raced += n;
+    if (firstRaced == kNoId || article.firstPosition(id) < article.firstPosition(firstRaced)) {
+      firstRaced = id;
+    }
+    for (int k = 0; k < 2; ++k) {
+      const GbkText& code = sides[k]->code(id);
+      if (code.empty()) return std::nullopt;  // one key, no tick: the tick total may run out
+      const auto length = static_cast<std::int64_t>(sides[k]->typedCode(id).size());
+      sums[k].ticks += n * length;
+      if (twoByte) {
+        sums[k].keys += n * length;
+        sums[k].classes[CodeLengthClass(code)] += n;
+        if (EndsInSelectionDigit(code)) sums[k].select += n;
+      } else {
+        // A one-byte character after another starts with one key counted.
+        sums[k].keys += n * std::max<std::int64_t>(1, length - 1);
+        sums[k].ascii += n;
+      }
+    }
+  }
+  const std::int64_t ticks = std::max(sums[0].ticks, sums[1].ticks);
+  if (!FitsInt32(ticks) || !FitsInt32(raced)) return std::nullopt;
+  if (firstRaced != kNoId && article.charText(firstRaced).size() == 1) {
+    for (int k = 0; k < 2; ++k) {
+      // The first character starts from no key at all.
+      if (sides[k]->code(firstRaced).size() >= 2) sums[k].keys += 1;
+    }
+  }
+  PairFigures out;
+  const std::int64_t keysPerSecond = std::clamp(rateIndex, 0, 13) + 1;
+  for (int k = 0; k < 2; ++k) {
+    if (sums[k].keys > ticks) return std::nullopt;
+    RaceFigures& f = out.sides[k];
+    f.keyCount = static_cast<std::int32_t>(sums[k].keys);
+    f.speed =
+        raced == 0
+            ? 0
+            : static_cast<std::int32_t>(DivTruncate(keysPerSecond * 60 * raced, sums[k].keys));
+    f.selectCount = static_cast<std::int32_t>(sums[k].select);
+    f.asciiCount = static_cast<std::int32_t>(sums[k].ascii);
+    for (int c = 0; c < 5; ++c)
+      f.codeLengthCounts[c] = static_cast<std::int32_t>(sums[k].classes[c]);
+    f.missingCount = sums[k].missing;
+    f.typedCount = raced;
+  }
+  std::int64_t total = 0;
+  for (std::int32_t count : out.sides[0].codeLengthCounts)
+    total += count;
+  out.raceCharTotal = static_cast<std::int32_t>(total);
+  return out;
+}
+
+std::array<BlockKeys, 2> ShortcutBlockKeys(const ArticleProfile& article,
+                                           const EntryProfile& champion,
+                                           const EntryProfile& challenger, std::int64_t block) {
+  // Per distinct character: whether both race it, its keys on each side after another character,
+  // and as the race's first (a one-byte character after another starts with one key counted, see
+  // ShortcutPairFigures).
+  const std::size_t distinct = article.distinctCount();
+  std::vector<std::uint8_t> raced(distinct);
+  std::vector<std::array<std::int64_t, 2>> keys(distinct);
+  std::vector<std::array<std::int64_t, 2>> firstKeys(distinct);
+  const EntryProfile* sides[2] = {&champion, &challenger};
+  for (std::uint32_t id = 0; id < distinct; ++id) {
+    raced[id] = champion.holds(id) && challenger.holds(id) ? 1 : 0;
+    if (raced[id] == 0) continue;
+    const bool oneByte = article.charText(id).size() == 1;
+    for (int k = 0; k < 2; ++k) {
+      const auto length = static_cast<std::int64_t>(sides[k]->typedCode(id).size());
+      firstKeys[id][k] = length;
+      keys[id][k] = oneByte ? std::max<std::int64_t>(1, length - 1) : length;
+    }
+  }
+  std::array<BlockKeys, 2> out{BlockKeys(block), BlockKeys(block)};
+  bool first = true;
+  for (const std::uint32_t id : article.sequence()) {
+    if (raced[id] == 0) continue;
+    const std::array<std::int64_t, 2>& charged = first ? firstKeys[id] : keys[id];
+    out[0].Add(charged[0]);
+    out[1].Add(charged[1]);
+    first = false;
+  }
+  return out;
+}
+
+RaceFigures FiguresOf(const SessionState& s, bool champion) {
+  RaceFigures f;
+  f.keyCount = champion ? s.championKeyCount : s.challengerKeyCount;
+  f.speed = champion ? s.championSpeed : s.challengerSpeed;
+  f.selectCount = champion ? s.championSelectCount : s.challengerSelectCount;
+  f.asciiCount = champion ? s.championAsciiCount : s.challengerAsciiCount;
+  f.codeLengthCounts =
+      champion ? std::array<std::int32_t, 5>{s.championOneCodeCount, s.championTwoCodeCount,
+                                             s.championThreeCodeCount, s.championFourCodeCount,
+                                             s.championFiveCodeCount}
+               : std::array<std::int32_t, 5>{s.challengerOneCodeCount, s.challengerTwoCodeCount,
+                                             s.challengerThreeCodeCount, s.challengerFourCodeCount,
+                                             s.challengerFiveCodeCount};
+  f.missingCount = static_cast<std::int64_t>(champion ? s.championMissingChars.size()
+                                                      : s.challengerMissingChars.size());
+  // The index of the last character a key went to: the box's divisor of keys per character.
+  const auto count = static_cast<std::int64_t>(s.raceChars.size());
+  const std::int64_t index = champion ? s.championIndex : s.challengerIndex;
+  const std::int64_t keysInChar = champion ? s.championKeysInChar : s.challengerKeysInChar;
+  if (f.keyCount == 0) {
+    f.typedCount = 0;
+  } else if (index > count) {
+    f.typedCount = count;
+  } else {
+    // A one-byte character after another starts with one key counted before it is typed.
+    const bool preset = index > 1 && s.raceChars[static_cast<std::size_t>(index - 1)].size() == 1;
+    f.typedCount = keysInChar > (preset ? 1 : 0) ? index : index - 1;
+  }
+  return f;
+}
+
+void FillSoloLists(SessionState& s, const ArticleProfile& article, const EntryProfile& entry,
+                   const PairFigures& figures) {
+  std::array<CodeList*, 5> lists = {&s.championOneCodeList, &s.championTwoCodeList,
+                                    &s.championThreeCodeList, &s.championFourCodeList,
+                                    &s.championFiveCodeList};
+  // Every list refers to one book holding each character's code once.
+  const auto book = std::make_shared<CodeBook>();
+  s.championTypedList = CodeList(book);
+  for (CodeList* list : lists)
+    *list = CodeList(book);
+  constexpr std::uint32_t kNone = 0xFFFFFFFF;
+  std::vector<std::uint32_t> pairOf(article.distinctCount(), kNone);
+  for (const std::uint32_t id : article.sequence()) {
+    if (!entry.holds(id)) continue;
+    const GbkText& code = entry.code(id);
+    if (code.empty()) continue;
+    const GbkText& c = article.charText(id);
+    if (pairOf[id] == kNone) pairOf[id] = book->Add(c, code);
+    s.championTypedList.push_back(pairOf[id], TypedForm(code, entry.typedCode(id).size()));
+    if (c.size() == 2) lists[CodeLengthClass(code)]->push_back(pairOf[id]);
+  }
+  for (const std::uint32_t id : article.sequence()) {
+    if (entry.holds(id)) continue;
+    const GbkText& c = article.charText(id);
+    s.championMissingChars.push_back(c);
+    s.championMissingText += c;
+  }
+  const RaceFigures& f = figures.sides[0];
+  s.championKeyCount = f.keyCount;
+  s.championOneCodeCount = f.codeLengthCounts[0];
+  s.championTwoCodeCount = f.codeLengthCounts[1];
+  s.championThreeCodeCount = f.codeLengthCounts[2];
+  s.championFourCodeCount = f.codeLengthCounts[3];
+  s.championFiveCodeCount = f.codeLengthCounts[4];
+  s.raceCharTotal = figures.raceCharTotal;
+}
+
+}  // namespace xuanshu

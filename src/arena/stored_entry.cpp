@@ -1,0 +1,28 @@
+#include "arena/stored_entry.h"
+
+#include "session/roster.h"
+#include "arena/typing_model.h"
+#include "arena/word_table.h"
+#include "platform/files.h"
+
+namespace xuanshu {
+
+StoredEntry ReadStoredEntry(const GbkText& gbkName, bool words) {
+  StoredEntry out;
+  const std::filesystem::path file = EntryFilePath(gbkName);
+  std::optional<std::string> table = TryReadWholeFile(file);
+  if (!table || !LooksLikeEntryTable(*table)) return out;
+  TournamentEntry& entry = out.entry.emplace(gbkName, std::move(*table));
+  entry.model = ReadModelFile(ModelFilePathFor(file)).model;
+  if (words || entry.model.NeedsKeySet()) {
+    WordFile wordFile = ReadWordFile(WordFilePathFor(file), entry.table);
+    if (wordFile.state == WordFileState::kUsable) {
+      entry.words = std::move(wordFile.text);
+    } else {
+      out.withoutWords = words;
+    }
+  }
+  return out;
+}
+
+}  // namespace xuanshu

@@ -1,0 +1,416 @@
+#include "gui/tournament_window.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSvgWidget>
+#include <QTableWidget>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "gui/analysis_window.h"
+#include "arena/race.h"
+#include "arena/race_view.h"
+#include "arena/word_table.h"
+#include "platform/files.h"
+#include "platform/layout.h"
+#include "text/number_format.h"
+#include "text/sha256.h"
+#include "report/charts.h"
+#include "gui/run_panel.h"
+#include "arena/stored_entry.h"
+#include "report/tournament_report.h"
+#include "gui/application.h"
+#include "gui/host.h"
+#include "gui/text_convert.h"
+
+namespace xuanshu {
+namespace {
+
+// A table cell that sorts by a number, not by its text.
+class NumberSortedItem : public QTableWidgetItem {
+ public:
+  using QTableWidgetItem::QTableWidgetItem;
+  bool operator<(const QTableWidgetItem& other) const override {
+    const QVariant a = data(Qt::UserRole);
+    const QVariant b = other.data(Qt::UserRole);
+    if (a.isValid() && b.isValid()) return a.toDouble() < b.toDouble();
+    return QTableWidgetItem::operator<(other);
+  }
+};
+
+QTableWidgetItem* SortedNumber(const QString& text, double key) {
+  auto* item = new NumberSortedItem(text);
+  item->setData(Qt::UserRole, key);
+  item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  return item;
+}
+
+}  // namespace
+
+TournamentWindow::TournamentWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
+  setObjectName(QStringLiteral("TournamentWindow"));
+  setWindowTitle(ui::Tr("循环赛"));
+  setFont(ui::FormFont());
+  resize(980, 720);
+
+  const RunPanel panel = BuildRunPanel(
+      this, {"参赛输入法（勾选参赛者）：", "参赛列表", "赛文（粘贴或打开）：", "赛文框"});
+  QVBoxLayout* left = panel.layout;
+  entries_ = panel.entries;
+  openArticle_ = panel.openArticle;
+  article_ = panel.article;
+  rate_ = panel.rate;
+  start_ = panel.start;
+  stop_ = panel.stop;
+  progress_ = panel.progress;
+  status_ = panel.status;
+
+  auto* right = new QVBoxLayout;
+  standings_ = new QTableWidget(0, 8, this);
+  standings_->setObjectName(ui::Tr("排名表"));
+  standings_->setHorizontalHeaderLabels({ui::Tr("名次"), ui::Tr("输入法"), ui::Tr("积分"),
+                                         ui::Tr("胜"), ui::Tr("平"), ui::Tr("负"),
+                                         ui::Tr("平均每字"), ui::Tr("打字速度")});
+  standings_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  standings_->verticalHeader()->setVisible(false);
+  standings_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  standings_->setSortingEnabled(true);
+  right->addWidget(standings_, 2);
+  // The analysis of an entry is reached from its row's context menu.
+  auto* analysis = new QAction(ui::Tr("方案分析…"), standings_);
+  analysis->setObjectName(QStringLiteral("analysisAction"));
+  standings_->addAction(analysis);
+  standings_->setContextMenuPolicy(Qt::ActionsContextMenu);
+  connect(analysis, &QAction::triggered, this, [this] { OpenAnalysis(); });
+  auto* scroll = new QScrollArea(this);
+  scroll->setObjectName(ui::Tr("图表区"));
+  scroll->setWidgetResizable(true);
+  charts_ = new QWidget(scroll);
+  chartsLayout_ = new QVBoxLayout(charts_);
+  scroll->setWidget(charts_);
+  right->addWidget(scroll, 5);
+  auto* resultRow = new QHBoxLayout;
+  copy_ = CaptionButton("复制排名", this);
+  export_ = CaptionButton("导出报告…", this);
+  // On the left of the result row, where it takes room from the stretch only.
+  words_ = new QCheckBox(ui::Tr("按词组"), this);
+  words_->setObjectName(ui::Tr("按词组"));
+  words_->setToolTip(
+      ui::Tr("各输入法也按词组比赛（词组表为登记时写在参赛码表旁的 .WORDS 文件），"
+             "胜负按“按词组”的总按键定"));
+  resultRow->addWidget(words_);
+  resultRow->addStretch();
+  resultRow->addWidget(copy_);
+  resultRow->addWidget(export_);
+  right->addLayout(resultRow);
+
+  auto* layout = new QHBoxLayout(this);
+  layout->addLayout(left, 2);
+  layout->addLayout(right, 3);
+
+  connect(openArticle_, &QPushButton::clicked, this, [this] {
+    const QString path = QFileDialog::getOpenFileName(this, ui::Tr("打开文章"));
+    if (!path.isEmpty()) OpenArticleFile(path);
+  });
+  connect(start_, &QPushButton::clicked, this, [this] { Start(); });
+  connect(stop_, &QPushButton::clicked, this, [this] { Stop(); });
+  connect(copy_, &QPushButton::clicked, this, [this] { CopyStandings(); });
+  connect(export_, &QPushButton::clicked, this, [this] {
+    const QString path = QFileDialog::getSaveFileName(
+        this, ui::Tr("导出报告"), ui::Tr("循环赛报告.html"), QStringLiteral("HTML (*.html)"));
+    if (!path.isEmpty()) ExportReport(path);
+  });
+
+  SetRunning(false);
+  RefreshEntries();
+}
+
+TournamentWindow::~TournamentWindow() {
+  cancel_ = true;
+  JoinWorker();
+}
+
+void TournamentWindow::RefreshEntries() {
+  FillRoster(entries_);
+}
+
+bool TournamentWindow::OpenArticleFile(const QString& path) {
+  return LoadArticleFile(this, article_, path);
+}
+
+bool TournamentWindow::Start() {
+  if (running()) return false;
+  std::vector<TournamentEntry> entries;
+  QString withoutWords;  // checked entries without a usable word table, in a word-aware run
+  for (int i = 0; i < entries_->count(); ++i) {
+    const QListWidgetItem* item = entries_->item(i);
+    if (item->checkState() != Qt::Checked) continue;
+    StoredEntry stored = ReadStoredEntry(ui::ToGbk(item->text()), words_->isChecked());
+    if (!stored.entry) {
+      ui::ShowMessage(this,
+                      ui::Tr("“") + item->text() + ui::Tr("”不是可用的参赛码表，请取消勾选。"));
+      return false;
+    }
+    entries.push_back(std::move(*stored.entry));
+    if (stored.withoutWords) {
+      withoutWords += (withoutWords.isEmpty() ? QString() : ui::Tr("、")) + item->text();
+    }
+  }
+  if (entries.size() < 2) {
+    ui::ShowMessage(this, ui::Tr("请至少勾选两个参赛输入法。"));
+    return false;
+  }
+  const GbkConversion article = PrepareArticle(article_->toPlainText().toStdString());
+  if (IsBlankArticle(article.text)) {
+    ui::ShowMessage(this, ui::Tr("赛文是空的，请粘贴或打开一篇文章。"));
+    return false;
+  }
+
+  cancel_ = false;
+  result_.reset();
+  stamp_.reset();
+  standings_->setRowCount(0);
+  while (QLayoutItem* item = chartsLayout_->takeAt(0)) {
+    delete item->widget();
+    delete item;
+  }
+  const std::size_t n = entries.size();
+  progress_->setRange(0, static_cast<int>(n + n * (n - 1) / 2));
+  progress_->setValue(0);
+  status_->setText(ui::Tr("正在比赛……"));
+  if (article.unconvertible != 0) {
+    status_->setText(ui::Tr("正在比赛……（赛文中有 ") + QString::number(article.unconvertible) +
+                     ui::Tr(" 个字符无法用 GBK 表示，已去掉）"));
+  }
+  if (!withoutWords.isEmpty()) {
+    wordNote_ = ui::Tr("没有可用词组表、只按单字：") + withoutWords;
+    status_->setText(status_->text() + QLatin1Char('\n') + wordNote_);
+  } else {
+    wordNote_.clear();
+  }
+  SetRunning(true);
+
+  TournamentOptions options;
+  options.rateIndex = rate_->currentIndex();
+  options.words = words_->isChecked();
+  options.confidence = BootstrapSettings{};
+  options.keytimeFolder = ProgramKeyTimeFolder();
+  // The exported report shows each entry's analysis.
+  options.analysis = true;
+  options.cancel = &cancel_;
+  const std::uint64_t run = ++run_;
+  options.progress = [this, run](std::size_t done, std::size_t total) {
+    QMetaObject::invokeMethod(
+        this, [this, run, done, total] { OnProgress(run, done, total); }, Qt::QueuedConnection);
+  };
+  worker_ = std::thread([this, run, entries = std::move(entries), text = article.text,
+                         boxText = article_->toPlainText().toStdString(), options] {
+    auto result = std::make_shared<TournamentResult>();
+    try {
+      *result = RunTournament(entries, text, options);
+    } catch (const std::exception& e) {
+      // Nothing may leave the thread: the window shows what stopped the tournament.
+      *result = TournamentResult{};
+      result->refusal = Utf8ToGbk(ui::ExceptionMessage(e.what()).toStdString()).text;
+    }
+    auto stamp = std::make_shared<ResultStamp>(
+        MakeResultStamp(Sha256Hex(boxText), static_cast<std::int64_t>(boxText.size()),
+                        result->articleChars, result->keysPerSecond, *options.confidence));
+    for (const TournamentEntry& entry : entries) {
+      AddStampedEntry(*stamp, entry.name, entry.table,
+                      entry.words ? std::optional<std::string_view>(*entry.words) : std::nullopt);
+    }
+    QMetaObject::invokeMethod(
+        this, [this, run, result, stamp] { OnFinished(run, result, stamp); }, Qt::QueuedConnection);
+  });
+  return true;
+}
+
+void TournamentWindow::Stop() {
+  if (!running()) return;
+  cancel_ = true;
+  JoinWorker();
+  status_->setText(ui::Tr("已停止。"));
+  SetRunning(false);
+  emit runEnded();
+}
+
+void TournamentWindow::JoinWorker() {
+  if (worker_.joinable()) worker_.join();
+}
+
+void TournamentWindow::OnProgress(std::uint64_t run, std::size_t done, std::size_t total) {
+  if (run != run_ || !running()) return;
+  progress_->setMaximum(static_cast<int>(total));
+  progress_->setValue(static_cast<int>(done));
+  status_->setText(ui::Tr("正在比赛……已完成 ") + QString::number(done) + QStringLiteral(" / ") +
+                   QString::number(total) +
+                   (wordNote_.isEmpty() ? QString() : QLatin1Char('\n') + wordNote_));
+}
+
+void TournamentWindow::OnFinished(std::uint64_t run, std::shared_ptr<TournamentResult> result,
+                                  std::shared_ptr<ResultStamp> stamp) {
+  // A stopped run was joined and reported by Stop; its late notice is dropped.
+  if (run != run_ || !running()) return;
+  JoinWorker();
+  if (result->cancelled) {
+    status_->setText(ui::Tr("已停止。"));
+  } else if (!result->refusal.empty()) {
+    status_->setText(ui::ToQString(result->refusal));
+  } else {
+    result_ = std::move(result);
+    stamp_ = std::move(stamp);
+    status_->setText(ui::Tr("比赛完毕：赛文 ") + QString::number(result_->articleChars) +
+                     ui::Tr(" 字，对局 ") + QString::number(result_->races.size()) +
+                     ui::Tr(" 场。") +
+                     (wordNote_.isEmpty() ? QString() : QLatin1Char('\n') + wordNote_));
+    ShowResult();
+  }
+  SetRunning(false);
+  emit runEnded();
+}
+
+void TournamentWindow::ShowResult() {
+  const TournamentResult& r = *result_;
+  standings_->setSortingEnabled(false);
+  // A word-aware run shows its figures in two more columns; the interval of keys per character
+  // (the word-aware ones in a word-aware run) comes next, and how each entry was typed last.
+  const int intervalColumn = r.words ? 10 : 8;
+  const int modelColumn = intervalColumn + (r.confidence ? 1 : 0);
+  standings_->setColumnCount(modelColumn + 1);
+  if (r.words) {
+    standings_->setHorizontalHeaderItem(8, new QTableWidgetItem(ui::Tr("按词组平均每字")));
+    standings_->setHorizontalHeaderItem(9, new QTableWidgetItem(ui::Tr("按词组速度")));
+  }
+  if (r.confidence) {
+    auto* header = new QTableWidgetItem(ui::Tr("95%区间"));
+    header->setToolTip(QString::fromStdString(ConfidenceSettingsNote(r)));
+    standings_->setHorizontalHeaderItem(intervalColumn, header);
+  }
+  standings_->setHorizontalHeaderItem(modelColumn, new QTableWidgetItem(ui::Tr("输入方式")));
+  standings_->setRowCount(static_cast<int>(r.standings.size()));
+  for (int row = 0; row < static_cast<int>(r.standings.size()); ++row) {
+    const Standing& s = r.standings[static_cast<std::size_t>(row)];
+    const SoloResult& solo = r.solos[s.entry];
+    const double keysPerChar = solo.figures.typedCount > 0
+                                   ? static_cast<double>(solo.figures.keyCount) /
+                                         static_cast<double>(solo.figures.typedCount)
+                                   : 1e300;
+    standings_->setItem(row, 0, SortedNumber(QString::number(s.rank), s.rank));
+    auto* name = new QTableWidgetItem(ui::ToQString(r.names[s.entry]));
+    const std::string note = MissingEquivalentNote(r, s.entry);
+    if (!note.empty()) {
+      name->setText(name->text() +
+                    QString::fromUtf8(kMissingDataMark.data(),
+                                      static_cast<qsizetype>(kMissingDataMark.size())));
+      name->setToolTip(QString::fromStdString(note));
+    }
+    standings_->setItem(row, 1, name);
+    standings_->setItem(row, modelColumn,
+                        new QTableWidgetItem(QString::fromStdString(TypingModelText(
+                            s.entry < r.models.size() ? r.models[s.entry] : TypingModel{}))));
+    standings_->setItem(
+        row, 2, SortedNumber(QString::fromStdString(FormatPoints(s.halfPoints)), s.halfPoints));
+    standings_->setItem(row, 3, SortedNumber(QString::number(s.wins), s.wins));
+    standings_->setItem(row, 4, SortedNumber(QString::number(s.draws), s.draws));
+    standings_->setItem(row, 5, SortedNumber(QString::number(s.losses), s.losses));
+    standings_->setItem(row, 6,
+                        SortedNumber(solo.keysPerChar.empty() ? QStringLiteral("-")
+                                                              : ui::ToQString(solo.keysPerChar),
+                                     keysPerChar));
+    standings_->setItem(row, 7,
+                        SortedNumber(QString::number(solo.figures.speed), solo.figures.speed));
+    if (r.words) {
+      const WordRaceFigures& w = solo.words;
+      const QString keys = ui::ToQString(WordKeysPerCharText(w));
+      const QString speed = ui::ToQString(WordSpeedText(w));
+      standings_->setItem(row, 8,
+                          SortedNumber(keys.isEmpty() ? QStringLiteral("-") : keys,
+                                       w.raceChars > 0 ? static_cast<double>(w.keyCount) /
+                                                             static_cast<double>(w.raceChars)
+                                                       : 1e300));
+      standings_->setItem(row, 9,
+                          SortedNumber(speed.isEmpty() ? QStringLiteral("-") : speed,
+                                       static_cast<double>(w.speed)));
+    }
+    if (r.confidence) {
+      const std::optional<KeysPerCharInterval>& interval = solo.confidence.keysPerChar;
+      const std::string text = FormatInterval(interval);
+      standings_->setItem(
+          row, intervalColumn,
+          SortedNumber(text.empty() ? QStringLiteral("-") : QString::fromStdString(text),
+                       interval ? static_cast<double>(interval->low) : 1e300));
+    }
+  }
+  standings_->setSortingEnabled(true);
+  standings_->sortItems(0, Qt::AscendingOrder);
+  for (const TournamentChart& chart : TournamentCharts(r)) {
+    auto* svg = new QSvgWidget(charts_);
+    svg->setObjectName(QString::fromStdString("chart-" + chart.id));
+    svg->load(QByteArray::fromStdString(chart.svg));
+    // Scaled down to the pane's width, keeping the picture's proportions.
+    const QSize drawn = svg->sizeHint();
+    const int room = charts_->parentWidget()->width() - 30;
+    const int width = room > 100 ? std::min(drawn.width(), room) : drawn.width();
+    svg->setFixedSize(width, drawn.height() * width / std::max(drawn.width(), 1));
+    chartsLayout_->addWidget(svg);
+  }
+  chartsLayout_->addStretch();
+}
+
+void TournamentWindow::SetRunning(bool running) {
+  start_->setEnabled(!running);
+  stop_->setEnabled(running);
+  entries_->setEnabled(!running);
+  article_->setReadOnly(running);
+  openArticle_->setEnabled(!running);
+  rate_->setEnabled(!running);
+  words_->setEnabled(!running);
+  copy_->setEnabled(!running && result_ != nullptr);
+  export_->setEnabled(!running && result_ != nullptr);
+}
+
+void TournamentWindow::CopyStandings() {
+  if (!result_) return;
+  ui::SetClipboardText(ui::ToQString(StandingsTable(*result_)));
+}
+
+void TournamentWindow::OpenAnalysis() {
+  QStringList checked;
+  const int row = standings_->currentRow();
+  if (row >= 0 && standings_->item(row, 1) != nullptr) checked << standings_->item(row, 1)->text();
+  if (analysis_ == nullptr) {
+    analysis_ = new AnalysisWindow(this);
+    analysis_->setAttribute(Qt::WA_DeleteOnClose);
+  }
+  if (!analysis_->running()) {
+    analysis_->RefreshEntries(checked);
+    analysis_->SetArticle(article_->toPlainText());
+  }
+  analysis_->show();
+  analysis_->raise();
+  analysis_->activateWindow();
+}
+
+bool TournamentWindow::ExportReport(const QString& path) {
+  if (!result_) return false;
+  if (!WriteOutputFile(std::filesystem::path(path.toStdString()),
+                       BuildTournamentHtml(*result_, stamp_.get()))) {
+    ui::ShowMessage(this, ui::Tr("无法写入报告文件：") + path);
+    return false;
+  }
+  status_->setText(ui::Tr("报告已导出：") + path);
+  return true;
+}
+
+}  // namespace xuanshu

@@ -1,0 +1,85 @@
+#include "report/analysis_report.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "text/number_format.h"
+
+namespace xuanshu {
+namespace {
+
+GbkText Gbk(std::string_view utf8) {
+  return Utf8ToGbk(utf8).text;
+}
+
+// GBK text takes one terminal column per byte.
+GbkText Pad(const GbkText& text, std::size_t width, bool right) {
+  const GbkText fill(width > text.size() ? width - text.size() : 0, ' ');
+  return right ? fill + text : text + fill;
+}
+
+GbkText Percent(std::int64_t hundredths) {
+  return FormatHundredths(hundredths) + "%";
+}
+
+}  // namespace
+
+GbkText AnalysisTable(const AnalysisResult& r) {
+  std::vector<std::vector<GbkText>> rows;
+  const auto add = [&](std::string_view label, auto cell) {
+    std::vector<GbkText> row = {Gbk(label)};
+    for (const EntryAnalysis& a : r.entries)
+      row.push_back(cell(a));
+    rows.push_back(std::move(row));
+  };
+  add("方案", [](const EntryAnalysis& a) { return NameWithModel(a.name, a.model); });
+  add("字数", [](const EntryAnalysis& a) { return GbkText(FormatInt(a.characters)); });
+  add("按键", [](const EntryAnalysis& a) { return GbkText(FormatInt(a.keys)); });
+  add("平均每字", [](const EntryAnalysis& a) { return GbkText(FormatHundredths(a.keysPerChar)); });
+  add("字均当量", [](const EntryAnalysis& a) {
+    return a.equivalents.available ? GbkText(FormatTenThousandths(a.equivalents.perChar))
+                                   : GbkText("-");
+  });
+  add("当量缺项", [](const EntryAnalysis& a) {
+    return a.equivalents.available ? GbkText(FormatInt(a.equivalents.missing)) : GbkText("-");
+  });
+  for (int row = 0; row < kTransitionRowCount; ++row) {
+    add(TransitionRowChineseName(row),
+        [row](const EntryAnalysis& a) { return Percent(a.all.rows[row].share); });
+  }
+  static constexpr std::array<std::string_view, 3> kHands = {"左手", "右手", "拇指"};
+  for (int hand = 0; hand < 3; ++hand) {
+    add(kHands[static_cast<std::size_t>(hand)], [hand](const EntryAnalysis& a) {
+      return Percent(a.load.hands[static_cast<std::size_t>(hand)].share);
+    });
+  }
+  for (int tier = 0; tier < kTierCount; ++tier) {
+    const std::string name(tier == kUnrankedTier ? std::string("无序")
+                                                 : std::string(TierName(tier)));
+    add(name + " 平均每字", [tier](const EntryAnalysis& a) {
+      return GbkText(FormatHundredths(a.tiers[static_cast<std::size_t>(tier)].dynamic.keysPerChar));
+    });
+    add(name + " 选字", [tier](const EntryAnalysis& a) {
+      return GbkText(FormatInt(a.tiers[static_cast<std::size_t>(tier)].dynamic.selections));
+    });
+  }
+
+  std::vector<std::size_t> widths(rows[0].size(), 0);
+  for (const auto& row : rows) {
+    for (std::size_t c = 0; c < row.size(); ++c)
+      widths[c] = std::max(widths[c], row[c].size());
+  }
+  GbkText out;
+  for (const auto& row : rows) {
+    GbkText line;
+    for (std::size_t c = 0; c < row.size(); ++c) {
+      if (c > 0) line += "  ";
+      line += Pad(row[c], widths[c], c != 0);
+    }
+    line.erase(line.find_last_not_of(' ') + 1);
+    out += line + "\n";
+  }
+  return out;
+}
+
+}  // namespace xuanshu

@@ -1,0 +1,193 @@
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QLabel>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSvgRenderer>
+#include <QSvgWidget>
+#include <QTableWidget>
+#include <QtTest>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "gui/analysis_window.h"
+#include "gui/main_window.h"
+#include "gui/tournament_window.h"
+#include "gui/text_convert.h"
+#include "ui_test_support.h"
+
+using namespace xuanshu;
+using xuanshu::testing::Child;
+using xuanshu::testing::Click;
+using xuanshu::testing::ReadFile;
+using xuanshu::testing::Repeat;
+using xuanshu::testing::Screenshot;
+using xuanshu::testing::UiTestEnvironment;
+
+namespace {
+
+QStringList Checked(QListWidget* list) {
+  QStringList names;
+  for (int i = 0; i < list->count(); ++i) {
+    if (list->item(i)->checkState() == Qt::Checked) names << list->item(i)->text();
+  }
+  return names;
+}
+
+}  // namespace
+
+class AnalysisWindowTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void AnalysesShowsCopiesAndExports() {
+    UiTestEnvironment env;
+    env.WriteEntry("甲", "我wo_ 他ta 的d ");
+    env.WriteEntry("乙", "我w 他t2 的de ");
+    AnalysisWindow window;
+    window.show();
+    QCOMPARE(Checked(Child<QListWidget>(&window, "方案列表")).size(), 2);
+    // Nothing to analyse: a message, no run.
+    Click(&window, "开始");
+    QVERIFY(!window.running());
+    QCOMPARE(env.messages.size(), 1);
+
+    Child<QPlainTextEdit>(&window, "文章框")->setPlainText(Repeat("我他的，", 3000));
+    Click(&window, "开始");
+    QTRY_VERIFY_WITH_TIMEOUT(!window.running() && window.result() != nullptr, 30000);
+    const AnalysisResult& r = *window.result();
+    QCOMPARE(r.entries.size(), std::size_t{2});
+    QCOMPARE(r.entries[0].characters, 9000);
+    QCOMPARE(r.entries[0].keys, 3000 * (3 + 2 + 1));
+    auto* progress = Child<QProgressBar>(&window, "进度条");
+    QCOMPARE(progress->value(), progress->maximum());
+    // Per entry a heat map and class bars, then the windows' distributions.
+    const QList<QSvgWidget*> charts = window.findChildren<QSvgWidget*>();
+    QCOMPARE(charts.size(), 2 * 2 + 2);
+    for (QSvgWidget* chart : charts)
+      QVERIFY(chart->renderer()->isValid());
+    QCOMPARE(window.findChildren<QTableWidget*>(ui::Tr("字频分层")).size(), 2);
+    auto* drill = window.findChildren<QTableWidget*>(ui::Tr("明细")).value(1);
+    QVERIFY(drill != nullptr);
+    // 乙's costliest: 他 (t2) and 的 (de) 6000 keys each, 他 first in the article.
+    QCOMPARE(drill->item(0, 1)->text(), ui::Tr("他"));
+    QCOMPARE(drill->item(0, 4)->text(), QStringLiteral("6000"));
+    Screenshot(&window, "analysis_window_finished");
+
+    Click(&window, "复制");
+    const QString copied = QApplication::clipboard()->text();
+    QVERIFY(copied.startsWith(ui::Tr("方案")));
+    QVERIFY(copied.contains(ui::Tr("乙")));
+    QVERIFY(copied.contains(ui::Tr("同指大跨排")));
+
+    const QString report = QDir(QString::fromStdString(env.runDirectory().string()))
+                               .filePath(QStringLiteral("分析.html"));
+    QVERIFY(window.ExportReport(report));
+    const std::string html = ReadFile(report);
+    QVERIFY(html.find("<h1>方案分析</h1>") != std::string::npos);
+    QVERIFY(html.find("键位热图：乙") != std::string::npos);
+    QVERIFY(Child<QLabel>(&window, "状态")->text().contains(report));
+    Screenshot(&window, "analysis_window_exported");
+    // A report written through a link is written where the link points; the link stays.
+    const std::filesystem::path target = env.runDirectory() / "target.html";
+    const std::filesystem::path link = env.runDirectory() / "link.html";
+    std::filesystem::create_symlink(target, link);
+    QVERIFY(window.ExportReport(QString::fromStdString(link.string())));
+    QVERIFY(std::filesystem::is_symlink(link));
+    QCOMPARE(ReadFile(QString::fromStdString(target.string())), html);
+    QVERIFY(!window.ExportReport(QStringLiteral("/nonexistent-folder/x.html")));
+    QCOMPARE(env.messages.size(), 2);
+  }
+
+  void EachEntryIsTypedUnderItsModel() {
+    UiTestEnvironment env;
+    env.WriteEntry("甲", "我wo 他ta ");
+    env.WriteEntry("乙", "我wo 他ta ");
+    std::ofstream(env.runDirectory() / std::filesystem::path(u8"参赛输入法/甲.MODEL")) << "space\n";
+    AnalysisWindow window;
+    window.show();
+    Child<QPlainTextEdit>(&window, "文章框")->setPlainText(Repeat("我他", 100));
+    Click(&window, "开始");
+    QTRY_VERIFY_WITH_TIMEOUT(!window.running() && window.result() != nullptr, 30000);
+    const AnalysisResult& r = *window.result();
+    QCOMPARE(r.entries.size(), std::size_t{2});
+    // Under space every code ends in the space bar; 乙 has no model file.
+    QCOMPARE(TypingModelText(r.entries[0].model), std::string("space"));
+    QCOMPARE(r.entries[0].keys, 100 * (3 + 3));
+    QCOMPARE(TypingModelText(r.entries[1].model), std::string("spec"));
+    QCOMPARE(r.entries[1].keys, 100 * (2 + 2));
+    QStringList titles;
+    for (const QLabel* label : window.findChildren<QLabel*>())
+      titles << label->text();
+    QVERIFY(titles.contains(ui::Tr("甲（space）")));
+    QVERIFY(titles.contains(ui::Tr("乙")));
+  }
+
+  void StopEndsTheWorkerAndLeavesTheWindowUsable() {
+    UiTestEnvironment env;
+    // An empty code sends the solo race to the clock: long work over this article.
+    env.WriteEntry("慢", "我 他abcde ");
+    AnalysisWindow window;
+    window.show();
+    Child<QPlainTextEdit>(&window, "文章框")
+        ->setPlainText(QStringLiteral("我") + Repeat("他", 400000));
+    Click(&window, "开始");
+    QVERIFY(window.running());
+    QVERIFY(!Child<QPushButton>(&window, "开始")->isEnabled());
+    Screenshot(&window, "analysis_window_running");
+    Click(&window, "停止");
+    QVERIFY(!window.running());
+    QVERIFY(window.result() == nullptr);
+    QVERIFY(Child<QPushButton>(&window, "开始")->isEnabled());
+    QVERIFY(!Child<QPushButton>(&window, "导出报告…")->isEnabled());
+  }
+
+  void ReachedFromTheMainListAndTheStandings() {
+    UiTestEnvironment env;
+    env.WriteEntry("甲", "我w 他t ");
+    env.WriteEntry("乙", "我wo 他ta ");
+    MainWindow main;
+    main.show();
+    auto* roster = Child<QListWidget>(&main, "列表框1");
+    const QRect before = roster->geometry();
+    auto* action = main.findChild<QAction*>(QStringLiteral("analysisAction"));
+    QVERIFY(action != nullptr);
+    QCOMPARE(action->text(), ui::Tr("方案分析…"));
+    QVERIFY(roster->actions().contains(action));
+    roster->setCurrentRow(1);
+    action->trigger();
+    auto* window = main.findChild<AnalysisWindow*>();
+    QVERIFY(window != nullptr);
+    QVERIFY(window->isVisible());
+    QCOMPARE(Checked(Child<QListWidget>(window, "方案列表")), QStringList{roster->item(1)->text()});
+    QCOMPARE(roster->geometry(), before);
+
+    TournamentWindow tournament;
+    tournament.show();
+    Child<QPlainTextEdit>(&tournament, "赛文框")->setPlainText(Repeat("我他", 50));
+    Click(&tournament, "开始");
+    QTRY_VERIFY_WITH_TIMEOUT(!tournament.running() && tournament.result() != nullptr, 30000);
+    auto* standings = Child<QTableWidget>(&tournament, "排名表");
+    standings->setCurrentCell(1, 1);
+    auto* fromStandings = tournament.findChild<QAction*>(QStringLiteral("analysisAction"));
+    QVERIFY(fromStandings != nullptr);
+    QVERIFY(standings->actions().contains(fromStandings));
+    fromStandings->trigger();
+    auto* analysis = tournament.findChild<AnalysisWindow*>();
+    QVERIFY(analysis != nullptr);
+    QCOMPARE(Checked(Child<QListWidget>(analysis, "方案列表")),
+             QStringList{standings->item(1, 1)->text()});
+    QCOMPARE(Child<QPlainTextEdit>(analysis, "文章框")->toPlainText(), Repeat("我他", 50));
+    Click(analysis, "开始");
+    QTRY_VERIFY_WITH_TIMEOUT(!analysis->running() && analysis->result() != nullptr, 30000);
+    QCOMPARE(analysis->result()->entries.size(), std::size_t{1});
+  }
+};
+
+QTEST_MAIN(AnalysisWindowTest)
+#include "analysis_window_test.moc"

@@ -14,13 +14,13 @@
 #include <vector>
 
 #include "analysis/analysis_run.h"
-#include "session/session_state.h"
 #include "arena/code_lookup.h"
+#include "arena/pair_figures.h"
 #include "arena/race.h"
 #include "cin_table.h"
 #include "platform/files.h"
 #include "registration/entry_table.h"
-#include "arena/pair_figures.h"
+#include "session/session_state.h"
 #include "tournament/tournament.h"
 
 namespace {
@@ -28,7 +28,7 @@ namespace {
 using namespace xuanshu;
 
 struct Data {
-  std::vector<TournamentEntry> entries;
+  std::vector<RaceEntry> entries;
   GbkText article;
   GbkText halfArticle;
   Data() {
@@ -88,7 +88,7 @@ void BM_SoloRace(benchmark::State& state) {
 }
 BENCHMARK(BM_SoloRace)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-AnalysisResult Analyse(const std::vector<TournamentEntry>& entries, const GbkText& article) {
+AnalysisResult Analyse(const std::vector<RaceEntry>& entries, const GbkText& article) {
   AnalysisOptions options;
   options.rateIndex = kFastRateIndex;
   options.keytimeFolder = XUANSHU_KEYTIME_FOLDER;
@@ -97,7 +97,7 @@ AnalysisResult Analyse(const std::vector<TournamentEntry>& entries, const GbkTex
 
 void BM_AnalysisOfOne(benchmark::State& state) {
   const Data& data = TheData();
-  const std::vector<TournamentEntry> one = {data.entries[0]};
+  const std::vector<RaceEntry> one = {data.entries[0]};
   const bool half = state.range(0) != 0;
   const double seconds = Timed(state, [&] {
     const AnalysisResult r = Analyse(one, half ? data.halfArticle : data.article);

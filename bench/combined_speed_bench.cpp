@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "session/session_state.h"
 #include "platform/files.h"
+#include "session/session_state.h"
 #include "stats/combined_speed_report.h"
 #include "stats/key_time_table.h"
 #include "stats/list_entries.h"

@@ -15,12 +15,12 @@
 #include <string_view>
 #include <vector>
 
-#include "session/session_state.h"
 #include "arena/code_lookup.h"
 #include "arena/race.h"
 #include "cin_table.h"
 #include "platform/files.h"
 #include "registration/entry_table.h"
+#include "session/session_state.h"
 #include "text/number_format.h"
 
 namespace {

@@ -25,7 +25,6 @@
 #include <string>
 #include <vector>
 
-#include "session/session_state.h"
 #include "arena/code_lookup.h"
 #include "arena/race.h"
 #include "arena/word_race.h"
@@ -33,6 +32,7 @@
 #include "cin_table.h"
 #include "platform/files.h"
 #include "registration/entry_table.h"
+#include "session/session_state.h"
 #include "stats/side_reports.h"
 #include "tournament/tournament.h"
 
@@ -45,7 +45,7 @@ GbkText PasteFromCin(const char* file) {
 }
 
 struct Data {
-  std::vector<TournamentEntry> entries;
+  std::vector<RaceEntry> entries;
   GbkText article;
   Data() {
     for (const char* file :
@@ -142,7 +142,7 @@ void BM_WordRacePerPair(benchmark::State& state) {
   const Data& data = TheData();
   std::vector<std::unique_ptr<CodeIndex>> tables;
   std::vector<std::unique_ptr<WordIndex>> words;
-  for (const TournamentEntry& entry : data.entries) {
+  for (const RaceEntry& entry : data.entries) {
     tables.push_back(std::make_unique<CodeIndex>(entry.table));
     words.push_back(entry.words ? std::make_unique<WordIndex>(*entry.words) : nullptr);
   }

@@ -10,13 +10,13 @@
 #include <cstdio>
 #include <string>
 
-#include "session/session_state.h"
 #include "arena/race.h"
 #include "arena/typing_model.h"
 #include "arena/word_table.h"
 #include "cin_table.h"
 #include "platform/files.h"
 #include "registration/entry_table.h"
+#include "session/session_state.h"
 
 namespace {
 

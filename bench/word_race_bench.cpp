@@ -16,13 +16,13 @@
 #include <utility>
 #include <vector>
 
-#include "session/session_state.h"
 #include "arena/race.h"
 #include "arena/word_race.h"
 #include "arena/word_table.h"
 #include "cin_table.h"
 #include "platform/files.h"
 #include "registration/entry_table.h"
+#include "session/session_state.h"
 
 namespace {
 

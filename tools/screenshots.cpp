@@ -18,16 +18,16 @@
 #include <filesystem>
 
 #include "gui/about_window.h"
-#include "gui/challenger_window.h"
-#include "gui/main_window.h"
-#include "session/session_state.h"
 #include "gui/arena_window.h"
-#include "platform/files.h"
+#include "gui/challenger_window.h"
+#include "gui/host.h"
+#include "gui/main_window.h"
 #include "gui/registration_window.h"
 #include "gui/stats_window.h"
-#include "gui/tournament_window.h"
-#include "gui/host.h"
 #include "gui/text_convert.h"
+#include "gui/tournament_window.h"
+#include "platform/files.h"
+#include "session/session_state.h"
 
 namespace {
 

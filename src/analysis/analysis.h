@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "analysis/keyboard_model.h"
+#include "arena/typing_model.h"
 #include "session/code_list.h"
 #include "session/text_list.h"
-#include "arena/typing_model.h"
 #include "stats/key_time_table.h"
 #include "text/gbk.h"
 

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <memory>
 
-#include "session/session_state.h"
 #include "arena/code_lookup.h"
+#include "arena/pair_figures.h"
 #include "arena/race.h"
 #include "arena/word_race.h"
 #include "arena/word_table.h"
-#include "arena/pair_figures.h"
+#include "session/session_state.h"
 
 namespace xuanshu {
 
@@ -40,7 +40,7 @@ EntryAnalysis AnalyzeSoloRace(const GbkText& name, const SessionState& s, const 
   return analysis;
 }
 
-AnalysisResult RunAnalysis(const std::vector<TournamentEntry>& entries, std::string_view article,
+AnalysisResult RunAnalysis(const std::vector<RaceEntry>& entries, std::string_view article,
                            const AnalysisOptions& options) {
   AnalysisResult result;
   const int rateIndex = std::clamp(options.rateIndex, 0, kFastRateIndex);
@@ -51,7 +51,7 @@ AnalysisResult RunAnalysis(const std::vector<TournamentEntry>& entries, std::str
   const KeyPairCosts costs(options.keytimeFolder);
   result.keytimeProblem = costs.problem();
 
-  TournamentOptions raceOptions;
+  RaceRunOptions raceOptions;
   raceOptions.rateIndex = rateIndex;
   raceOptions.cancel = options.cancel;
   const auto cancelled = [&options] {
@@ -62,20 +62,20 @@ AnalysisResult RunAnalysis(const std::vector<TournamentEntry>& entries, std::str
       result.cancelled = true;
       return result;
     }
-    const TournamentEntry& entry = entries[i];
+    const RaceEntry& entry = entries[i];
     const EntryTyping typing = TypingOf(entry);
     const CodeIndex table(entry.table);
     const EntryProfile entryProfile(table, profile, typing.typing);
     SessionState s;
-    SoloResult solo;
+    SoloRace solo;
     switch (RunSoloRace(s, solo, profile, entryProfile, table, article, raceOptions, nullptr,
                         nullptr, typing.typing)) {
-      case SoloOutcome::kDone:
+      case RaceOutcome::kDone:
         break;
-      case SoloOutcome::kCancelled:
+      case RaceOutcome::kCancelled:
         result.cancelled = true;
         return result;
-      case SoloOutcome::kRefused:
+      case RaceOutcome::kRefused:
         result.refusal = solo.keysPerChar;
         return result;
     }

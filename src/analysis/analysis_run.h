@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "analysis/analysis.h"
-#include "tournament/tournament.h"
+#include "arena/solo_race.h"
 
 namespace xuanshu {
 
@@ -47,7 +47,7 @@ struct AnalysisResult {
 // The analysis of every entry over `article` (GBK, line breaks as CR LF, as PrepareArticle gives
 // it), each typed under its model. An entry's `words` is raced only with options.words (a model
 // that asks the table's key sequences reads them there either way).
-AnalysisResult RunAnalysis(const std::vector<TournamentEntry>& entries, std::string_view article,
+AnalysisResult RunAnalysis(const std::vector<RaceEntry>& entries, std::string_view article,
                            const AnalysisOptions& options);
 
 // The analysis of the solo race just run into `s` (RunSoloRace, under `typing`): with `useWords`

@@ -20,13 +20,28 @@
 #include <string_view>
 #include <vector>
 
-#include "analysis/bootstrap.h"
-#include "session/session_state.h"
+#include "arena/block_keys.h"
 #include "arena/code_lookup.h"
 #include "arena/typing_model.h"
-#include "tournament/tournament.h"
+#include "session/session_state.h"
 
 namespace xuanshu {
+
+// One side's figures after a race.
+struct RaceFigures {
+  std::int32_t keyCount = 0;
+  std::int32_t speed = 0;
+  std::int32_t selectCount = 0;
+  std::int32_t asciiCount = 0;
+  // One-code … five-code characters.
+  std::array<std::int32_t, 5> codeLengthCounts{};
+  // The characters of the side's missing list.
+  std::int64_t missingCount = 0;
+  // The characters the side typed (its last index), the divisor of keys per character.
+  std::int64_t typedCount = 0;
+
+  bool operator==(const RaceFigures&) const = default;
+};
 
 // The article as the scan reads it, its distinct characters numbered once.
 class ArticleProfile {

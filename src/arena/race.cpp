@@ -179,6 +179,10 @@ GbkText NormaliseArticle(std::string_view article) {
   return NormaliseArticle(article, nullptr);
 }
 
+bool IsBlankArticle(std::string_view article) {
+  return NormaliseArticle(article).find_first_not_of("\r\n\t") == std::string::npos;
+}
+
 GbkText NormaliseArticle(std::string_view article, std::vector<std::size_t>* removedBreaks) {
   GbkText noSpaces;
   noSpaces.reserve(article.size());

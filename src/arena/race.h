@@ -13,11 +13,11 @@
 #include <string_view>
 #include <vector>
 
-#include "session/session_state.h"
 #include "arena/code_lookup.h"
 #include "arena/race_key_record.h"
 #include "arena/race_view.h"
 #include "arena/typing_model.h"
+#include "session/session_state.h"
 #include "text/gbk.h"
 
 namespace xuanshu {
@@ -36,6 +36,10 @@ GbkText NormaliseArticle(std::string_view article);
 // The same, also appending to `removedBreaks` (when given) the byte position in the result at
 // which each removed CR LF pair stood, in increasing order.
 GbkText NormaliseArticle(std::string_view article, std::vector<std::size_t>* removedBreaks);
+
+// Whether a prepared article (as PrepareArticle gives it) holds nothing to race: after the scan's
+// normalisation, nothing but lone line breaks and TABs.
+bool IsBlankArticle(std::string_view article);
 
 // The scan's full-width folding of one article character: the full-width digits ０…９ and small
 // letters ａ…ｚ become their one-byte forms; every other character is returned unchanged.

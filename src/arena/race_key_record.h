@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "analysis/bootstrap.h"
+#include "arena/block_keys.h"
 
 namespace xuanshu {
 

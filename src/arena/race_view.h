@@ -13,7 +13,7 @@
 #include <memory>
 #include <string_view>
 
-#include "stats/stats_side.h"
+#include "session/session_state.h"
 #include "text/gbk.h"
 
 namespace xuanshu {

@@ -1,9 +1,10 @@
 #include "arena/stored_entry.h"
 
-#include "session/roster.h"
 #include "arena/typing_model.h"
 #include "arena/word_table.h"
 #include "platform/files.h"
+#include "registration/entry_file.h"
+#include "session/roster.h"
 
 namespace xuanshu {
 
@@ -12,7 +13,7 @@ StoredEntry ReadStoredEntry(const GbkText& gbkName, bool words) {
   const std::filesystem::path file = EntryFilePath(gbkName);
   std::optional<std::string> table = TryReadWholeFile(file);
   if (!table || !LooksLikeEntryTable(*table)) return out;
-  TournamentEntry& entry = out.entry.emplace(gbkName, std::move(*table));
+  RaceEntry& entry = out.entry.emplace(gbkName, std::move(*table));
   entry.model = ReadModelFile(ModelFilePathFor(file)).model;
   if (words || entry.model.NeedsKeySet()) {
     WordFile wordFile = ReadWordFile(WordFilePathFor(file), entry.table);

@@ -3,14 +3,14 @@
 
 #include <optional>
 
+#include "arena/solo_race.h"
 #include "text/gbk.h"
-#include "tournament/tournament.h"
 
 namespace xuanshu {
 
 struct StoredEntry {
   // Nothing when NAME.TXT cannot be read or is not an entry table.
-  std::optional<TournamentEntry> entry;
+  std::optional<RaceEntry> entry;
   // A word-aware run, and the entry has no usable word table: it types characters only.
   bool withoutWords = false;
 };

@@ -15,7 +15,7 @@
 #include <memory>
 #include <string_view>
 
-#include "analysis/bootstrap.h"
+#include "arena/block_keys.h"
 #include "arena/code_lookup.h"
 #include "arena/typing_model.h"
 #include "arena/word_table.h"

@@ -5,10 +5,8 @@
 #include <cstdio>
 #include <iostream>
 
-#include "report/analysis_page.h"
-#include "report/analysis_report.h"
 #include "analysis/analysis_run.h"
-#include "report/result_stamp.h"
+#include "arena/race.h"
 #include "cli/analysis_json.h"
 #include "cli/cli_common.h"
 #include "cli/confidence_output.h"
@@ -18,7 +16,10 @@
 #include "cli/race_words.h"
 #include "platform/files.h"
 #include "platform/layout.h"
-#include "tournament/tournament.h"
+#include "registration/entry_file.h"
+#include "report/analysis_page.h"
+#include "report/analysis_report.h"
+#include "report/result_stamp.h"
 
 namespace xuanshu::cli {
 
@@ -35,15 +36,15 @@ int RunAnalyzeCommand(std::vector<std::string> argv) {
   if (htmlArg && htmlArg->empty()) return UsageError("--html needs a file name");
   if (race.folder) SetRunDirectory(*race.folder);
 
-  std::vector<TournamentEntry> entries;
+  std::vector<RaceEntry> entries;
   for (const std::string& arg : positionals) {
     const std::optional<Entry> entry = LoadEntry(arg);
     if (!entry) return 1;
     if (!LooksLikeEntryTable(entry->table)) {
       return Fail(arg + " is not an entry table (GBK text of characters and their codes)");
     }
-    TournamentEntry& added = entries.emplace_back(entry->name, entry->table, std::nullopt,
-                                                  race.model.value_or(entry->model));
+    RaceEntry& added = entries.emplace_back(entry->name, entry->table, std::nullopt,
+                                            race.model.value_or(entry->model));
     added.words = EntryWordTable(entry->file, entry->name, entry->table, race.words, added.model);
   }
 
@@ -76,7 +77,7 @@ int RunAnalyzeCommand(std::vector<std::string> argv) {
   // What the result rests on: the article, the rate and every table as read.
   ResultStamp stamp = MakeResultStamp(digest.sha256, digest.bytes, result.articleChars,
                                       result.keysPerSecond, BootstrapSettings{});
-  for (const TournamentEntry& entry : entries) {
+  for (const RaceEntry& entry : entries) {
     AddStampedEntry(stamp, entry.name, entry.table,
                     entry.words ? std::optional<std::string_view>(*entry.words) : std::nullopt);
   }

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "analysis/bootstrap.h"
-#include "report/result_stamp.h"
 #include "cli/cli_common.h"
 #include "cli/json_writer.h"
+#include "report/result_stamp.h"
 
 namespace xuanshu::cli {
 

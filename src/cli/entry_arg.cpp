@@ -3,10 +3,10 @@
 #include <filesystem>
 #include <iostream>
 
-#include "session/roster.h"
 #include "cli/cli_common.h"
 #include "platform/files.h"
 #include "registration/entry_file.h"
+#include "session/roster.h"
 
 namespace xuanshu::cli {
 

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/version.h"
 #include "cli/cli_common.h"
 #include "cli/commands.h"
 #include "platform/layout.h"
+#include "platform/version.h"
 
 namespace {
 

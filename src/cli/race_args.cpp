@@ -3,8 +3,8 @@
 #include <iostream>
 
 #include "arena/race.h"
+#include "registration/entry_file.h"
 #include "text/sha256.h"
-#include "tournament/tournament.h"
 
 namespace xuanshu::cli {
 

@@ -5,8 +5,6 @@
 #include <future>
 #include <iostream>
 
-#include "session/roster.h"
-#include "session/session_state.h"
 #include "arena/race.h"
 #include "arena/result_report.h"
 #include "arena/word_table.h"
@@ -19,6 +17,8 @@
 #include "cli/race_reports.h"
 #include "cli/race_words.h"
 #include "platform/files.h"
+#include "session/roster.h"
+#include "session/session_state.h"
 
 namespace xuanshu::cli {
 namespace {

@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "session/session_state.h"
 #include "cli/cli_common.h"
+#include "session/session_state.h"
 #include "stats/stats_side.h"
 
 namespace xuanshu::cli {

@@ -6,9 +6,9 @@
 #include <optional>
 #include <tuple>
 
-#include "session/roster.h"
 #include "arena/word_table.h"
 #include "cli/cli_common.h"
+#include "session/roster.h"
 
 namespace xuanshu::cli {
 namespace {

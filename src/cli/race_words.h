@@ -8,13 +8,13 @@
 #include <string>
 #include <string_view>
 
-#include "session/session_state.h"
 #include "arena/race.h"
 #include "arena/race_key_record.h"
 #include "arena/race_view.h"
 #include "arena/typing_model.h"
 #include "arena/word_race.h"
 #include "cli/json_writer.h"
+#include "session/session_state.h"
 
 namespace xuanshu::cli {
 

@@ -1,5 +1,4 @@
 // xuanshu-cli register: converts a code table and writes it as an entry of the contest folder.
-#include "session/roster.h"
 #include "arena/typing_model.h"
 #include "arena/word_table.h"
 #include "cli/commands.h"
@@ -7,6 +6,7 @@
 #include "cli/race_args.h"
 #include "platform/files.h"
 #include "registration/entry_file.h"
+#include "session/roster.h"
 
 namespace xuanshu::cli {
 

@@ -19,8 +19,8 @@
 #include "cli/race_words.h"
 #include "platform/files.h"
 #include "platform/layout.h"
-#include "tournament/tournament.h"
 #include "report/tournament_report.h"
+#include "tournament/tournament.h"
 
 namespace xuanshu::cli {
 namespace {
@@ -180,7 +180,7 @@ int RunTournamentCommand(std::vector<std::string> argv) {
   if (race.folder) SetRunDirectory(*race.folder);
 
   // Each entry once, in the order given; a name given twice is raced once.
-  std::vector<TournamentEntry> entries;
+  std::vector<RaceEntry> entries;
   std::set<std::string> duplicatesReported;
   std::string duplicateLines;
   for (const std::string& arg : positionals) {
@@ -190,7 +190,7 @@ int RunTournamentCommand(std::vector<std::string> argv) {
       return Fail(refusal);
     }
     bool seen = false;
-    for (const TournamentEntry& earlier : entries) {
+    for (const RaceEntry& earlier : entries) {
       if (earlier.name != entry->name) continue;
       if (earlier.table != entry->table) {
         return Fail("two different entries are named " + GbkToUtf8(entry->name));
@@ -204,8 +204,8 @@ int RunTournamentCommand(std::vector<std::string> argv) {
       }
       continue;
     }
-    TournamentEntry& added = entries.emplace_back(entry->name, entry->table, std::nullopt,
-                                                  race.model.value_or(entry->model));
+    RaceEntry& added = entries.emplace_back(entry->name, entry->table, std::nullopt,
+                                            race.model.value_or(entry->model));
     added.words = EntryWordTable(entry->file, entry->name, entry->table, race.words, added.model);
   }
   if (entries.size() < 2) return UsageError("tournament needs at least two different entries");
@@ -254,7 +254,7 @@ int RunTournamentCommand(std::vector<std::string> argv) {
   ResultStamp stamp = MakeResultStamp(digest.sha256, digest.bytes, result.articleChars,
                                       result.keysPerSecond, confidence.settings);
   // The tables are the files' bytes as read.
-  for (const TournamentEntry& entry : entries) {
+  for (const RaceEntry& entry : entries) {
     AddStampedEntry(stamp, entry.name, entry.table,
                     entry.words ? std::optional<std::string_view>(*entry.words) : std::nullopt);
   }

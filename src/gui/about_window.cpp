@@ -3,10 +3,10 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 
-#include "session/about_text.h"
-#include "platform/layout.h"
 #include "gui/host.h"
 #include "gui/text_convert.h"
+#include "platform/layout.h"
+#include "session/about_text.h"
 
 namespace xuanshu {
 

@@ -16,19 +16,19 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "report/analysis_page.h"
-#include "report/analysis_report.h"
 #include "arena/race.h"
 #include "arena/race_view.h"
+#include "arena/stored_entry.h"
 #include "arena/word_table.h"
+#include "gui/host.h"
+#include "gui/run_panel.h"
+#include "gui/text_convert.h"
 #include "platform/files.h"
 #include "platform/layout.h"
-#include "text/number_format.h"
+#include "report/analysis_page.h"
+#include "report/analysis_report.h"
 #include "report/charts.h"
-#include "gui/run_panel.h"
-#include "arena/stored_entry.h"
-#include "gui/host.h"
-#include "gui/text_convert.h"
+#include "text/number_format.h"
 
 namespace xuanshu {
 namespace {
@@ -189,7 +189,7 @@ bool AnalysisWindow::OpenArticleFile(const QString& path) {
 
 bool AnalysisWindow::Start() {
   if (running()) return false;
-  std::vector<TournamentEntry> entries;
+  std::vector<RaceEntry> entries;
   QString withoutWords;
   for (int i = 0; i < entries_->count(); ++i) {
     const QListWidgetItem* item = entries_->item(i);

@@ -5,8 +5,8 @@
 #include <exception>
 #include <new>
 
-#include "session/session_state.h"
 #include "gui/host.h"
+#include "session/session_state.h"
 
 namespace xuanshu::ui {
 namespace {

@@ -15,14 +15,14 @@
 #include <QTextCursor>
 #include <QTextEdit>
 
-#include "session/roster.h"
-#include "session/session_state.h"
 #include "arena/race.h"
 #include "arena/result_report.h"
-#include "platform/files.h"
-#include "gui/stats_window.h"
 #include "gui/host.h"
+#include "gui/stats_window.h"
 #include "gui/text_convert.h"
+#include "platform/files.h"
+#include "session/roster.h"
+#include "session/session_state.h"
 
 namespace xuanshu {
 namespace {

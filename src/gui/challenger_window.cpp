@@ -4,12 +4,12 @@
 #include <QLineEdit>
 #include <QListWidget>
 
-#include "session/roster.h"
-#include "session/session_state.h"
 #include "gui/arena_window.h"
-#include "platform/files.h"
 #include "gui/host.h"
 #include "gui/text_convert.h"
+#include "platform/files.h"
+#include "session/roster.h"
+#include "session/session_state.h"
 
 namespace xuanshu {
 

@@ -14,9 +14,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "session/session_state.h"
 #include "arena/race_view.h"
 #include "gui/text_convert.h"
+#include "session/session_state.h"
 
 namespace xuanshu::ui {
 

@@ -4,10 +4,10 @@
 #include <exception>
 #include <new>
 
-#include "gui/main_window.h"
-#include "session/session_state.h"
 #include "gui/application.h"
 #include "gui/host.h"
+#include "gui/main_window.h"
+#include "session/session_state.h"
 
 namespace {
 

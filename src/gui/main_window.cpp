@@ -8,17 +8,17 @@
 #include <QUrl>
 #include <optional>
 
-#include "gui/analysis_window.h"
 #include "gui/about_window.h"
+#include "gui/analysis_window.h"
 #include "gui/challenger_window.h"
-#include "session/roster.h"
-#include "session/session_state.h"
+#include "gui/host.h"
+#include "gui/registration_window.h"
+#include "gui/text_convert.h"
+#include "gui/tournament_window.h"
 #include "gui/typing_model_window.h"
 #include "platform/files.h"
-#include "gui/registration_window.h"
-#include "gui/tournament_window.h"
-#include "gui/host.h"
-#include "gui/text_convert.h"
+#include "session/roster.h"
+#include "session/session_state.h"
 
 namespace xuanshu {
 namespace {

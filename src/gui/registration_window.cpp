@@ -20,16 +20,16 @@
 #include <memory>
 #include <string>
 
-#include "gui/main_window.h"
-#include "session/session_state.h"
-#include "gui/typing_model_window.h"
 #include "arena/word_table.h"
+#include "formats/import_messages.h"
+#include "gui/host.h"
+#include "gui/main_window.h"
+#include "gui/text_convert.h"
+#include "gui/typing_model_window.h"
 #include "platform/files.h"
 #include "registration/entry_file.h"
 #include "registration/entry_table.h"
-#include "formats/import_messages.h"
-#include "gui/host.h"
-#include "gui/text_convert.h"
+#include "session/session_state.h"
 
 namespace xuanshu {
 namespace {

@@ -11,11 +11,11 @@
 #include <optional>
 #include <string>
 
-#include "session/roster.h"
-#include "platform/files.h"
-#include "text/gbk.h"
 #include "gui/host.h"
 #include "gui/text_convert.h"
+#include "platform/files.h"
+#include "session/roster.h"
+#include "text/gbk.h"
 
 namespace xuanshu {
 

@@ -10,15 +10,15 @@
 #include <QSignalBlocker>
 #include <algorithm>
 
-#include "session/session_state.h"
+#include "gui/host.h"
+#include "gui/text_convert.h"
 #include "platform/files.h"
 #include "platform/layout.h"
+#include "session/session_state.h"
 #include "stats/code_length_lists.h"
 #include "stats/combined_speed_report.h"
 #include "stats/coverage_report.h"
 #include "stats/key_balance_report.h"
-#include "gui/host.h"
-#include "gui/text_convert.h"
 
 namespace xuanshu {
 namespace {

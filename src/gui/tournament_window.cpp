@@ -17,21 +17,21 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "gui/analysis_window.h"
 #include "arena/race.h"
 #include "arena/race_view.h"
-#include "arena/word_table.h"
-#include "platform/files.h"
-#include "platform/layout.h"
-#include "text/number_format.h"
-#include "text/sha256.h"
-#include "report/charts.h"
-#include "gui/run_panel.h"
 #include "arena/stored_entry.h"
-#include "report/tournament_report.h"
+#include "arena/word_table.h"
+#include "gui/analysis_window.h"
 #include "gui/application.h"
 #include "gui/host.h"
+#include "gui/run_panel.h"
 #include "gui/text_convert.h"
+#include "platform/files.h"
+#include "platform/layout.h"
+#include "report/charts.h"
+#include "report/tournament_report.h"
+#include "text/number_format.h"
+#include "text/sha256.h"
 
 namespace xuanshu {
 namespace {
@@ -150,7 +150,7 @@ bool TournamentWindow::OpenArticleFile(const QString& path) {
 
 bool TournamentWindow::Start() {
   if (running()) return false;
-  std::vector<TournamentEntry> entries;
+  std::vector<RaceEntry> entries;
   QString withoutWords;  // checked entries without a usable word table, in a word-aware run
   for (int i = 0; i < entries_->count(); ++i) {
     const QListWidgetItem* item = entries_->item(i);
@@ -226,7 +226,7 @@ bool TournamentWindow::Start() {
     auto stamp = std::make_shared<ResultStamp>(
         MakeResultStamp(Sha256Hex(boxText), static_cast<std::int64_t>(boxText.size()),
                         result->articleChars, result->keysPerSecond, *options.confidence));
-    for (const TournamentEntry& entry : entries) {
+    for (const RaceEntry& entry : entries) {
       AddStampedEntry(*stamp, entry.name, entry.table,
                       entry.words ? std::optional<std::string_view>(*entry.words) : std::nullopt);
     }

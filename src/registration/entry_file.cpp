@@ -41,4 +41,22 @@ bool WriteEntryFile(std::string_view gbkName, std::string_view entryText) {
   return WriteEntryFileChecked(gbkName, entryText) == EntryWriteResult::kWritten;
 }
 
+bool LooksLikeEntryTable(std::string_view table) {
+  bool twoByte = false;
+  for (std::size_t pos = 0; pos < table.size();) {
+    const auto b = static_cast<unsigned char>(table[pos]);
+    if (b >= 0x80) {
+      if (b == 0x80 || b == 0xFF || pos + 1 >= table.size()) return false;
+      const auto trail = static_cast<unsigned char>(table[pos + 1]);
+      if (trail < 0x40 || trail == 0x7F || trail == 0xFF) return false;
+      twoByte = true;
+      pos += 2;
+      continue;
+    }
+    if ((b < 0x20 && b != '\t' && b != '\r' && b != '\n') || b == 0x7F) return false;
+    ++pos;
+  }
+  return twoByte;
+}
+
 }  // namespace xuanshu

@@ -1,4 +1,4 @@
-// Writing an entry file into the contest folder.
+// Entry files in the contest folder: writing one, and whether a text can be one.
 #pragma once
 
 #include <algorithm>
@@ -37,5 +37,10 @@ EntryWriteResult WriteEntryFileChecked(std::string_view gbkName, std::string_vie
 
 // As WriteEntryFileChecked; true when the file was written.
 bool WriteEntryFile(std::string_view gbkName, std::string_view entryText);
+
+// Whether `table` can be an entry table: GBK text (no control byte but TAB, CR and LF, every
+// two-byte character well formed) holding at least one two-byte character. A binary file or a
+// text in another encoding is not.
+bool LooksLikeEntryTable(std::string_view table);
 
 }  // namespace xuanshu

@@ -1,10 +1,10 @@
 #include "report/analysis_page.h"
 
 #include "report/analysis_report.h"
-#include "report/result_stamp.h"
-#include "text/number_format.h"
 #include "report/charts.h"
 #include "report/html_page.h"
+#include "report/result_stamp.h"
+#include "text/number_format.h"
 
 namespace xuanshu {
 namespace {

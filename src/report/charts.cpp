@@ -6,8 +6,8 @@
 #include <utility>
 
 #include "analysis/bootstrap.h"
-#include "text/number_format.h"
 #include "report/tournament_report.h"
+#include "text/number_format.h"
 
 namespace xuanshu {
 namespace {

@@ -1,8 +1,8 @@
 #include "report/result_stamp.h"
 
 #include "platform/version.h"
-#include "text/sha256.h"
 #include "report/charts.h"
+#include "text/sha256.h"
 
 namespace xuanshu {
 

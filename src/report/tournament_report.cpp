@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "report/analysis_page.h"
 #include "analysis/bootstrap.h"
-#include "text/number_format.h"
+#include "report/analysis_page.h"
 #include "report/charts.h"
 #include "report/html_page.h"
+#include "text/number_format.h"
 
 namespace xuanshu {
 namespace {

@@ -13,6 +13,9 @@
 
 namespace xuanshu {
 
+// The two contestants of a race.
+enum class Side { kChampion, kChallenger };
+
 // Fields in their declaration order. int is 32-bit signed, float single precision, text GBK bytes;
 // the typed list and the code-length lists are CodeLists (their text is that of the rules).
 struct SessionState {

@@ -8,8 +8,6 @@
 
 namespace xuanshu {
 
-enum class Side { kChampion, kChallenger };
-
 // The fields one side's analyses read and write. Built from the session for a side; the
 // references stay valid as long as the session does.
 struct StatsSide {

@@ -4,12 +4,12 @@
 #include <memory>
 
 #include "analysis/analysis_run.h"
-#include "session/session_state.h"
 #include "arena/code_lookup.h"
-#include "arena/race.h"
-#include "arena/word_table.h"
-#include "text/number_format.h"
 #include "arena/pair_figures.h"
+#include "arena/race.h"
+#include "arena/race_key_record.h"
+#include "arena/word_table.h"
+#include "session/session_state.h"
 
 namespace xuanshu {
 namespace {
@@ -17,40 +17,13 @@ namespace {
 // Thrown from the reports' yield when the tournament is cancelled.
 struct Cancelled {};
 
-bool IsCancelled(const TournamentOptions& options) {
-  return options.cancel != nullptr && options.cancel->load(std::memory_order_relaxed);
-}
-
-// A view without a window that turns a cancellation into the race's own stop request; the race
-// yields several times per tick and once per scanned character.
-class TournamentRaceView : public HeadlessRaceView {
- public:
-  TournamentRaceView(int rateIndex, SessionState& s, const TournamentOptions& options)
-      : HeadlessRaceView(rateIndex), s_(s), options_(options) {}
-  void Yield() override {
-    if (IsCancelled(options_)) s_.raceStopRequest = 1;
-  }
-
- private:
-  SessionState& s_;
-  const TournamentOptions& options_;
-};
-
 // Thrown when a race is refused because its keystrokes would overflow the race's counters.
 struct RaceRefused {
   GbkText status;
 };
 
-// Runs the race clock between two entries in a fresh session; `record` (may be null) gets the keys
-// of each race character.
-void RealRace(SessionState& s, TournamentRaceView& view, const CodeIndex& champion,
-              const CodeIndex& challenger, std::string_view article, int rateIndex,
-              RaceKeyRecord* record, const RaceTyping& typing) {
-  InitSessionState(s);
-  s.keysPerSecond = std::clamp(rateIndex, 0, kFastRateIndex) + 1;
-  if (!StartRaceOnTables(s, view, article, champion, challenger, record, typing)) {
-    throw RaceRefused{view.status()};
-  }
+bool IsCancelled(const TournamentOptions& options) {
+  return options.cancel != nullptr && options.cancel->load(std::memory_order_relaxed);
 }
 
 // The confidence figures of every race from its keys per block: races with as many race characters
@@ -90,66 +63,6 @@ std::optional<std::size_t> WinnerOf(const PairResult& race, bool byWords) {
 }
 
 }  // namespace
-
-EntryTyping TypingOf(const TournamentEntry& entry) {
-  return MakeEntryTypingFromText(entry.model, entry.table,
-                                 entry.words ? std::string_view(*entry.words) : std::string_view());
-}
-
-SoloOutcome RunSoloRace(SessionState& s, SoloResult& solo, const ArticleProfile& profile,
-                        const EntryProfile& entry, const CodeIndex& table, std::string_view article,
-                        const TournamentOptions& options, bool* shortcut, RaceKeyRecord* record,
-                        const SideTyping& typing) {
-  const int rateIndex = std::clamp(options.rateIndex, 0, kFastRateIndex);
-  InitSessionState(s);
-  if (const std::optional<PairFigures> figures =
-          ShortcutPairFigures(profile, entry, entry, rateIndex)) {
-    if (shortcut != nullptr) *shortcut = true;
-    s.keysPerSecond = rateIndex + 1;
-    FillSoloLists(s, profile, entry, *figures);
-    solo.figures = figures->sides[0];
-    solo.raceCharTotal = figures->raceCharTotal;
-    if (solo.figures.keyCount > 0) {
-      solo.keysPerChar =
-          FormatHundredths(RoundedHundredths(solo.figures.keyCount, solo.figures.typedCount));
-    }
-    return SoloOutcome::kDone;
-  }
-  TournamentRaceView view(rateIndex, s, options);
-  try {
-    RealRace(s, view, table, table, article, rateIndex, record, RaceTyping{typing, typing});
-  } catch (const RaceRefused& refused) {
-    solo.keysPerChar = refused.status;
-    return SoloOutcome::kRefused;
-  }
-  if (IsCancelled(options)) return SoloOutcome::kCancelled;
-  solo.figures = FiguresOf(s, true);
-  solo.raceCharTotal = s.raceCharTotal;
-  solo.keysPerChar = view.BoxText(Side::kChampion, ResultBox::kKeysPerChar);
-  return SoloOutcome::kDone;
-}
-
-bool LooksLikeEntryTable(std::string_view table) {
-  bool twoByte = false;
-  for (std::size_t pos = 0; pos < table.size();) {
-    const auto b = static_cast<unsigned char>(table[pos]);
-    if (b >= 0x80) {
-      if (b == 0x80 || b == 0xFF || pos + 1 >= table.size()) return false;
-      const auto trail = static_cast<unsigned char>(table[pos + 1]);
-      if (trail < 0x40 || trail == 0x7F || trail == 0xFF) return false;
-      twoByte = true;
-      pos += 2;
-      continue;
-    }
-    if ((b < 0x20 && b != '\t' && b != '\r' && b != '\n') || b == 0x7F) return false;
-    ++pos;
-  }
-  return twoByte;
-}
-
-bool IsBlankArticle(std::string_view article) {
-  return NormaliseArticle(article).find_first_not_of("\r\n\t") == std::string::npos;
-}
 
 std::vector<Standing> RankStandings(const std::vector<GbkText>& names,
                                     const std::vector<SoloResult>& solos,
@@ -206,14 +119,14 @@ std::vector<Standing> RankStandings(const std::vector<GbkText>& names,
   return standings;
 }
 
-TournamentResult RunTournament(const std::vector<TournamentEntry>& entries,
-                               std::string_view article, const TournamentOptions& options) {
+TournamentResult RunTournament(const std::vector<RaceEntry>& entries, std::string_view article,
+                               const TournamentOptions& options) {
   TournamentResult result;
   const int rateIndex = std::clamp(options.rateIndex, 0, kFastRateIndex);
   result.keysPerSecond = rateIndex + 1;
   result.equivRate = options.equivRate > 0 ? options.equivRate : result.keysPerSecond;
   result.words = options.words;
-  for (const TournamentEntry& entry : entries) {
+  for (const RaceEntry& entry : entries) {
     result.names.push_back(entry.name);
     result.wordTables.push_back(options.words && entry.words.has_value());
     result.models.push_back(entry.model);
@@ -236,7 +149,7 @@ TournamentResult RunTournament(const std::vector<TournamentEntry>& entries,
   typings.reserve(n);
   indexes.reserve(n);
   profiles.reserve(n);
-  for (const TournamentEntry& entry : entries) {
+  for (const RaceEntry& entry : entries) {
     if (IsCancelled(options)) {
       result.cancelled = true;
       return result;
@@ -281,11 +194,11 @@ TournamentResult RunTournament(const std::vector<TournamentEntry>& entries,
       RaceKeyRecord record(block);
       switch (RunSoloRace(s, solo, profile, profiles[i], *indexes[i], article, options, &shortcut,
                           confidence && !options.words ? &record : nullptr, typings[i].typing)) {
-        case SoloOutcome::kDone:
+        case RaceOutcome::kDone:
           break;
-        case SoloOutcome::kCancelled:
+        case RaceOutcome::kCancelled:
           throw Cancelled{};
-        case SoloOutcome::kRefused:
+        case RaceOutcome::kRefused:
           throw RaceRefused{solo.keysPerChar};
       }
       if (confidence && !options.words) {
@@ -327,12 +240,12 @@ TournamentResult RunTournament(const std::vector<TournamentEntry>& entries,
           }
         } else {
           SessionState s;
-          TournamentRaceView view(rateIndex, s, options);
           RaceKeyRecord record(block);
-          RealRace(s, view, *indexes[i], *indexes[j], article, rateIndex,
-                   confidence && !options.words ? &record : nullptr,
-                   RaceTyping{typings[i].typing, typings[j].typing});
-          if (IsCancelled(options)) throw Cancelled{};
+          const ClockRace clock = RunClockRace(s, *indexes[i], *indexes[j], article, options,
+                                               confidence && !options.words ? &record : nullptr,
+                                               RaceTyping{typings[i].typing, typings[j].typing});
+          if (clock.outcome == RaceOutcome::kRefused) throw RaceRefused{clock.text};
+          if (clock.outcome == RaceOutcome::kCancelled) throw Cancelled{};
           if (confidence && !options.words) {
             pairKeys.push_back({std::move(record.champion), std::move(record.challenger)});
           }

@@ -335,7 +335,7 @@ TEST(Analysis, DrillDownListsHoldTwentyRowsAtMost) {
 TEST(Analysis, RunAnalysisTypesTheSoloRaceAndTheWordAwarePath) {
   TempRunDirectory dir;
   WriteKeyTime(dir.path(), kWorkedTable);
-  const std::vector<TournamentEntry> entries = {
+  const std::vector<RaceEntry> entries = {
       {G("甲"), G("我wo_ 们men 他ta2 ")},
       {G("乙"), G("我w 们m 他t "), G("我们x ")},
   };
@@ -375,7 +375,7 @@ TEST(Analysis, RunAnalysisTypesTheSoloRaceAndTheWordAwarePath) {
 TEST(Analysis, TournamentAnalysesEverySoloRaceAndKeepsItsFigures) {
   TempRunDirectory dir;
   WriteKeyTime(dir.path(), kWorkedTable);
-  const std::vector<TournamentEntry> entries = {
+  const std::vector<RaceEntry> entries = {
       {G("甲"), G("我wo_ 们men 他ta2 ")},
       {G("乙"), G("我w 们m 他t "), G("我们x ")},
       {G("丙"), G("我wo 他t ")},

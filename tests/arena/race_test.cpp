@@ -435,5 +435,12 @@ TEST(PrepareArticle, ConvertsAndCountsDroppedCharacters) {
   EXPECT_EQ(PrepareArticle(G("我\n"), SourceEncoding::kGbk).text, G("我\r\n"));
 }
 
+TEST(BlankArticle, NothingButLineBreaksAndTabsIsBlank) {
+  for (const char* blank : {"", "  ", "\r\n\r\n", "\t\r", "\xA1\xA1 \r\n"})
+    EXPECT_TRUE(IsBlankArticle(blank)) << blank;
+  for (const char* text : {"a", " \r\nx", "\xB0\xA1"})
+    EXPECT_FALSE(IsBlankArticle(text)) << text;
+}
+
 }  // namespace
 }  // namespace xuanshu

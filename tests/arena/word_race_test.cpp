@@ -8,10 +8,10 @@
 #include <string>
 #include <utility>
 
-#include "session/session_state.h"
 #include "arena/race.h"
 #include "recording_race_view.h"
 #include "registration/entry_table.h"
+#include "session/session_state.h"
 #include "test_support.h"
 #include "text/number_format.h"
 

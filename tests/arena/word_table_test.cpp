@@ -4,8 +4,8 @@
 
 #include <fstream>
 
-#include "session/roster.h"
 #include "registration/entry_table.h"
+#include "session/roster.h"
 #include "test_support.h"
 
 namespace xuanshu {

@@ -12,8 +12,8 @@
 #include <thread>
 #include <vector>
 
-#include "session/roster.h"
 #include "platform/files.h"
+#include "session/roster.h"
 #include "test_support.h"
 
 extern char** environ;

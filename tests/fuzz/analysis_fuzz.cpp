@@ -188,7 +188,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size > 4096) return 0;
   const std::vector<std::string_view> parts = fuzz::SplitInput(data, size, 3);
   const GbkText article = PrepareArticle(parts[2], SourceEncoding::kAuto).text;
-  std::vector<TournamentEntry> entries = {{"e", GbkText(parts[0])}};
+  std::vector<RaceEntry> entries = {{"e", GbkText(parts[0])}};
   if (CheckWordTable(parts[1]) == WordFileState::kUsable) entries[0].words = GbkText(parts[1]);
   for (const bool words : {false, true}) {
     AnalysisOptions options;

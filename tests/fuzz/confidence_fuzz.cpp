@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const GbkText a(parts[0]);
   const GbkText b(parts[1]);
   const GbkText article = PrepareArticle(parts[2], SourceEncoding::kAuto).text;
-  std::vector<TournamentEntry> entries = {{"a", a}, {"b", b}, {"a2", a}};
+  std::vector<RaceEntry> entries = {{"a", a}, {"b", b}, {"a2", a}};
   if (words) {
     entries[0].words = a;
     entries[1].words = b;

@@ -1,10 +1,10 @@
 // Entry names: a name is refused or written as exactly one file directly in the contest folder,
 // which the roster lists under that name; nothing lands anywhere else.
 // Input: the name (GBK bytes).
-#include "session/roster.h"
 #include "fuzz_support.h"
 #include "platform/files.h"
 #include "registration/entry_file.h"
+#include "session/roster.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "tournament/tournament.h"
 #include "report/tournament_report.h"
+#include "tournament/tournament.h"
 
 namespace {
 
@@ -123,7 +123,7 @@ const std::vector<GbkText>& Tables() {
 }
 
 std::string Render(const std::vector<GbkText>& names, bool words) {
-  std::vector<xuanshu::TournamentEntry> entries;
+  std::vector<xuanshu::RaceEntry> entries;
   for (std::size_t i = 0; i < names.size(); ++i)
     entries.emplace_back(names[i], Tables()[i % Tables().size()]);
   xuanshu::TournamentOptions options;

@@ -4,13 +4,13 @@
 #include <memory>
 #include <string>
 
-#include "session/session_state.h"
 #include "arena/code_lookup.h"
 #include "arena/race.h"
 #include "arena/result_report.h"
 #include "cli/json_writer.h"
 #include "cli/race_reports.h"
 #include "fuzz_support.h"
+#include "session/session_state.h"
 #include "stats/code_length_lists.h"
 #include "text/number_format.h"
 

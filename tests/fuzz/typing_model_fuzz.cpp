@@ -3,11 +3,11 @@
 // Under spec the race is the race without a model, byte for byte; under space no side types
 // fewer keys than under spec; under every model the keys are those of the rewritten codes, the
 // code-length classes and selections are those of the race under `spec`, and the race ends.
-#include "session/session_state.h"
 #include "arena/code_lookup.h"
 #include "arena/race.h"
 #include "arena/typing_model.h"
 #include "fuzz_support.h"
+#include "session/session_state.h"
 
 namespace {
 

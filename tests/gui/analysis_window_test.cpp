@@ -17,8 +17,8 @@
 
 #include "gui/analysis_window.h"
 #include "gui/main_window.h"
-#include "gui/tournament_window.h"
 #include "gui/text_convert.h"
+#include "gui/tournament_window.h"
 #include "ui_test_support.h"
 
 using namespace xuanshu;

@@ -11,12 +11,12 @@
 #include <QTextEdit>
 #include <QtTest>
 
-#include "session/session_state.h"
-#include "gui/arena_window.h"
 #include "arena/race.h"
 #include "arena/result_report.h"
+#include "gui/arena_window.h"
 #include "gui/stats_window.h"
 #include "gui/text_convert.h"
+#include "session/session_state.h"
 #include "ui_test_support.h"
 
 using namespace xuanshu;

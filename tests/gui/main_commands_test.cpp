@@ -6,16 +6,16 @@
 #include <QtTest>
 #include <filesystem>
 
-#include "session/about_text.h"
 #include "gui/about_window.h"
 #include "gui/challenger_window.h"
-#include "gui/main_window.h"
-#include "session/session_state.h"
-#include "platform/files.h"
-#include "gui/registration_window.h"
-#include "text/gbk.h"
 #include "gui/host.h"
+#include "gui/main_window.h"
+#include "gui/registration_window.h"
 #include "gui/text_convert.h"
+#include "platform/files.h"
+#include "session/about_text.h"
+#include "session/session_state.h"
+#include "text/gbk.h"
 #include "ui_test_support.h"
 
 using namespace xuanshu;

@@ -9,15 +9,15 @@
 #include <filesystem>
 #include <fstream>
 
-#include "gui/main_window.h"
-#include "session/session_state.h"
 #include "arena/word_table.h"
+#include "gui/host.h"
+#include "gui/main_window.h"
+#include "gui/registration_window.h"
+#include "gui/text_convert.h"
 #include "platform/files.h"
 #include "registration/entry_table.h"
-#include "gui/registration_window.h"
+#include "session/session_state.h"
 #include "text/gbk.h"
-#include "gui/host.h"
-#include "gui/text_convert.h"
 #include "ui_test_support.h"
 
 using namespace xuanshu;

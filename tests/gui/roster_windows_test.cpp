@@ -4,10 +4,10 @@
 #include <QtTest>
 
 #include "gui/challenger_window.h"
-#include "gui/main_window.h"
-#include "session/session_state.h"
 #include "gui/host.h"
+#include "gui/main_window.h"
 #include "gui/text_convert.h"
+#include "session/session_state.h"
 #include "ui_test_support.h"
 
 using namespace xuanshu;

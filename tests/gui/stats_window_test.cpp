@@ -7,14 +7,14 @@
 #include <fstream>
 #include <memory>
 
+#include "gui/stats_window.h"
+#include "gui/text_convert.h"
 #include "session/session_state.h"
 #include "stats/code_length_lists.h"
 #include "stats/combined_speed_report.h"
 #include "stats/coverage_report.h"
 #include "stats/key_balance_report.h"
-#include "gui/stats_window.h"
 #include "test_support.h"
-#include "gui/text_convert.h"
 #include "ui_test_support.h"
 
 using namespace xuanshu;

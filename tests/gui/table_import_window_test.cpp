@@ -13,13 +13,13 @@
 #include <filesystem>
 #include <fstream>
 
-#include "session/session_state.h"
 #include "formats/table_import.h"
+#include "gui/registration_window.h"
+#include "gui/text_convert.h"
 #include "platform/files.h"
 #include "registration/entry_table.h"
-#include "gui/registration_window.h"
+#include "session/session_state.h"
 #include "text/gbk.h"
-#include "gui/text_convert.h"
 #include "ui_test_support.h"
 
 using namespace xuanshu;

@@ -17,13 +17,13 @@
 #include <fstream>
 #include <sstream>
 
-#include "gui/main_window.h"
-#include "session/roster.h"
 #include "arena/word_table.h"
+#include "gui/main_window.h"
+#include "gui/text_convert.h"
+#include "gui/tournament_window.h"
+#include "session/roster.h"
 #include "text/gbk.h"
 #include "text/sha256.h"
-#include "gui/tournament_window.h"
-#include "gui/text_convert.h"
 #include "ui_test_support.h"
 
 using namespace xuanshu;

@@ -15,15 +15,15 @@
 #include <QtTest>
 #include <fstream>
 
-#include "gui/main_window.h"
-#include "session/roster.h"
-#include "session/session_state.h"
 #include "gui/arena_window.h"
+#include "gui/main_window.h"
+#include "gui/registration_window.h"
+#include "gui/text_convert.h"
+#include "gui/tournament_window.h"
 #include "gui/typing_model_window.h"
 #include "platform/files.h"
-#include "gui/registration_window.h"
-#include "gui/tournament_window.h"
-#include "gui/text_convert.h"
+#include "session/roster.h"
+#include "session/session_state.h"
 #include "ui_test_support.h"
 
 using namespace xuanshu;

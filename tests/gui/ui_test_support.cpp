@@ -10,10 +10,10 @@
 #include <sstream>
 #include <string>
 
-#include "session/session_state.h"
-#include "platform/files.h"
-#include "text/gbk.h"
 #include "gui/host.h"
+#include "platform/files.h"
+#include "session/session_state.h"
+#include "text/gbk.h"
 
 namespace xuanshu::testing {
 

@@ -14,11 +14,11 @@
 #include <QtTest>
 #include <memory>
 
-#include "session/session_state.h"
 #include "gui/arena_window.h"
-#include "platform/files.h"
 #include "gui/stats_window.h"
 #include "gui/text_convert.h"
+#include "platform/files.h"
+#include "session/session_state.h"
 #include "ui_test_support.h"
 
 #if defined(__has_feature)

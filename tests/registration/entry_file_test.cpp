@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "session/roster.h"
 #include "arena/word_table.h"
+#include "session/roster.h"
 #include "test_support.h"
 
 namespace xuanshu {
@@ -105,6 +105,25 @@ TEST(WriteEntryFile, MissingFolderFailsAndKeepsNothing) {
   TempRunDirectory dir;
   EXPECT_EQ(WriteEntryFileChecked(G("五笔"), "x"), EntryWriteResult::kWriteFailed);
   EXPECT_FALSE(PathExists(ContestFolderPath()));
+}
+
+TEST(LooksLikeEntryTable, GbkTextWithATwoByteCharacterAndNoControlByte) {
+  using testing::G;
+  struct TableCase {
+    std::string table;
+    bool entry;
+  };
+  for (const TableCase& c : std::vector<TableCase>{{G("我wo 他ta "), true},
+                                                   {G("我wo\r\n"), true},
+                                                   {"", false},
+                                                   {"abc def ", false},
+                                                   {std::string("\x89PNG\r\n\x1a\n", 8), false},
+                                                   {G("我wo ") + std::string(1, '\0'), false},
+                                                   {"\xB0", false},
+                                                   {"\xB0\x20", false},
+                                                   {"\xFF\xA1", false}}) {
+    EXPECT_EQ(LooksLikeEntryTable(c.table), c.entry) << testing::U(c.table);
+  }
 }
 
 }  // namespace

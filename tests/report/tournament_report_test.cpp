@@ -5,9 +5,9 @@
 #include <string>
 
 #include "arena/race.h"
+#include "report/charts.h"
 #include "stats/key_time_table.h"
 #include "test_support.h"
-#include "report/charts.h"
 
 namespace xuanshu {
 namespace {

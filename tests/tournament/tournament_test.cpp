@@ -6,12 +6,12 @@
 #include <memory>
 #include <thread>
 
+#include "arena/pair_figures.h"
 #include "arena/race.h"
 #include "arena/word_race.h"
 #include "arena/word_table.h"
 #include "stats/side_reports.h"
 #include "test_support.h"
-#include "arena/pair_figures.h"
 
 namespace xuanshu {
 namespace {
@@ -21,7 +21,7 @@ using testing::U;
 
 // a and d type every character in one key, b in two; c lacks 的 and types 他 in one key; e has
 // an empty code for 我, which sends its pairs to the race clock.
-std::vector<TournamentEntry> Entries() {
+std::vector<RaceEntry> Entries() {
   return {{"a", G("我w 他t 的d ")},
           {"b", G("我wo 他ta 的de ")},
           {"c", G("我wo 他t ")},
@@ -40,7 +40,7 @@ TournamentOptions Options() {
 
 // Every figure equals the race engine's own, pairs and solos, shortcut or clock.
 TEST(TournamentTest, EveryRaceAndSoloEqualsTheRaceEngine) {
-  const std::vector<TournamentEntry> entries = Entries();
+  const std::vector<RaceEntry> entries = Entries();
   const TournamentResult result = RunTournament(entries, kArticle, Options());
   ASSERT_FALSE(result.cancelled);
   ASSERT_EQ(result.races.size(), 10u);
@@ -49,7 +49,7 @@ TEST(TournamentTest, EveryRaceAndSoloEqualsTheRaceEngine) {
   EXPECT_EQ(result.equivRate, 14);
   EXPECT_EQ(result.articleChars, 10);  // 。 counts, the line break does not
 
-  const auto engineRace = [](const TournamentEntry& x, const TournamentEntry& y, SessionState& s,
+  const auto engineRace = [](const RaceEntry& x, const RaceEntry& y, SessionState& s,
                              HeadlessRaceView& view) {
     InitSessionState(s);
     s.championName = x.name;
@@ -92,7 +92,7 @@ TEST(TournamentTest, UnderModelsEveryRaceAndSoloEqualsTheRaceEngine) {
   const GbkText table = G("我wo_ 他ta_ 的d_ 地d2 五abcde ");
   const GbkText words = G("我们wm_ ");
   const char* const models[] = {"spec", "unique", "space", "topup", "auto=2,topup", "auto=3"};
-  std::vector<TournamentEntry> entries;
+  std::vector<RaceEntry> entries;
   for (const char* model : models)
     entries.emplace_back(model, table, words, *ParseTypingModel(model));
   const GbkText article = G("我他的地五，我们的\r\nab/五");
@@ -101,7 +101,7 @@ TEST(TournamentTest, UnderModelsEveryRaceAndSoloEqualsTheRaceEngine) {
   ASSERT_EQ(result.models.size(), entries.size());
 
   std::vector<std::unique_ptr<ModelKeySet>> keys;
-  for (const TournamentEntry& entry : entries)
+  for (const RaceEntry& entry : entries)
     keys.push_back(std::make_unique<ModelKeySet>(entry.table, *entry.words));
   const auto engineRace = [&](std::size_t x, std::size_t y, SessionState& s,
                               HeadlessRaceView& view) {
@@ -156,7 +156,7 @@ TEST(TournamentTest, UnderModelsEveryRaceAndSoloEqualsTheRaceEngine) {
 }
 
 TEST(TournamentTest, StandingsCountWinsDrawsAndBreakTiesByKeysPerCharacterThenName) {
-  std::vector<TournamentEntry> entries = Entries();
+  std::vector<RaceEntry> entries = Entries();
   entries.pop_back();
   const TournamentResult result = RunTournament(entries, kArticle, Options());
   // a beats b and c and draws with d; c beats b (他 in one key where b needs two).
@@ -212,9 +212,9 @@ void ExpectSameWordFigures(const WordRaceFigures& got, const WordRaceFigures& wa
 // 我他的 as one word; c lacks 的, so its word 他的 never applies. By characters a wins everything
 // it meets; by words each entry wins once and the solo word keys per character decide.
 TEST(TournamentTest, WordAwareTournamentRanksByWordKeysAndEqualsTheWordRaceOfEveryPair) {
-  std::vector<TournamentEntry> entries = {{"a", G("我w 他t 的d ")},
-                                          {"b", G("我wo 他ta 的de "), G("我他的x ")},
-                                          {"c", G("我wo 他t "), G("他的z ")}};
+  std::vector<RaceEntry> entries = {{"a", G("我w 他t 的d ")},
+                                    {"b", G("我wo 他ta 的de "), G("我他的x ")},
+                                    {"c", G("我wo 他t "), G("他的z ")}};
   TournamentOptions options = Options();
   const TournamentResult chars = RunTournament(entries, kArticle, options);
   options.words = true;
@@ -225,7 +225,7 @@ TEST(TournamentTest, WordAwareTournamentRanksByWordKeysAndEqualsTheWordRaceOfEve
   EXPECT_EQ(words.wordTables, (std::vector<bool>{false, true, true}));
 
   std::vector<std::unique_ptr<WordIndex>> indexes;
-  for (const TournamentEntry& entry : entries)
+  for (const RaceEntry& entry : entries)
     indexes.push_back(entry.words ? std::make_unique<WordIndex>(*entry.words) : nullptr);
   ASSERT_EQ(words.races.size(), 3u);
   for (std::size_t r = 0; r < words.races.size(); ++r) {
@@ -272,10 +272,10 @@ TEST(TournamentTest, WordAwareTournamentRanksByWordKeysAndEqualsTheWordRaceOfEve
 // a word-aware tournament (as WordRace charges them), over the characters otherwise; a pair with no
 // race character has none, a race of one block its point value.
 TEST(TournamentTest, ConfidenceOfEveryRaceFromItsOwnKeys) {
-  std::vector<TournamentEntry> entries = {{"a", G("我w 他t 的d 是s ")},
-                                          {"b", G("我wo 他ta 的de 是sh "), G("我他的x ")},
-                                          {"c", G("他t 是shi 的d "), G("他的z ")},
-                                          {"d", G("我wo ")}};
+  std::vector<RaceEntry> entries = {{"a", G("我w 他t 的d 是s ")},
+                                    {"b", G("我wo 他ta 的de 是sh "), G("我他的x ")},
+                                    {"c", G("他t 是shi 的d "), G("他的z ")},
+                                    {"d", G("我wo ")}};
   // 36 race characters at most, in blocks of 5.
   const GbkText article =
       G("我他的是我他的是。他的他是\r\n我他的是我是的他我他的是我他的是他的他是ab");
@@ -290,7 +290,7 @@ TEST(TournamentTest, ConfidenceOfEveryRaceFromItsOwnKeys) {
     const TournamentResult result = RunTournament(entries, article, options);
     ASSERT_EQ(result.confidence, settings);
     std::vector<std::unique_ptr<WordIndex>> indexes;
-    for (const TournamentEntry& entry : entries)
+    for (const RaceEntry& entry : entries)
       indexes.push_back(byWords && entry.words ? std::make_unique<WordIndex>(*entry.words)
                                                : nullptr);
     for (const PairResult& race : result.races) {
@@ -385,7 +385,7 @@ TEST(TournamentTest, CancellationStopsBetweenAndInsideRaces) {
   // Inside a long race on the clock: another thread's request ends it.
   cancel = false;
   // 我 has an empty code, so the solo race runs on the clock: a million ticks.
-  std::vector<TournamentEntry> slow = {{"x", G("我 他abcde ")}, {"y", G("我 他abcde ")}};
+  std::vector<RaceEntry> slow = {{"x", G("我 他abcde ")}, {"y", G("我 他abcde ")}};
   GbkText long_article = G("我");
   for (int i = 0; i < 200000; ++i)
     long_article += G("他");
@@ -396,35 +396,6 @@ TEST(TournamentTest, CancellationStopsBetweenAndInsideRaces) {
   const TournamentResult stopped = RunTournament(slow, long_article, options);
   stopper.join();
   EXPECT_TRUE(stopped.cancelled);
-}
-
-}  // namespace
-}  // namespace xuanshu
-
-namespace xuanshu {
-namespace {
-
-TEST(TournamentInputTest, EntryTablesAndBlankArticles) {
-  using testing::G;
-  struct TableCase {
-    std::string table;
-    bool entry;
-  };
-  for (const TableCase& c : std::vector<TableCase>{{G("我wo 他ta "), true},
-                                                   {G("我wo\r\n"), true},
-                                                   {"", false},
-                                                   {"abc def ", false},
-                                                   {std::string("\x89PNG\r\n\x1a\n", 8), false},
-                                                   {G("我wo ") + std::string(1, '\0'), false},
-                                                   {"\xB0", false},
-                                                   {"\xB0\x20", false},
-                                                   {"\xFF\xA1", false}}) {
-    EXPECT_EQ(LooksLikeEntryTable(c.table), c.entry) << testing::U(c.table);
-  }
-  for (const char* blank : {"", "  ", "\r\n\r\n", "\t\r", "\xA1\xA1 \r\n"})
-    EXPECT_TRUE(IsBlankArticle(blank)) << blank;
-  for (const char* text : {"a", " \r\nx", "\xB0\xA1"})
-    EXPECT_FALSE(IsBlankArticle(text)) << text;
 }
 
 }  // namespace

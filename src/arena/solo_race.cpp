@@ -1,0 +1,83 @@
+#include "arena/solo_race.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "arena/code_lookup.h"
+#include "arena/race.h"
+#include "arena/race_view.h"
+#include "session/session_state.h"
+#include "text/number_format.h"
+
+namespace xuanshu {
+namespace {
+
+bool IsCancelled(const RaceRunOptions& options) {
+  return options.cancel != nullptr && options.cancel->load(std::memory_order_relaxed);
+}
+
+// A view without a window that turns a cancellation into the race's own stop request; the race
+// yields several times per tick and once per scanned character.
+class CancellableRaceView : public HeadlessRaceView {
+ public:
+  CancellableRaceView(int rateIndex, SessionState& s, const RaceRunOptions& options)
+      : HeadlessRaceView(rateIndex), s_(s), options_(options) {}
+  void Yield() override {
+    if (IsCancelled(options_)) s_.raceStopRequest = 1;
+  }
+
+ private:
+  SessionState& s_;
+  const RaceRunOptions& options_;
+};
+
+}  // namespace
+
+EntryTyping TypingOf(const RaceEntry& entry) {
+  return MakeEntryTypingFromText(entry.model, entry.table,
+                                 entry.words ? std::string_view(*entry.words) : std::string_view());
+}
+
+ClockRace RunClockRace(SessionState& s, const CodeIndex& champion, const CodeIndex& challenger,
+                       std::string_view article, const RaceRunOptions& options,
+                       RaceKeyRecord* record, const RaceTyping& typing) {
+  const int rateIndex = std::clamp(options.rateIndex, 0, kFastRateIndex);
+  CancellableRaceView view(rateIndex, s, options);
+  InitSessionState(s);
+  s.keysPerSecond = rateIndex + 1;
+  if (!StartRaceOnTables(s, view, article, champion, challenger, record, typing)) {
+    return {RaceOutcome::kRefused, view.status()};
+  }
+  if (IsCancelled(options)) return {RaceOutcome::kCancelled, {}};
+  return {RaceOutcome::kDone, view.BoxText(Side::kChampion, ResultBox::kKeysPerChar)};
+}
+
+RaceOutcome RunSoloRace(SessionState& s, SoloRace& solo, const ArticleProfile& profile,
+                        const EntryProfile& entry, const CodeIndex& table, std::string_view article,
+                        const RaceRunOptions& options, bool* shortcut, RaceKeyRecord* record,
+                        const SideTyping& typing) {
+  const int rateIndex = std::clamp(options.rateIndex, 0, kFastRateIndex);
+  InitSessionState(s);
+  if (const std::optional<PairFigures> figures =
+          ShortcutPairFigures(profile, entry, entry, rateIndex)) {
+    if (shortcut != nullptr) *shortcut = true;
+    s.keysPerSecond = rateIndex + 1;
+    FillSoloLists(s, profile, entry, *figures);
+    solo.figures = figures->sides[0];
+    solo.raceCharTotal = figures->raceCharTotal;
+    if (solo.figures.keyCount > 0) {
+      solo.keysPerChar =
+          FormatHundredths(RoundedHundredths(solo.figures.keyCount, solo.figures.typedCount));
+    }
+    return RaceOutcome::kDone;
+  }
+  ClockRace race =
+      RunClockRace(s, table, table, article, options, record, RaceTyping{typing, typing});
+  solo.keysPerChar = std::move(race.text);
+  if (race.outcome != RaceOutcome::kDone) return race.outcome;
+  solo.figures = FiguresOf(s, true);
+  solo.raceCharTotal = s.raceCharTotal;
+  return RaceOutcome::kDone;
+}
+
+}  // namespace xuanshu

@@ -14,7 +14,6 @@ namespace xuanshu {
 namespace {
 
 constexpr std::int64_t kWindowChars = 100;
-constexpr const char* kSumTooLargeProblem = "击键组合的当量之和超出计数范围";
 constexpr std::array<int, 4> kTierLastRank = {500, 1500, 3000, 6763};
 
 std::int64_t CountChars(std::string_view text) {
@@ -247,50 +246,6 @@ int TierOfRank(int rank) {
     if (rank <= kTierLastRank[static_cast<std::size_t>(t)]) return t;
   }
   return kUnrankedTier;
-}
-
-KeyPairCosts::KeyPairCosts(const std::filesystem::path& keytimeFolder)
-    : found_(1 << 16, false), values_(1 << 16, 0) {
-  KeyTimeTable table;
-  const std::filesystem::path indexPath = KeyTimeIndexPath(keytimeFolder);
-  table.Open(KeyTimeTablePath(keytimeFolder), indexPath);
-  table.SelectIndex(indexPath);
-  if (table.error().status == KeyTimeStatus::kOk) {
-    for (std::size_t pair = 0; pair < found_.size(); ++pair) {
-      const char key[2] = {static_cast<char>(pair >> 8), static_cast<char>(pair & 0xFF)};
-      table.ResetRecordPosition();
-      if (!table.Find(std::string_view(key, 2))) continue;
-      const std::optional<std::int64_t> value = table.ReadField(2);
-      if (!value) break;
-      found_[pair] = true;
-      values_[pair] = *value;
-    }
-  }
-  const KeyTimeError error = table.error();
-  table.Close();
-  switch (error.status) {
-    case KeyTimeStatus::kOk:
-      available_ = true;
-      return;
-    case KeyTimeStatus::kTableMissing:
-      problem_ = "找不到按键时间当量表“按键时间当量表.tdb”";
-      break;
-    case KeyTimeStatus::kMalformedRecord:
-      problem_ = "按键时间当量表第" + FormatInt(error.line) + "行不是“两个键、TAB、当量”形式的记录";
-      break;
-    case KeyTimeStatus::kNotANumber:
-      problem_ =
-          "按键时间当量表第" + FormatInt(error.line) + "行的当量“" + error.text + "”不是数字";
-      break;
-    case KeyTimeStatus::kSumTooLarge:
-      problem_ = kSumTooLargeProblem;
-      break;
-    case KeyTimeStatus::kTableUnreadable:
-    case KeyTimeStatus::kIndexUnwritable:
-      problem_ = "按键时间当量表“按键时间当量表.tdb”无法读取";
-      break;
-  }
-  std::fill(found_.begin(), found_.end(), false);
 }
 
 // A stream given as a race list or as text, read item by item.
@@ -590,7 +545,7 @@ EntryAnalysis AnalyzeStream(const GbkText& name, const AnalysisSource& source,
 
   if (eq.available && sumTooLarge) {
     eq.available = false;
-    eq.problem = kSumTooLargeProblem;
+    eq.problem = kEquivalentSumTooLarge;
   }
   if (eq.available) {
     eq.transitions = a.all.total;

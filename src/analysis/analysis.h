@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "analysis/key_pair_costs.h"
 #include "analysis/keyboard_model.h"
 #include "arena/typing_model.h"
 #include "session/code_list.h"
@@ -154,29 +155,6 @@ struct EntryAnalysis {
   std::array<TierFigures, kTierCount> tiers{};
   DrillDown drill;
   bool operator==(const EntryAnalysis&) const = default;
-};
-
-// The key-time equivalents of key pairs, read once from the program's key-time table and looked
-// up as the combined-speed report looks them up ("later key first"), capitals read as small
-// letters.
-class KeyPairCosts {
- public:
-  explicit KeyPairCosts(const std::filesystem::path& keytimeFolder);
-  bool available() const { return available_; }
-  // Why the table cannot be used (UTF-8); empty when it can.
-  const std::string& problem() const { return problem_; }
-  // The equivalent of the transition first → next in millionths; nothing when the table lacks it.
-  std::optional<std::int64_t> Cost(unsigned char first, unsigned char next) const {
-    const std::size_t pair = std::size_t{KeyByte(next)} << 8 | KeyByte(first);
-    if (!found_[pair]) return std::nullopt;
-    return values_[pair];
-  }
-
- private:
-  bool available_ = false;
-  std::string problem_;
-  std::vector<bool> found_;
-  std::vector<std::int64_t> values_;
 };
 
 // What the analysis reads of one entry's solo race.

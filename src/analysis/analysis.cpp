@@ -1,10 +1,9 @@
 #include "analysis/analysis.h"
 
-#include <gmpxx.h>
-
 #include <algorithm>
 #include <unordered_map>
 
+#include "analysis/window_figures.h"
 #include "arena/code_classes.h"
 #include "arena/code_lookup.h"
 #include "stats/frequency_rank.h"
@@ -13,7 +12,6 @@
 namespace xuanshu {
 namespace {
 
-constexpr std::int64_t kWindowChars = 100;
 constexpr std::array<int, 4> kTierLastRank = {500, 1500, 3000, 6763};
 
 std::int64_t CountChars(std::string_view text) {
@@ -26,90 +24,6 @@ std::int64_t CountChars(std::string_view text) {
 void FillShares(CountShare* rows, std::size_t n, std::int64_t total) {
   for (std::size_t i = 0; i < n; ++i)
     rows[i].share = RoundedHundredths(rows[i].count * 100, total);
-}
-
-// q rounded to four decimals, a half away from zero, in ten-thousandths.
-std::int64_t TenThousandths(const mpq_class& q) {
-  const mpz_class scaled = q.get_num() * 10000;
-  const mpz_class& den = q.get_den();
-  mpz_class magnitude = abs(scaled);
-  magnitude = (2 * magnitude + den) / (2 * den);
-  const std::int64_t value = magnitude.get_si();
-  return sgn(scaled) < 0 ? -value : value;
-}
-
-// One window: its keys, characters and equivalent sum in millionths.
-struct Window {
-  std::int64_t keys = 0;
-  std::int64_t chars = 0;
-  std::int64_t equivalent = 0;
-};
-
-__extension__ using Wide = __int128;
-__extension__ using WideUnsigned = unsigned __int128;
-
-// A window's value: num ÷ den, den > 0.
-struct Fraction {
-  std::int64_t num = 0;
-  std::int64_t den = 1;
-};
-
-bool Less(const Fraction& a, const Fraction& b) {
-  return static_cast<Wide>(a.num) * b.den < static_cast<Wide>(b.num) * a.den;
-}
-
-mpz_class BigInteger(Wide v) {
-  const bool negative = v < 0;
-  const WideUnsigned magnitude =
-      negative ? -static_cast<WideUnsigned>(v) : static_cast<WideUnsigned>(v);
-  mpz_class out(static_cast<unsigned long>(magnitude >> 64));
-  out <<= 64;
-  out += mpz_class(static_cast<unsigned long>(magnitude & 0xFFFFFFFFFFFFFFFFu));
-  return negative ? mpz_class(-out) : out;
-}
-
-mpq_class Exact(const Fraction& f) {
-  mpq_class q(mpz_class(static_cast<long>(f.num)), mpz_class(static_cast<long>(f.den)));
-  q.canonicalize();
-  return q;
-}
-
-// The exact sum of values[first, last): the numerators summed per denominator (nearly every
-// window has the same number of characters), then the few sums added as fractions.
-mpq_class ExactSum(const std::vector<Fraction>& values, std::size_t first, std::size_t last) {
-  std::vector<std::pair<std::int64_t, Wide>> byDen;
-  for (std::size_t i = first; i < last; ++i) {
-    auto it = std::find_if(byDen.begin(), byDen.end(),
-                           [&](const auto& p) { return p.first == values[i].den; });
-    if (it == byDen.end()) {
-      byDen.emplace_back(values[i].den, 0);
-      it = byDen.end() - 1;
-    }
-    it->second += values[i].num;
-  }
-  mpq_class sum = 0;
-  for (const auto& [den, num] : byDen) {
-    mpq_class part(BigInteger(num), mpz_class(static_cast<long>(den)));
-    part.canonicalize();
-    sum += part;
-  }
-  return sum;
-}
-
-WindowStats StatsOf(std::vector<Fraction> values) {
-  WindowStats stats;
-  const std::size_t n = values.size();
-  if (n == 0) return stats;
-  std::sort(values.begin(), values.end(), Less);
-  stats.mean = TenThousandths(ExactSum(values, 0, n) / static_cast<long>(n));
-  stats.median = n % 2 == 1 ? TenThousandths(Exact(values[n / 2]))
-                            : TenThousandths((Exact(values[n / 2 - 1]) + Exact(values[n / 2])) / 2);
-  stats.p90 = TenThousandths(Exact(values[(9 * n + 9) / 10 - 1]));
-  const std::size_t worst = (n + 9) / 10;
-  stats.worstTenth = TenThousandths(ExactSum(values, n - worst, n) / static_cast<long>(worst));
-  stats.min = TenThousandths(Exact(values.front()));
-  stats.max = TenThousandths(Exact(values.back()));
-  return stats;
 }
 
 // An item of the drill-down, by its text, with its first occurrence's code.
@@ -314,8 +228,8 @@ EntryAnalysis AnalyzeStream(const GbkText& name, const AnalysisSource& source,
   eq.available = costs.available();
   eq.problem = costs.problem();
 
-  std::vector<Window> windows;
-  Window current;
+  std::vector<StreamWindow> windows;
+  StreamWindow current;
   std::vector<ItemTally> items;
   std::vector<ItemKind> kinds;
   KindIndex kindIndex;
@@ -453,7 +367,7 @@ EntryAnalysis AnalyzeStream(const GbkText& name, const AnalysisSource& source,
     current.chars += kind.chars;
     if (current.chars >= kWindowChars) {
       windows.push_back(current);
-      current = Window{};
+      current = StreamWindow{};
     }
   });
 
@@ -557,17 +471,7 @@ EntryAnalysis AnalyzeStream(const GbkText& name, const AnalysisSource& source,
     eq.missing = 0;
   }
 
-  a.windows.count = static_cast<std::int64_t>(windows.size());
-  std::vector<Fraction> keysPerChar;
-  std::vector<Fraction> equivalentPerChar;
-  keysPerChar.reserve(windows.size());
-  equivalentPerChar.reserve(windows.size());
-  for (const Window& w : windows) {
-    keysPerChar.push_back(Fraction{w.keys, w.chars});
-    equivalentPerChar.push_back(Fraction{w.equivalent, w.chars * 1000000});
-  }
-  a.windows.keysPerChar = StatsOf(std::move(keysPerChar));
-  if (eq.available) a.windows.equivalentPerChar = StatsOf(std::move(equivalentPerChar));
+  a.windows = WindowFiguresOf(windows, eq.available);
 
   // Tiers: static over the table, dynamic over the single-character typed list and missing list.
   if (source.table != nullptr) StaticTiers(*source.table, a.tiers);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "analysis/stream_tally.h"
 #include "analysis/window_figures.h"
 #include "arena/code_classes.h"
 #include "arena/code_lookup.h"
@@ -14,88 +15,10 @@ namespace {
 
 constexpr std::array<int, 4> kTierLastRank = {500, 1500, 3000, 6763};
 
-std::int64_t CountChars(std::string_view text) {
-  std::int64_t count = 0;
-  for (std::size_t pos = 0; pos < text.size(); pos += CharWidthAt(text, pos))
-    ++count;
-  return count;
-}
-
 void FillShares(CountShare* rows, std::size_t n, std::int64_t total) {
   for (std::size_t i = 0; i < n; ++i)
     rows[i].share = RoundedHundredths(rows[i].count * 100, total);
 }
-
-// An item of the drill-down, by its text, with its first occurrence's code.
-struct ItemTally {
-  std::string_view text;
-  std::string_view code;
-  std::int64_t first = 0;
-  std::int64_t count = 0;
-  std::int64_t selections = 0;
-  std::int64_t keys = 0;
-};
-
-// One distinct item of the stream, by its text and code: how often it occurs and what its code
-// gives within itself (worked out at its first occurrence).
-struct ItemKind {
-  // What every occurrence reads first (kept together, and apart from the book's text).
-  std::int64_t count = 0;
-  std::int64_t chars = 0;
-  std::int64_t withinCost = 0;  // the equivalents of the transitions within it, millionths
-  std::int32_t keys = 0;        // the code's length
-  std::int32_t tally = -1;      // its ItemTally (texts of two bytes or more)
-  unsigned char firstKey = 0;
-  unsigned char lastKey = 0;
-  bool withinCostTooLarge = false;
-  bool selection = false;
-  int tier = kUnrankedTier;        // two-byte texts
-  std::int32_t next = -1;          // the next kind of the same text
-  std::int64_t withinMissing = 0;  // transitions within it without an equivalent
-  std::string_view text;
-  std::string_view code;
-};
-
-// The first kind of each text: one- and two-byte texts in a table, longer ones (words) hashed.
-class KindIndex {
- public:
-  static std::size_t CharSlot(std::string_view twoBytes) {
-    return std::size_t{static_cast<unsigned char>(twoBytes[0])} << 8 |
-           static_cast<unsigned char>(twoBytes[1]);
-  }
-  std::int32_t& HeadOf(std::string_view text) {
-    if (text.size() == 2) return heads_[CharSlot(text)];
-    if (text.size() == 1) return heads_[(1 << 16) + static_cast<unsigned char>(text[0])];
-    return others_.try_emplace(text, -1).first->second;
-  }
-
- private:
-  std::vector<std::int32_t> heads_ = std::vector<std::int32_t>((1 << 16) + 256, -1);
-  std::unordered_map<std::string_view, std::int32_t> others_;
-};
-
-// The transitions from one item into the next by their two keys (as typed): how many, how many
-// of them into an item of the drill-down and the first of those, and the pair's equivalent.
-struct CrossPair {
-  unsigned char first = 0;
-  unsigned char next = 0;
-  bool hasCost = false;
-  std::int64_t cost = 0;
-  std::int64_t count = 0;
-  std::int64_t tallied = 0;
-  std::int64_t firstTallied = 0;  // the transition's number
-  std::int32_t tally = -1;        // the item it went into, the first time
-};
-
-// A same-finger key pair of the drill-down.
-struct PairTally {
-  std::size_t keys = 0;  // KeyByte(first) << 8 | KeyByte(next)
-  std::int64_t count = 0;
-  std::int64_t first = -1;
-  int row = 0;
-  std::string_view text;
-  std::string_view code;
-};
 
 DrillRow Row(std::string_view text, std::string_view code, std::int64_t count,
              std::int64_t keys = 0) {
@@ -162,61 +85,6 @@ int TierOfRank(int rank) {
   return kUnrankedTier;
 }
 
-// A stream given as a race list or as text, read item by item.
-class StreamItems {
- public:
-  // `text` is used when `list` is null; `same` (when given) is a StreamItems over the same list,
-  // whose text copy is shared.
-  StreamItems(std::string_view text, const CodeList* list, const StreamItems* same = nullptr)
-      : text_(text), list_(list) {
-    if (same != nullptr && list != nullptr && same->origin_ == list) {
-      text_ = same->text_;
-      list_ = same->list_;
-    } else if (list != nullptr && !list->ReadsBackAsItems()) {
-      copy_ = list->Text();
-      text_ = copy_;
-      list_ = nullptr;
-    }
-    origin_ = list;
-  }
-  template <typename F>
-  void ForEach(F&& f) const {
-    if (list_ != nullptr) {
-      list_->ForEachItem([&](const CodeListItem& item) { f(item.ch, item.code); });
-    } else {
-      ForEachTypedItem(text_, f);
-    }
-  }
-  // Calls f(kindOf(text, code)) for every item; of a list, kindOf is asked once per pair and form
-  // of its book.
-  template <typename KindOf, typename F>
-  void ForEach(KindOf&& kindOf, F&& f) const {
-    if (list_ == nullptr) {
-      ForEachTypedItem(
-          text_, [&](std::string_view text, std::string_view code) { f(kindOf(text, code)); });
-      return;
-    }
-    const CodeBook& book = *list_->book();
-    std::vector<std::int32_t> known(book.size() * 3, -1);
-    list_->ForEachItemId([&](std::uint32_t id, CodeForm form) {
-      std::int32_t& k = known[std::size_t{id} * 3 + static_cast<std::size_t>(form)];
-      if (k < 0) k = kindOf(book.Character(id), book.Code(id, form));
-      f(k);
-    });
-  }
-  bool SameAs(const StreamItems& other) const {
-    return list_ != nullptr ? list_ == other.list_
-                            : other.list_ == nullptr && text_.data() == other.text_.data() &&
-                                  text_.size() == other.text_.size();
-  }
-
- private:
-  std::string_view text_;
-  const CodeList* list_ = nullptr;
-  const CodeList* origin_ = nullptr;
-  GbkText copy_;
-};
-
 EntryAnalysis AnalyzeStream(const GbkText& name, const AnalysisSource& source,
                             const KeyPairCosts& costs) {
   const StreamItems stream(source.stream, source.streamList);
@@ -228,160 +96,23 @@ EntryAnalysis AnalyzeStream(const GbkText& name, const AnalysisSource& source,
   eq.available = costs.available();
   eq.problem = costs.problem();
 
-  std::vector<StreamWindow> windows;
-  StreamWindow current;
-  std::vector<ItemTally> items;
-  std::vector<ItemKind> kinds;
-  KindIndex kindIndex;
-  std::vector<PairTally> pairs;
-  std::vector<std::int32_t> pairOf(1 << 16, -1);  // by PairTally::keys
-  const auto pairAt = [&](unsigned char first, unsigned char next) -> PairTally& {
-    const std::size_t keys = std::size_t{KeyByte(first)} << 8 | KeyByte(next);
-    std::int32_t& index = pairOf[keys];
-    if (index < 0) {
-      index = static_cast<std::int32_t>(pairs.size());
-      pairs.emplace_back().keys = keys;
-    }
-    return pairs[static_cast<std::size_t>(index)];
-  };
-  std::int64_t itemNumber = 0;
-  std::int64_t transitionNumber = 0;
-  int previous = -1;  // the previous key's byte; -1 before the first key
-  bool sumTooLarge = false;
+  StreamTally tally = TallyStream(stream, costs);
+  std::vector<ItemTally>& items = tally.items;
+  bool& sumTooLarge = tally.sumTooLarge;
   // Without words the stream is the single-character typed list: its tiers are counted here too.
   const bool tiersHere = stream.SameAs(charItems);
-  // A same-finger pair of the drill-down is credited to the item (by its text and first code)
-  // in which it first occurs.
-  const auto notePair = [&](unsigned char first, unsigned char next, int row,
-                            const ItemTally& tally, std::int64_t number) {
-    PairTally& pair = pairAt(first, next);
-    if (pair.first >= 0 && pair.first < number) return &pair;
-    pair.first = number;
-    pair.row = row;
-    pair.text = tally.text;
-    pair.code = tally.code;
-    return &pair;
-  };
-  std::vector<CrossPair> crossPairs;
-  std::vector<std::int32_t> crossOf(1 << 16, -1);  // by the two keys' bytes
-
-  // Each item is looked up among the items seen (by text and code); what its code gives within
-  // itself is worked out at its first occurrence and counted once per occurrence at the end. Only
-  // the transition into the item, its equivalent and its window are taken per occurrence.
-  const auto kindOf = [&](std::string_view text, std::string_view code) {
-    std::int32_t& head = kindIndex.HeadOf(text);
-    std::int32_t k = head;
-    while (k >= 0 && kinds[static_cast<std::size_t>(k)].code != code)
-      k = kinds[static_cast<std::size_t>(k)].next;
-    if (k < 0) {
-      ItemKind kind;
-      kind.text = text;
-      kind.code = code;
-      kind.chars = CountChars(text);
-      kind.keys = static_cast<std::int32_t>(code.size());
-      if (!code.empty()) {
-        kind.firstKey = static_cast<unsigned char>(code.front());
-        kind.lastKey = static_cast<unsigned char>(code.back());
-      }
-      kind.selection = EndsInSelectionDigit(code);
-      if (text.size() >= 2) {
-        if (head >= 0) {
-          kind.tally = kinds[static_cast<std::size_t>(head)].tally;
-        } else {
-          kind.tally = static_cast<std::int32_t>(items.size());
-          items.push_back(ItemTally{text, code, itemNumber});
-        }
-      }
-      if (text.size() == 2) {
-        const std::optional<int> rank = LookupRank(text);
-        kind.tier = rank ? TierOfRank(*rank) : kUnrankedTier;
-      }
-      kind.next = head;
-      k = static_cast<std::int32_t>(kinds.size());
-      head = k;
-      kinds.push_back(kind);
-    }
-    return k;
-  };
-  stream.ForEach(kindOf, [&](std::int32_t k) {
-    ItemKind& kind = kinds[static_cast<std::size_t>(k)];
-    const bool added = kind.count == 0;
-    kind.count += 1;
-    ++itemNumber;
-    if (kind.keys > 0) {
-      // The transition into the item: counted by its two keys, classed at the end.
-      if (previous >= 0) {
-        const std::size_t keys = static_cast<std::size_t>(previous) << 8 | kind.firstKey;
-        std::int32_t& index = crossOf[keys];
-        if (index < 0) {
-          index = static_cast<std::int32_t>(crossPairs.size());
-          CrossPair& added = crossPairs.emplace_back();
-          added.first = static_cast<unsigned char>(previous);
-          added.next = kind.firstKey;
-          if (const std::optional<std::int64_t> cost = costs.Cost(added.first, added.next)) {
-            added.hasCost = true;
-            added.cost = *cost;
-          }
-        }
-        CrossPair& cross = crossPairs[static_cast<std::size_t>(index)];
-        cross.count += 1;
-        if (kind.tally >= 0 && cross.tallied++ == 0) {
-          cross.firstTallied = transitionNumber;
-          cross.tally = kind.tally;
-        }
-        // A sum past 64 bits (a table of huge equivalents over a long article) is refused, not
-        // wrapped.
-        if (cross.hasCost &&
-            __builtin_add_overflow(current.equivalent, cross.cost, &current.equivalent)) {
-          sumTooLarge = true;
-        }
-        ++transitionNumber;
-      }
-      // The transitions within it: the pairs' first occurrences now, the counts at the end.
-      if (added) {
-        const std::string_view code = kind.code;
-        for (std::size_t i = 1; i < code.size(); ++i) {
-          const auto first = static_cast<unsigned char>(code[i - 1]);
-          const auto key = static_cast<unsigned char>(code[i]);
-          if (const std::optional<std::int64_t> cost = costs.Cost(first, key)) {
-            if (__builtin_add_overflow(kind.withinCost, *cost, &kind.withinCost)) {
-              kind.withinCostTooLarge = true;
-            }
-          } else {
-            kind.withinMissing += 1;
-          }
-          const TransitionKind transition = ClassifyTransition(first, key);
-          if (kind.tally >= 0 && IsSameFingerRow(transition.row)) {
-            notePair(first, key, transition.row, items[static_cast<std::size_t>(kind.tally)],
-                     transitionNumber + static_cast<std::int64_t>(i) - 1);
-          }
-        }
-      }
-      if (__builtin_add_overflow(current.equivalent, kind.withinCost, &current.equivalent)) {
-        sumTooLarge = true;
-      }
-      transitionNumber += kind.keys - 1;
-      previous = kind.lastKey;
-    }
-    current.keys += kind.keys;
-    current.chars += kind.chars;
-    if (current.chars >= kWindowChars) {
-      windows.push_back(current);
-      current = StreamWindow{};
-    }
-  });
 
   // What each item gives per occurrence, counted at once: characters, keys, the drill-down's
   // items and the article's tiers.
-  for (const ItemKind& kind : kinds) {
+  for (const ItemKind& kind : tally.kinds) {
     const std::int64_t n = kind.count;
     a.characters += n * kind.chars;
     a.keys += n * kind.keys;
     if (kind.tally >= 0) {
-      ItemTally& tally = items[static_cast<std::size_t>(kind.tally)];
-      tally.count += n;
-      tally.keys += n * kind.keys;
-      if (kind.selection) tally.selections += n;
+      ItemTally& item = items[static_cast<std::size_t>(kind.tally)];
+      item.count += n;
+      item.keys += n * kind.keys;
+      if (kind.selection) item.selections += n;
     }
     if (tiersHere && kind.text.size() == 2) {
       DynamicTier& tier = a.tiers[static_cast<std::size_t>(kind.tier)].dynamic;
@@ -392,7 +123,7 @@ EntryAnalysis AnalyzeStream(const GbkText& name, const AnalysisSource& source,
   }
 
   // Every item's keys and the transitions within it, once per occurrence.
-  for (const ItemKind& kind : kinds) {
+  for (const ItemKind& kind : tally.kinds) {
     const std::int64_t n = kind.count;
     const std::string_view code = kind.code;
     for (std::size_t i = 0; i < code.size(); ++i) {
@@ -414,7 +145,7 @@ EntryAnalysis AnalyzeStream(const GbkText& name, const AnalysisSource& source,
         figures->total += n;
       }
       if (kind.tally >= 0 && IsSameFingerRow(transition.row)) {
-        pairAt(first, key).count += n;
+        tally.pairs.At(first, key).count += n;
       }
     }
     std::int64_t withinSum = 0;
@@ -425,7 +156,7 @@ EntryAnalysis AnalyzeStream(const GbkText& name, const AnalysisSource& source,
     eq.missing += kind.withinMissing * n;
   }
   // The transitions from item to item.
-  for (const CrossPair& cross : crossPairs) {
+  for (const CrossPair& cross : tally.crossings) {
     const TransitionKind transition = ClassifyTransition(cross.first, cross.next);
     a.all.rows[transition.row].count += cross.count;
     if (transition.littleFingerInterference) {
@@ -441,12 +172,12 @@ EntryAnalysis AnalyzeStream(const GbkText& name, const AnalysisSource& source,
       sumTooLarge = true;
     }
     if (cross.tallied > 0 && IsSameFingerRow(transition.row)) {
-      notePair(cross.first, cross.next, transition.row,
-               items[static_cast<std::size_t>(cross.tally)], cross.firstTallied)
-          ->count += cross.tallied;
+      tally.pairs
+          .Note(cross.first, cross.next, transition.row,
+                items[static_cast<std::size_t>(cross.tally)], cross.firstTallied)
+          .count += cross.tallied;
     }
   }
-  if (windows.empty() && current.chars > 0) windows.push_back(current);
 
   a.keysPerChar = RoundedHundredths(a.keys, a.characters);
   a.load.total = a.keys;
@@ -471,7 +202,7 @@ EntryAnalysis AnalyzeStream(const GbkText& name, const AnalysisSource& source,
     eq.missing = 0;
   }
 
-  a.windows = WindowFiguresOf(windows, eq.available);
+  a.windows = WindowFiguresOf(tally.windows, eq.available);
 
   // Tiers: static over the table, dynamic over the single-character typed list and missing list.
   if (source.table != nullptr) StaticTiers(*source.table, a.tiers);
@@ -479,7 +210,7 @@ EntryAnalysis AnalyzeStream(const GbkText& name, const AnalysisSource& source,
     std::vector<std::int8_t> tierOf(1 << 16, -1);  // by the character's two bytes
     charItems.ForEach([&](std::string_view text, std::string_view code) {
       if (text.size() != 2) return;
-      std::int8_t& known = tierOf[KindIndex::CharSlot(text)];
+      std::int8_t& known = tierOf[CharSlot(text)];
       if (known < 0) {
         const std::optional<int> rank = LookupRank(text);
         known = static_cast<std::int8_t>(rank ? TierOfRank(*rank) : kUnrankedTier);
@@ -518,20 +249,11 @@ EntryAnalysis AnalyzeStream(const GbkText& name, const AnalysisSource& source,
   }
   for (const ItemTally* t : TopRows(missing, [](const ItemTally& t) { return t.count; }))
     a.drill.missing.push_back(Row(t->text, {}, t->count));
-  std::vector<std::size_t> pairOrder;
-  for (std::size_t p = 0; p < pairs.size(); ++p) {
-    if (pairs[p].count > 0) pairOrder.push_back(p);
-  }
-  std::stable_sort(pairOrder.begin(), pairOrder.end(), [&](std::size_t x, std::size_t y) {
-    if (pairs[x].count != pairs[y].count) return pairs[x].count > pairs[y].count;
-    return pairs[x].first < pairs[y].first;
-  });
-  if (pairOrder.size() > kDrillRows) pairOrder.resize(kDrillRows);
-  for (const std::size_t p : pairOrder) {
-    const PairTally& pair = pairs[p];
-    DrillRow row = Row(pair.text, pair.code, pair.count);
-    row.pair = {static_cast<char>(pair.keys >> 8), static_cast<char>(pair.keys & 0xFF)};
-    row.transitionRow = pair.row;
+  for (const PairTally* pair :
+       TopRows(tally.pairs.rows(), [](const PairTally& p) { return p.count; })) {
+    DrillRow row = Row(pair->text, pair->code, pair->count);
+    row.pair = {static_cast<char>(pair->keys >> 8), static_cast<char>(pair->keys & 0xFF)};
+    row.transitionRow = pair->row;
     a.drill.sameFinger.push_back(std::move(row));
   }
   return a;

@@ -15,36 +15,134 @@ namespace {
 
 constexpr std::array<int, 4> kTierLastRank = {500, 1500, 3000, 6763};
 
+// Adds n × value to sum; false (the sum spoilt) when either passes what 64 bits hold.
+bool AddProduct(std::int64_t& sum, std::int64_t value, std::int64_t n) {
+  std::int64_t product = 0;
+  return !__builtin_mul_overflow(value, n, &product) && !__builtin_add_overflow(sum, product, &sum);
+}
+
+// n presses of a key in the load (of its key, finger, hand and row).
+void AddKey(LoadFigures& load, unsigned char key, std::int64_t n) {
+  const KeyPlace place = PlaceOfKey(key);
+  load.keys[static_cast<std::size_t>(place.slot)].count += n;
+  load.fingers[static_cast<std::size_t>(place.finger)].count += n;
+  load.hands[static_cast<std::size_t>(place.hand)].count += n;
+  load.rows[static_cast<std::size_t>(place.row)].count += n;
+}
+
+// n transitions of one kind: their class, their marks and the total.
+void AddTransition(TransitionFigures& figures, const TransitionKind& transition, std::int64_t n) {
+  figures.rows[transition.row].count += n;
+  if (transition.littleFingerInterference) figures.rows[kLittleFingerInterference].count += n;
+  if (transition.awkward) figures.rows[kAwkward].count += n;
+  figures.total += n;
+}
+
+// What each item gives per occurrence, counted at once: the characters and keys of the stream,
+// and the drill-down's items.
+void CountOccurrences(StreamTally& tally, EntryAnalysis& a) {
+  for (const ItemKind& kind : tally.kinds) {
+    const std::int64_t n = kind.count;
+    a.characters += n * kind.chars;
+    a.keys += n * kind.keys;
+    if (kind.tally < 0) continue;
+    ItemTally& item = tally.items[static_cast<std::size_t>(kind.tally)];
+    item.count += n;
+    item.keys += n * kind.keys;
+    if (kind.selection) item.selections += n;
+  }
+}
+
+// Every item's keys and the transitions within it, once per occurrence: the load, the classes
+// (within and all), the drill-down's same-finger pairs and the equivalents within items.
+void CountWithinItems(StreamTally& tally, EntryAnalysis& a) {
+  EquivalentFigures& eq = a.equivalents;
+  for (const ItemKind& kind : tally.kinds) {
+    const std::int64_t n = kind.count;
+    const std::string_view code = kind.code;
+    for (std::size_t i = 0; i < code.size(); ++i) {
+      AddKey(a.load, static_cast<unsigned char>(code[i]), n);
+      if (i == 0) continue;
+      const auto first = static_cast<unsigned char>(code[i - 1]);
+      const auto key = static_cast<unsigned char>(code[i]);
+      const TransitionKind transition = ClassifyTransition(first, key);
+      AddTransition(a.all, transition, n);
+      AddTransition(a.within, transition, n);
+      if (kind.tally >= 0 && IsSameFingerRow(transition.row)) tally.pairs.At(first, key).count += n;
+    }
+    if (kind.withinCostTooLarge || !AddProduct(eq.sumMillionths, kind.withinCost, n)) {
+      tally.sumTooLarge = true;
+    }
+    eq.missing += kind.withinMissing * n;
+  }
+}
+
+// The transitions from item to item, by their two keys: their classes, their equivalents and the
+// drill-down's same-finger pairs.
+void CountCrossings(StreamTally& tally, EntryAnalysis& a) {
+  EquivalentFigures& eq = a.equivalents;
+  for (const CrossPair& cross : tally.crossings) {
+    const TransitionKind transition = ClassifyTransition(cross.first, cross.next);
+    AddTransition(a.all, transition, cross.count);
+    if (!cross.hasCost) {
+      eq.missing += cross.count;
+    } else if (!AddProduct(eq.sumMillionths, cross.cost, cross.count)) {
+      tally.sumTooLarge = true;
+    }
+    if (cross.tallied > 0 && IsSameFingerRow(transition.row)) {
+      tally.pairs
+          .Note(cross.first, cross.next, transition.row,
+                tally.items[static_cast<std::size_t>(cross.tally)], cross.firstTallied)
+          .count += cross.tallied;
+    }
+  }
+}
+
 void FillShares(CountShare* rows, std::size_t n, std::int64_t total) {
   for (std::size_t i = 0; i < n; ++i)
     rows[i].share = RoundedHundredths(rows[i].count * 100, total);
 }
 
-DrillRow Row(std::string_view text, std::string_view code, std::int64_t count,
-             std::int64_t keys = 0) {
-  DrillRow row;
-  row.text = GbkText(text);
-  row.code = GbkText(code);
-  row.count = count;
-  row.keys = keys;
-  return row;
+// Keys per character and the shares of the load and of the transition classes.
+void FillShares(EntryAnalysis& a) {
+  a.keysPerChar = RoundedHundredths(a.keys, a.characters);
+  a.load.total = a.keys;
+  FillShares(a.load.keys.data(), a.load.keys.size(), a.keys);
+  FillShares(a.load.fingers.data(), a.load.fingers.size(), a.keys);
+  FillShares(a.load.hands.data(), a.load.hands.size(), a.keys);
+  FillShares(a.load.rows.data(), a.load.rows.size(), a.keys);
+  FillShares(a.all.rows.data(), a.all.rows.size(), a.all.total);
+  FillShares(a.within.rows.data(), a.within.rows.size(), a.within.total);
 }
 
-template <typename T, typename Key>
-std::vector<const T*> TopRows(const std::vector<T>& rows, Key key) {
-  std::vector<const T*> order;
-  for (const T& row : rows) {
-    if (key(row) > 0) order.push_back(&row);
+// The equivalents' figures from their exact sum; none when the key-time table could not be read
+// or a sum passed what 64 bits hold.
+void FinishEquivalents(EntryAnalysis& a, bool sumTooLarge) {
+  EquivalentFigures& eq = a.equivalents;
+  if (eq.available && sumTooLarge) {
+    eq.available = false;
+    eq.problem = kEquivalentSumTooLarge;
   }
-  std::stable_sort(order.begin(), order.end(), [&](const T* a, const T* b) {
-    if (key(*a) != key(*b)) return key(*a) > key(*b);
-    return a->first < b->first;
-  });
-  if (order.size() > kDrillRows) order.resize(kDrillRows);
-  return order;
+  if (!eq.available) {
+    eq.sumMillionths = 0;
+    eq.missing = 0;
+    return;
+  }
+  eq.transitions = a.all.total;
+  eq.sum = DivRoundHalfAway(eq.sumMillionths, 100);
+  eq.mean = eq.transitions > 0 ? DivRoundHalfAway(eq.sumMillionths, eq.transitions * 100) : 0;
+  eq.perChar = a.characters > 0 ? DivRoundHalfAway(eq.sumMillionths, a.characters * 100) : 0;
 }
 
-void StaticTiers(const CodeIndex& table, std::array<TierFigures, kTierCount>& tiers) {
+using Tiers = std::array<TierFigures, kTierCount>;
+
+int TierOf(std::string_view character) {
+  const std::optional<int> rank = LookupRank(character);
+  return rank ? TierOfRank(*rank) : kUnrankedTier;
+}
+
+// The static tiers: every ranked character with the race's code for it against the table.
+void CountStaticTiers(const CodeIndex& table, Tiers& tiers) {
   const std::string_view ranking = FrequencyRankTable();
   int rank = 0;
   for (std::size_t pos = 0; pos + 1 < ranking.size();) {
@@ -70,6 +168,114 @@ void StaticTiers(const CodeIndex& table, std::array<TierFigures, kTierCount>& ti
   }
 }
 
+// The article's tiers from the stream's kinds, when the stream is the single-character list.
+void CountTiersOfKinds(const std::vector<ItemKind>& kinds, Tiers& tiers) {
+  for (const ItemKind& kind : kinds) {
+    if (kind.text.size() != 2) continue;
+    DynamicTier& tier = tiers[static_cast<std::size_t>(kind.tier)].dynamic;
+    tier.occurrences += kind.count;
+    tier.keys += kind.count * kind.keys;
+    if (kind.selection) tier.selections += kind.count;
+  }
+}
+
+// The article's tiers from the single-character list, read item by item.
+void CountTiersOfList(const StreamItems& charItems, Tiers& tiers) {
+  std::vector<std::int8_t> tierOf(1 << 16, -1);  // by the character's two bytes
+  charItems.ForEach([&](std::string_view text, std::string_view code) {
+    if (text.size() != 2) return;
+    std::int8_t& known = tierOf[CharSlot(text)];
+    if (known < 0) known = static_cast<std::int8_t>(TierOf(text));
+    DynamicTier& tier = tiers[static_cast<std::size_t>(known)].dynamic;
+    tier.occurrences += 1;
+    tier.keys += static_cast<std::int64_t>(code.size());
+    if (EndsInSelectionDigit(code)) tier.selections += 1;
+  });
+}
+
+// The tiers: static over the table, dynamic over the single-character typed list (`kinds`, the
+// stream's, when the stream is that list) and the race's missing list.
+void CountTiers(const AnalysisSource& source, const StreamItems& charItems,
+                const std::vector<ItemKind>* kinds, Tiers& tiers) {
+  if (source.table != nullptr) CountStaticTiers(*source.table, tiers);
+  if (kinds != nullptr) {
+    CountTiersOfKinds(*kinds, tiers);
+  } else {
+    CountTiersOfList(charItems, tiers);
+  }
+  if (source.missing != nullptr) {
+    for (const TextListItem ch : *source.missing)
+      tiers[static_cast<std::size_t>(TierOf(ch))].dynamic.missing += 1;
+  }
+  for (TierFigures& tier : tiers) {
+    DynamicTier& d = tier.dynamic;
+    d.keysPerChar = RoundedHundredths(d.keys, d.occurrences);
+    d.share = RoundedHundredths(d.occurrences * 100, source.raceCharTotal);
+  }
+}
+
+DrillRow Row(std::string_view text, std::string_view code, std::int64_t count,
+             std::int64_t keys = 0) {
+  DrillRow row;
+  row.text = GbkText(text);
+  row.code = GbkText(code);
+  row.count = count;
+  row.keys = keys;
+  return row;
+}
+
+// The rows with key(row) > 0, the greatest first, ties by first appearance; at most kDrillRows.
+template <typename T, typename Key>
+std::vector<const T*> TopRows(const std::vector<T>& rows, Key key) {
+  std::vector<const T*> order;
+  for (const T& row : rows) {
+    if (key(row) > 0) order.push_back(&row);
+  }
+  std::stable_sort(order.begin(), order.end(), [&](const T* a, const T* b) {
+    if (key(*a) != key(*b)) return key(*a) > key(*b);
+    return a->first < b->first;
+  });
+  if (order.size() > kDrillRows) order.resize(kDrillRows);
+  return order;
+}
+
+// The characters of the missing list with their occurrences, in order of first occurrence.
+std::vector<ItemTally> MissingTallies(const TextList& missing) {
+  std::vector<ItemTally> tallies;
+  std::unordered_map<std::string_view, std::size_t> indexOf;
+  std::int64_t order = 0;
+  for (const TextListItem ch : missing) {
+    const auto [it, added] = indexOf.try_emplace(ch, tallies.size());
+    if (added) tallies.push_back(ItemTally{ch, {}, order});
+    tallies[it->second].count += 1;
+    ++order;
+  }
+  return tallies;
+}
+
+// The drill-down: the top rows of the stream's items (by selections and by keys), of the
+// same-finger pairs and of the characters the table lacks.
+DrillDown DrillDownOf(const StreamTally& tally, const TextList* missingList) {
+  DrillDown drill;
+  for (const ItemTally* t : TopRows(tally.items, [](const ItemTally& t) { return t.selections; }))
+    drill.selections.push_back(Row(t->text, t->code, t->selections));
+  for (const ItemTally* t : TopRows(tally.items, [](const ItemTally& t) { return t.keys; }))
+    drill.costliest.push_back(Row(t->text, t->code, t->count, t->keys));
+  for (const PairTally* pair :
+       TopRows(tally.pairs.rows(), [](const PairTally& p) { return p.count; })) {
+    DrillRow row = Row(pair->text, pair->code, pair->count);
+    row.pair = {static_cast<char>(pair->keys >> 8), static_cast<char>(pair->keys & 0xFF)};
+    row.transitionRow = pair->row;
+    drill.sameFinger.push_back(std::move(row));
+  }
+  if (missingList != nullptr) {
+    const std::vector<ItemTally> missing = MissingTallies(*missingList);
+    for (const ItemTally* t : TopRows(missing, [](const ItemTally& t) { return t.count; }))
+      drill.missing.push_back(Row(t->text, {}, t->count));
+  }
+  return drill;
+}
+
 }  // namespace
 
 std::string_view TierName(int tier) {
@@ -92,170 +298,19 @@ EntryAnalysis AnalyzeStream(const GbkText& name, const AnalysisSource& source,
   EntryAnalysis a;
   a.name = name;
   a.raceCharTotal = source.raceCharTotal;
-  EquivalentFigures& eq = a.equivalents;
-  eq.available = costs.available();
-  eq.problem = costs.problem();
+  a.equivalents.available = costs.available();
+  a.equivalents.problem = costs.problem();
 
   StreamTally tally = TallyStream(stream, costs);
-  std::vector<ItemTally>& items = tally.items;
-  bool& sumTooLarge = tally.sumTooLarge;
-  // Without words the stream is the single-character typed list: its tiers are counted here too.
-  const bool tiersHere = stream.SameAs(charItems);
-
-  // What each item gives per occurrence, counted at once: characters, keys, the drill-down's
-  // items and the article's tiers.
-  for (const ItemKind& kind : tally.kinds) {
-    const std::int64_t n = kind.count;
-    a.characters += n * kind.chars;
-    a.keys += n * kind.keys;
-    if (kind.tally >= 0) {
-      ItemTally& item = items[static_cast<std::size_t>(kind.tally)];
-      item.count += n;
-      item.keys += n * kind.keys;
-      if (kind.selection) item.selections += n;
-    }
-    if (tiersHere && kind.text.size() == 2) {
-      DynamicTier& tier = a.tiers[static_cast<std::size_t>(kind.tier)].dynamic;
-      tier.occurrences += n;
-      tier.keys += n * kind.keys;
-      if (kind.selection) tier.selections += n;
-    }
-  }
-
-  // Every item's keys and the transitions within it, once per occurrence.
-  for (const ItemKind& kind : tally.kinds) {
-    const std::int64_t n = kind.count;
-    const std::string_view code = kind.code;
-    for (std::size_t i = 0; i < code.size(); ++i) {
-      const KeyPlace place = PlaceOfKey(static_cast<unsigned char>(code[i]));
-      a.load.keys[static_cast<std::size_t>(place.slot)].count += n;
-      a.load.fingers[static_cast<std::size_t>(place.finger)].count += n;
-      a.load.hands[static_cast<std::size_t>(place.hand)].count += n;
-      a.load.rows[static_cast<std::size_t>(place.row)].count += n;
-      if (i == 0) continue;
-      const auto first = static_cast<unsigned char>(code[i - 1]);
-      const auto key = static_cast<unsigned char>(code[i]);
-      const TransitionKind transition = ClassifyTransition(first, key);
-      for (TransitionFigures* figures : {&a.all, &a.within}) {
-        figures->rows[transition.row].count += n;
-        if (transition.littleFingerInterference) {
-          figures->rows[kLittleFingerInterference].count += n;
-        }
-        if (transition.awkward) figures->rows[kAwkward].count += n;
-        figures->total += n;
-      }
-      if (kind.tally >= 0 && IsSameFingerRow(transition.row)) {
-        tally.pairs.At(first, key).count += n;
-      }
-    }
-    std::int64_t withinSum = 0;
-    if (kind.withinCostTooLarge || __builtin_mul_overflow(kind.withinCost, n, &withinSum) ||
-        __builtin_add_overflow(eq.sumMillionths, withinSum, &eq.sumMillionths)) {
-      sumTooLarge = true;
-    }
-    eq.missing += kind.withinMissing * n;
-  }
-  // The transitions from item to item.
-  for (const CrossPair& cross : tally.crossings) {
-    const TransitionKind transition = ClassifyTransition(cross.first, cross.next);
-    a.all.rows[transition.row].count += cross.count;
-    if (transition.littleFingerInterference) {
-      a.all.rows[kLittleFingerInterference].count += cross.count;
-    }
-    if (transition.awkward) a.all.rows[kAwkward].count += cross.count;
-    a.all.total += cross.count;
-    std::int64_t sum = 0;
-    if (!cross.hasCost) {
-      eq.missing += cross.count;
-    } else if (__builtin_mul_overflow(cross.cost, cross.count, &sum) ||
-               __builtin_add_overflow(eq.sumMillionths, sum, &eq.sumMillionths)) {
-      sumTooLarge = true;
-    }
-    if (cross.tallied > 0 && IsSameFingerRow(transition.row)) {
-      tally.pairs
-          .Note(cross.first, cross.next, transition.row,
-                items[static_cast<std::size_t>(cross.tally)], cross.firstTallied)
-          .count += cross.tallied;
-    }
-  }
-
-  a.keysPerChar = RoundedHundredths(a.keys, a.characters);
-  a.load.total = a.keys;
-  FillShares(a.load.keys.data(), a.load.keys.size(), a.keys);
-  FillShares(a.load.fingers.data(), a.load.fingers.size(), a.keys);
-  FillShares(a.load.hands.data(), a.load.hands.size(), a.keys);
-  FillShares(a.load.rows.data(), a.load.rows.size(), a.keys);
-  FillShares(a.all.rows.data(), a.all.rows.size(), a.all.total);
-  FillShares(a.within.rows.data(), a.within.rows.size(), a.within.total);
-
-  if (eq.available && sumTooLarge) {
-    eq.available = false;
-    eq.problem = kEquivalentSumTooLarge;
-  }
-  if (eq.available) {
-    eq.transitions = a.all.total;
-    eq.sum = DivRoundHalfAway(eq.sumMillionths, 100);
-    eq.mean = eq.transitions > 0 ? DivRoundHalfAway(eq.sumMillionths, eq.transitions * 100) : 0;
-    eq.perChar = a.characters > 0 ? DivRoundHalfAway(eq.sumMillionths, a.characters * 100) : 0;
-  } else {
-    eq.sumMillionths = 0;
-    eq.missing = 0;
-  }
-
-  a.windows = WindowFiguresOf(tally.windows, eq.available);
-
-  // Tiers: static over the table, dynamic over the single-character typed list and missing list.
-  if (source.table != nullptr) StaticTiers(*source.table, a.tiers);
-  if (!tiersHere) {
-    std::vector<std::int8_t> tierOf(1 << 16, -1);  // by the character's two bytes
-    charItems.ForEach([&](std::string_view text, std::string_view code) {
-      if (text.size() != 2) return;
-      std::int8_t& known = tierOf[CharSlot(text)];
-      if (known < 0) {
-        const std::optional<int> rank = LookupRank(text);
-        known = static_cast<std::int8_t>(rank ? TierOfRank(*rank) : kUnrankedTier);
-      }
-      DynamicTier& tier = a.tiers[static_cast<std::size_t>(known)].dynamic;
-      tier.occurrences += 1;
-      tier.keys += static_cast<std::int64_t>(code.size());
-      if (EndsInSelectionDigit(code)) tier.selections += 1;
-    });
-  }
-  std::vector<ItemTally> missing;
-  std::unordered_map<std::string_view, std::size_t> missingOf;
-  if (source.missing != nullptr) {
-    std::int64_t order = 0;
-    for (const TextListItem ch : *source.missing) {
-      const std::optional<int> rank = LookupRank(ch);
-      a.tiers[static_cast<std::size_t>(rank ? TierOfRank(*rank) : kUnrankedTier)].dynamic.missing +=
-          1;
-      const auto [it, added] = missingOf.try_emplace(ch, missing.size());
-      if (added) missing.push_back(ItemTally{ch, {}, order});
-      missing[it->second].count += 1;
-      ++order;
-    }
-  }
-  for (TierFigures& tier : a.tiers) {
-    DynamicTier& d = tier.dynamic;
-    d.keysPerChar = RoundedHundredths(d.keys, d.occurrences);
-    d.share = RoundedHundredths(d.occurrences * 100, source.raceCharTotal);
-  }
-
-  // The drill-down.
-  for (const ItemTally* t : TopRows(items, [](const ItemTally& t) { return t.selections; }))
-    a.drill.selections.push_back(Row(t->text, t->code, t->selections));
-  for (const ItemTally* t : TopRows(items, [](const ItemTally& t) { return t.keys; })) {
-    a.drill.costliest.push_back(Row(t->text, t->code, t->count, t->keys));
-  }
-  for (const ItemTally* t : TopRows(missing, [](const ItemTally& t) { return t.count; }))
-    a.drill.missing.push_back(Row(t->text, {}, t->count));
-  for (const PairTally* pair :
-       TopRows(tally.pairs.rows(), [](const PairTally& p) { return p.count; })) {
-    DrillRow row = Row(pair->text, pair->code, pair->count);
-    row.pair = {static_cast<char>(pair->keys >> 8), static_cast<char>(pair->keys & 0xFF)};
-    row.transitionRow = pair->row;
-    a.drill.sameFinger.push_back(std::move(row));
-  }
+  CountOccurrences(tally, a);
+  CountWithinItems(tally, a);
+  CountCrossings(tally, a);
+  FillShares(a);
+  FinishEquivalents(a, tally.sumTooLarge);
+  a.windows = WindowFiguresOf(tally.windows, a.equivalents.available);
+  // Without words the stream is the single-character typed list: its kinds give the tiers.
+  CountTiers(source, charItems, stream.SameAs(charItems) ? &tally.kinds : nullptr, a.tiers);
+  a.drill = DrillDownOf(tally, source.missing);
   return a;
 }
 

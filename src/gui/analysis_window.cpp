@@ -1,30 +1,19 @@
 #include "gui/analysis_window.h"
 
-#include <QCheckBox>
-#include <QComboBox>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QProgressBar>
-#include <QPushButton>
 #include <QScrollArea>
 #include <QSvgWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <utility>
 
-#include "arena/race.h"
-#include "arena/race_view.h"
-#include "arena/stored_entry.h"
-#include "arena/word_table.h"
-#include "gui/host.h"
-#include "gui/run_panel.h"
+#include "arena/typing_model.h"
 #include "gui/text_convert.h"
-#include "platform/files.h"
-#include "platform/layout.h"
 #include "report/analysis_page.h"
 #include "report/analysis_report.h"
 #include "report/charts.h"
@@ -110,29 +99,27 @@ QTableWidget* DrillTable(const EntryAnalysis& a, QWidget* parent) {
                rows, parent);
 }
 
+constexpr RunPanelSetup kSetup = {
+    .objectName = "AnalysisWindow",
+    .title = "方案分析",
+    .size = QSize(1200, 760),
+    .rosterLabel = "输入法（勾选要分析的）：",
+    .rosterName = "方案列表",
+    .articleLabel = "文章（粘贴或打开）：",
+    .articleName = "文章框",
+    .wordsPlace = WordsPlace::kRunRow,
+    .wordsTip = "按词组输入（词组表为登记时写在参赛码表旁的 .WORDS 文件）",
+    .copyCaption = "复制",
+    .reportFile = "方案分析.html",
+    .busy = "正在分析……",
+    .minEntries = 1,
+    .tooFewEntries = "请至少勾选一个输入法。",
+    .blankArticle = "文章是空的，请粘贴或打开一篇文章。",
+};
+
 }  // namespace
 
-AnalysisWindow::AnalysisWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
-  setObjectName(QStringLiteral("AnalysisWindow"));
-  setWindowTitle(ui::Tr("方案分析"));
-  setFont(ui::FormFont());
-  resize(1200, 760);
-
-  words_ = new QCheckBox(ui::Tr("按词组"), this);
-  words_->setObjectName(ui::Tr("按词组"));
-  words_->setToolTip(ui::Tr("按词组输入（词组表为登记时写在参赛码表旁的 .WORDS 文件）"));
-  const RunPanel panel = BuildRunPanel(
-      this, {"输入法（勾选要分析的）：", "方案列表", "文章（粘贴或打开）：", "文章框"}, words_);
-  QVBoxLayout* left = panel.layout;
-  entries_ = panel.entries;
-  openArticle_ = panel.openArticle;
-  article_ = panel.article;
-  rate_ = panel.rate;
-  start_ = panel.start;
-  stop_ = panel.stop;
-  progress_ = panel.progress;
-  status_ = panel.status;
-
+AnalysisWindow::AnalysisWindow(QWidget* parent) : RunPanel(parent, kSetup) {
   auto* right = new QVBoxLayout;
   auto* scroll = new QScrollArea(this);
   scroll->setObjectName(ui::Tr("结果区"));
@@ -141,159 +128,41 @@ AnalysisWindow::AnalysisWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
   resultsLayout_ = new QVBoxLayout(results_);
   scroll->setWidget(results_);
   right->addWidget(scroll, 1);
-  auto* resultRow = new QHBoxLayout;
-  copy_ = CaptionButton("复制", this);
-  export_ = CaptionButton("导出报告…", this);
-  resultRow->addStretch();
-  resultRow->addWidget(copy_);
-  resultRow->addWidget(export_);
-  right->addLayout(resultRow);
-
-  auto* layout = new QHBoxLayout(this);
-  layout->addLayout(left, 1);
-  layout->addLayout(right, 3);
-
-  connect(openArticle_, &QPushButton::clicked, this, [this] {
-    const QString path = QFileDialog::getOpenFileName(this, ui::Tr("打开文章"));
-    if (!path.isEmpty()) OpenArticleFile(path);
-  });
-  connect(start_, &QPushButton::clicked, this, [this] { Start(); });
-  connect(stop_, &QPushButton::clicked, this, [this] { Stop(); });
-  connect(copy_, &QPushButton::clicked, this, [this] { CopyTable(); });
-  connect(export_, &QPushButton::clicked, this, [this] {
-    const QString path = QFileDialog::getSaveFileName(
-        this, ui::Tr("导出报告"), ui::Tr("方案分析.html"), QStringLiteral("HTML (*.html)"));
-    if (!path.isEmpty()) ExportReport(path);
-  });
-
-  SetRunning(false);
-  RefreshEntries();
+  FinishLayout(right, 1);
 }
 
-AnalysisWindow::~AnalysisWindow() {
-  cancel_ = true;
-  JoinWorker();
-}
-
-void AnalysisWindow::RefreshEntries(const QStringList& checked) {
-  FillRoster(entries_, checked);
-}
-
-void AnalysisWindow::SetArticle(const QString& text) {
-  article_->setPlainText(text);
-}
-
-bool AnalysisWindow::OpenArticleFile(const QString& path) {
-  return LoadArticleFile(this, article_, path);
-}
-
-bool AnalysisWindow::Start() {
-  if (running()) return false;
-  std::vector<RaceEntry> entries;
-  QString withoutWords;
-  for (int i = 0; i < entries_->count(); ++i) {
-    const QListWidgetItem* item = entries_->item(i);
-    if (item->checkState() != Qt::Checked) continue;
-    StoredEntry stored = ReadStoredEntry(ui::ToGbk(item->text()), words_->isChecked());
-    if (!stored.entry) {
-      ui::ShowMessage(this,
-                      ui::Tr("“") + item->text() + ui::Tr("”不是可用的参赛码表，请取消勾选。"));
-      return false;
-    }
-    entries.push_back(std::move(*stored.entry));
-    if (stored.withoutWords) {
-      withoutWords += (withoutWords.isEmpty() ? QString() : ui::Tr("、")) + item->text();
-    }
-  }
-  if (entries.empty()) {
-    ui::ShowMessage(this, ui::Tr("请至少勾选一个输入法。"));
-    return false;
-  }
-  const GbkConversion article = PrepareArticle(article_->toPlainText().toStdString());
-  if (IsBlankArticle(article.text)) {
-    ui::ShowMessage(this, ui::Tr("文章是空的，请粘贴或打开一篇文章。"));
-    return false;
-  }
-
-  cancel_ = false;
+RunPanel::Run AnalysisWindow::Prepare(RunInput input) {
   result_.reset();
   ClearResult();
-  progress_->setRange(0, static_cast<int>(entries.size()));
-  progress_->setValue(0);
-  note_.clear();
-  if (article.unconvertible != 0) {
-    note_ = ui::Tr("文章中有 ") + QString::number(article.unconvertible) +
-            ui::Tr(" 个字符无法用 GBK 表示，已去掉。");
+  Run run;
+  run.steps = static_cast<int>(input.entries.size());
+  if (input.article.unconvertible != 0) {
+    run.note = ui::Tr("文章中有 ") + QString::number(input.article.unconvertible) +
+               ui::Tr(" 个字符无法用 GBK 表示，已去掉。");
   }
-  if (!withoutWords.isEmpty()) {
-    note_ += (note_.isEmpty() ? QString() : QStringLiteral("\n")) +
-             ui::Tr("没有可用词组表、只按单字：") + withoutWords;
+  if (!input.wordsNote.isEmpty()) {
+    run.note += (run.note.isEmpty() ? QString() : QStringLiteral("\n")) + input.wordsNote;
   }
-  status_->setText(ui::Tr("正在分析……") +
-                   (note_.isEmpty() ? QString() : QStringLiteral("\n") + note_));
-  SetRunning(true);
 
   AnalysisOptions options;
-  options.rateIndex = rate_->currentIndex();
-  options.words = words_->isChecked();
-  options.keytimeFolder = ProgramKeyTimeFolder();
-  options.cancel = &cancel_;
-  const std::uint64_t run = ++run_;
-  options.progress = [this, run](std::size_t done, std::size_t total) {
-    QMetaObject::invokeMethod(
-        this, [this, run, done, total] { OnProgress(run, done, total); }, Qt::QueuedConnection);
-  };
-  worker_ = std::thread([this, run, entries = std::move(entries), text = article.text, options] {
+  SetRunOptions(options, input);
+  run.work = [this, entries = std::move(input.entries), text = std::move(input.article.text),
+              options] {
     auto result = std::make_shared<AnalysisResult>(RunAnalysis(entries, text, options));
-    QMetaObject::invokeMethod(
-        this, [this, run, result] { OnFinished(run, result); }, Qt::QueuedConnection);
-  });
-  return true;
+    return RunEnd{result->cancelled, result->refusal, [this, result] { return Keep(result); }};
+  };
+  return run;
 }
 
-void AnalysisWindow::Stop() {
-  if (!running()) return;
-  cancel_ = true;
-  JoinWorker();
-  status_->setText(ui::Tr("已停止。"));
-  SetRunning(false);
-  emit runEnded();
-}
-
-void AnalysisWindow::JoinWorker() {
-  if (worker_.joinable()) worker_.join();
-}
-
-void AnalysisWindow::OnProgress(std::uint64_t run, std::size_t done, std::size_t total) {
-  if (run != run_ || !running()) return;
-  progress_->setMaximum(static_cast<int>(total));
-  progress_->setValue(static_cast<int>(done));
-  status_->setText(ui::Tr("正在分析……已完成 ") + QString::number(done) + QStringLiteral(" / ") +
-                   QString::number(total) +
-                   (note_.isEmpty() ? QString() : QStringLiteral("\n") + note_));
-}
-
-void AnalysisWindow::OnFinished(std::uint64_t run, std::shared_ptr<AnalysisResult> result) {
-  if (run != run_ || !running()) return;
-  JoinWorker();
-  if (result->cancelled) {
-    status_->setText(ui::Tr("已停止。"));
-  } else if (!result->refusal.empty()) {
-    status_->setText(ui::ToQString(result->refusal));
-  } else {
-    result_ = std::move(result);
-    progress_->setValue(progress_->maximum());
-    QString text = ui::Tr("分析完毕：文章 ") + QString::number(result_->articleChars) +
-                   ui::Tr(" 字，方案 ") + QString::number(result_->entries.size()) +
-                   ui::Tr(" 个。");
-    if (!result_->keytimeProblem.empty()) {
-      text += QStringLiteral("\n") + Q(result_->keytimeProblem) + ui::Tr("，当量未计算。");
-    }
-    status_->setText(text + (note_.isEmpty() ? QString() : QStringLiteral("\n") + note_));
-    ShowResult();
+QString AnalysisWindow::Keep(std::shared_ptr<AnalysisResult> result) {
+  result_ = std::move(result);
+  progress()->setValue(progress()->maximum());
+  QString text = ui::Tr("分析完毕：文章 ") + QString::number(result_->articleChars) +
+                 ui::Tr(" 字，方案 ") + QString::number(result_->entries.size()) + ui::Tr(" 个。");
+  if (!result_->keytimeProblem.empty()) {
+    text += QStringLiteral("\n") + Q(result_->keytimeProblem) + ui::Tr("，当量未计算。");
   }
-  SetRunning(false);
-  emit runEnded();
+  return text;
 }
 
 void AnalysisWindow::ClearResult() {
@@ -360,31 +229,12 @@ void AnalysisWindow::ShowResult() {
   resultsLayout_->addStretch();
 }
 
-void AnalysisWindow::SetRunning(bool running) {
-  start_->setEnabled(!running);
-  stop_->setEnabled(running);
-  entries_->setEnabled(!running);
-  article_->setReadOnly(running);
-  openArticle_->setEnabled(!running);
-  rate_->setEnabled(!running);
-  words_->setEnabled(!running);
-  copy_->setEnabled(!running && result_ != nullptr);
-  export_->setEnabled(!running && result_ != nullptr);
+GbkText AnalysisWindow::ResultTable() const {
+  return AnalysisTable(*result_);
 }
 
-void AnalysisWindow::CopyTable() {
-  if (!result_) return;
-  ui::SetClipboardText(ui::ToQString(AnalysisTable(*result_)));
-}
-
-bool AnalysisWindow::ExportReport(const QString& path) {
-  if (!result_) return false;
-  if (!WriteOutputFile(std::filesystem::path(path.toStdString()), BuildAnalysisHtml(*result_))) {
-    ui::ShowMessage(this, ui::Tr("无法写入报告文件：") + path);
-    return false;
-  }
-  status_->setText(ui::Tr("报告已导出：") + path);
-  return true;
+std::string AnalysisWindow::ReportHtml() const {
+  return BuildAnalysisHtml(*result_);
 }
 
 }  // namespace xuanshu

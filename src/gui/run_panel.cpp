@@ -1,6 +1,8 @@
 #include "gui/run_panel.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -8,83 +10,273 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <optional>
-#include <string>
+#include <filesystem>
+#include <utility>
 
+#include "arena/race.h"
+#include "arena/stored_entry.h"
 #include "gui/host.h"
 #include "gui/text_convert.h"
 #include "platform/files.h"
 #include "session/roster.h"
-#include "text/gbk.h"
 
 namespace xuanshu {
+namespace {
 
+// A push button whose object name is its caption (UTF-8).
 QPushButton* CaptionButton(const char* caption, QWidget* parent) {
   auto* button = new QPushButton(ui::Tr(caption), parent);
   button->setObjectName(ui::Tr(caption));
   return button;
 }
 
-RunPanel BuildRunPanel(QWidget* window, const RunPanelNames& names, QWidget* beforeStart) {
-  RunPanel panel;
-  panel.layout = new QVBoxLayout;
-  panel.layout->addWidget(new QLabel(ui::Tr(names.rosterLabel), window));
-  panel.entries = new QListWidget(window);
-  panel.entries->setObjectName(ui::Tr(names.rosterName));
-  panel.layout->addWidget(panel.entries, 2);
+}  // namespace
+
+RunPanel::RunPanel(QWidget* parent, const RunPanelSetup& setup)
+    : QWidget(parent, Qt::Window), setup_(setup) {
+  setObjectName(QString::fromUtf8(setup.objectName));
+  setWindowTitle(ui::Tr(setup.title));
+  setFont(ui::FormFont());
+  resize(setup.size);
+
+  if (setup.wordsPlace == WordsPlace::kRunRow) words_ = WordsBox();
+  panel_ = new QVBoxLayout;
+  panel_->addWidget(new QLabel(ui::Tr(setup.rosterLabel), this));
+  entries_ = new QListWidget(this);
+  entries_->setObjectName(ui::Tr(setup.rosterName));
+  panel_->addWidget(entries_, 2);
   auto* articleRow = new QHBoxLayout;
-  articleRow->addWidget(new QLabel(ui::Tr(names.articleLabel), window));
-  panel.openArticle = CaptionButton("打开文章…", window);
-  articleRow->addWidget(panel.openArticle);
-  panel.layout->addLayout(articleRow);
-  panel.article = new QPlainTextEdit(window);
-  panel.article->setObjectName(ui::Tr(names.articleName));
-  panel.layout->addWidget(panel.article, 3);
+  articleRow->addWidget(new QLabel(ui::Tr(setup.articleLabel), this));
+  openArticle_ = CaptionButton("打开文章…", this);
+  articleRow->addWidget(openArticle_);
+  panel_->addLayout(articleRow);
+  article_ = new QPlainTextEdit(this);
+  article_->setObjectName(ui::Tr(setup.articleName));
+  panel_->addWidget(article_, 3);
   auto* runRow = new QHBoxLayout;
-  runRow->addWidget(new QLabel(ui::Tr("速度："), window));
-  panel.rate = ui::RateSelector(window);
-  runRow->addWidget(panel.rate);
-  if (beforeStart != nullptr) runRow->addWidget(beforeStart);
-  panel.start = CaptionButton("开始", window);
-  panel.stop = CaptionButton("停止", window);
-  runRow->addWidget(panel.start);
-  runRow->addWidget(panel.stop);
-  panel.layout->addLayout(runRow);
-  if (beforeStart != nullptr) {
-    QWidget::setTabOrder(panel.rate, beforeStart);
-    QWidget::setTabOrder(beforeStart, panel.start);
+  runRow->addWidget(new QLabel(ui::Tr("速度："), this));
+  rate_ = ui::RateSelector(this);
+  runRow->addWidget(rate_);
+  if (words_ != nullptr) runRow->addWidget(words_);
+  start_ = CaptionButton("开始", this);
+  stop_ = CaptionButton("停止", this);
+  runRow->addWidget(start_);
+  runRow->addWidget(stop_);
+  panel_->addLayout(runRow);
+  if (words_ != nullptr) {
+    QWidget::setTabOrder(rate_, words_);
+    QWidget::setTabOrder(words_, start_);
   }
-  panel.progress = new QProgressBar(window);
-  panel.progress->setObjectName(ui::Tr("进度条"));
-  panel.progress->setRange(0, 1);
-  panel.progress->setValue(0);
-  panel.layout->addWidget(panel.progress);
-  panel.status = new QLabel(window);
-  panel.status->setObjectName(ui::Tr("状态"));
-  panel.status->setWordWrap(true);
-  panel.layout->addWidget(panel.status);
-  return panel;
+  progress_ = new QProgressBar(this);
+  progress_->setObjectName(ui::Tr("进度条"));
+  progress_->setRange(0, 1);
+  progress_->setValue(0);
+  panel_->addWidget(progress_);
+  status_ = new QLabel(this);
+  status_->setObjectName(ui::Tr("状态"));
+  status_->setWordWrap(true);
+  panel_->addWidget(status_);
 }
 
-void FillRoster(QListWidget* roster, const QStringList& checked) {
-  roster->clear();
+RunPanel::~RunPanel() {
+  cancel_ = true;
+  JoinWorker();
+}
+
+QCheckBox* RunPanel::WordsBox() {
+  auto* words = new QCheckBox(ui::Tr("按词组"), this);
+  words->setObjectName(ui::Tr("按词组"));
+  words->setToolTip(ui::Tr(setup_.wordsTip));
+  return words;
+}
+
+void RunPanel::FinishLayout(QVBoxLayout* views, int panelStretch) {
+  auto* resultRow = new QHBoxLayout;
+  copy_ = CaptionButton(setup_.copyCaption, this);
+  export_ = CaptionButton("导出报告…", this);
+  if (setup_.wordsPlace == WordsPlace::kResultRow) {
+    // On the left of the result row, where it takes room from the stretch only.
+    words_ = WordsBox();
+    resultRow->addWidget(words_);
+  }
+  resultRow->addStretch();
+  resultRow->addWidget(copy_);
+  resultRow->addWidget(export_);
+  views->addLayout(resultRow);
+
+  auto* layout = new QHBoxLayout(this);
+  layout->addLayout(panel_, panelStretch);
+  layout->addLayout(views, 3);
+
+  connect(openArticle_, &QPushButton::clicked, this, [this] {
+    const QString path = QFileDialog::getOpenFileName(this, ui::Tr("打开文章"));
+    if (!path.isEmpty()) OpenArticleFile(path);
+  });
+  connect(start_, &QPushButton::clicked, this, [this] { Start(); });
+  connect(stop_, &QPushButton::clicked, this, [this] { Stop(); });
+  connect(copy_, &QPushButton::clicked, this, [this] { CopyResult(); });
+  connect(export_, &QPushButton::clicked, this, [this] {
+    const QString path = QFileDialog::getSaveFileName(
+        this, ui::Tr("导出报告"), ui::Tr(setup_.reportFile), QStringLiteral("HTML (*.html)"));
+    if (!path.isEmpty()) ExportReport(path);
+  });
+
+  SetRunning(false);
+  RefreshEntries();
+}
+
+void RunPanel::RefreshEntries(const QStringList& checked) {
+  entries_->clear();
   for (const GbkText& name : ListEntries(std::nullopt, ui::Yield)) {
-    auto* item = new QListWidgetItem(ui::ToQString(name), roster);
+    auto* item = new QListWidgetItem(ui::ToQString(name), entries_);
     item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
     item->setCheckState(checked.isEmpty() || checked.contains(item->text()) ? Qt::Checked
                                                                             : Qt::Unchecked);
   }
 }
 
-bool LoadArticleFile(QWidget* window, QPlainTextEdit* article, const QString& path) {
+void RunPanel::SetArticle(const QString& text) {
+  article_->setPlainText(text);
+}
+
+bool RunPanel::OpenArticleFile(const QString& path) {
   const std::optional<std::string> bytes =
       TryReadWholeFile(std::filesystem::path(path.toStdString()));
   if (!bytes) {
-    ui::ShowMessage(window, ui::Tr("无法读取文章文件。"));
+    ui::ShowMessage(this, ui::Tr("无法读取文章文件。"));
     return false;
   }
   const GbkConversion gbk = DecodeToGbk(*bytes, SourceEncoding::kAuto, false);
-  article->setPlainText(ui::ToQString(gbk.text));
+  article_->setPlainText(ui::ToQString(gbk.text));
+  return true;
+}
+
+std::optional<RunPanel::RunInput> RunPanel::ReadInput() {
+  RunInput input;
+  input.words = words_->isChecked();
+  QString withoutWords;  // checked entries without a usable word table, in a word-aware run
+  for (int i = 0; i < entries_->count(); ++i) {
+    const QListWidgetItem* item = entries_->item(i);
+    if (item->checkState() != Qt::Checked) continue;
+    StoredEntry stored = ReadStoredEntry(ui::ToGbk(item->text()), input.words);
+    if (!stored.entry) {
+      ui::ShowMessage(this,
+                      ui::Tr("“") + item->text() + ui::Tr("”不是可用的参赛码表，请取消勾选。"));
+      return std::nullopt;
+    }
+    input.entries.push_back(std::move(*stored.entry));
+    if (stored.withoutWords) {
+      withoutWords += (withoutWords.isEmpty() ? QString() : ui::Tr("、")) + item->text();
+    }
+  }
+  if (input.entries.size() < setup_.minEntries) {
+    ui::ShowMessage(this, ui::Tr(setup_.tooFewEntries));
+    return std::nullopt;
+  }
+  input.article = PrepareArticle(article_->toPlainText().toStdString());
+  if (IsBlankArticle(input.article.text)) {
+    ui::ShowMessage(this, ui::Tr(setup_.blankArticle));
+    return std::nullopt;
+  }
+  input.rateIndex = rate_->currentIndex();
+  if (!withoutWords.isEmpty())
+    input.wordsNote = ui::Tr("没有可用词组表、只按单字：") + withoutWords;
+  return input;
+}
+
+bool RunPanel::Start() {
+  if (running()) return false;
+  std::optional<RunInput> input = ReadInput();
+  if (!input) return false;
+
+  cancel_ = false;
+  const std::uint64_t run = ++run_;
+  Run work = Prepare(std::move(*input));
+  progress_->setRange(0, work.steps);
+  progress_->setValue(0);
+  note_ = work.note;
+  status_->setText(ui::Tr(setup_.busy) + work.busyDetail + NoteLines());
+  SetRunning(true);
+  worker_ = std::thread([this, run, work = std::move(work.work)] {
+    const RunEnd end = work();
+    QMetaObject::invokeMethod(
+        this, [this, run, end] { OnFinished(run, end); }, Qt::QueuedConnection);
+  });
+  return true;
+}
+
+std::function<void(std::size_t, std::size_t)> RunPanel::ProgressReporter() {
+  return [this, run = run_](std::size_t done, std::size_t total) {
+    QMetaObject::invokeMethod(
+        this, [this, run, done, total] { OnProgress(run, done, total); }, Qt::QueuedConnection);
+  };
+}
+
+void RunPanel::Stop() {
+  if (!running()) return;
+  cancel_ = true;
+  JoinWorker();
+  status_->setText(ui::Tr("已停止。"));
+  SetRunning(false);
+  emit runEnded();
+}
+
+void RunPanel::JoinWorker() {
+  if (worker_.joinable()) worker_.join();
+}
+
+QString RunPanel::NoteLines() const {
+  return note_.isEmpty() ? QString() : QLatin1Char('\n') + note_;
+}
+
+void RunPanel::OnProgress(std::uint64_t run, std::size_t done, std::size_t total) {
+  if (run != run_ || !running()) return;
+  progress_->setMaximum(static_cast<int>(total));
+  progress_->setValue(static_cast<int>(done));
+  status_->setText(ui::Tr(setup_.busy) + ui::Tr("已完成 ") + QString::number(done) +
+                   QStringLiteral(" / ") + QString::number(total) + NoteLines());
+}
+
+void RunPanel::OnFinished(std::uint64_t run, const RunEnd& end) {
+  // A stopped run was joined and reported by Stop; its late notice is dropped.
+  if (run != run_ || !running()) return;
+  JoinWorker();
+  if (end.cancelled) {
+    status_->setText(ui::Tr("已停止。"));
+  } else if (!end.refusal.empty()) {
+    status_->setText(ui::ToQString(end.refusal));
+  } else {
+    status_->setText(end.keep() + NoteLines());
+    ShowResult();
+  }
+  SetRunning(false);
+  emit runEnded();
+}
+
+void RunPanel::SetRunning(bool running) {
+  start_->setEnabled(!running);
+  stop_->setEnabled(running);
+  entries_->setEnabled(!running);
+  article_->setReadOnly(running);
+  openArticle_->setEnabled(!running);
+  rate_->setEnabled(!running);
+  words_->setEnabled(!running);
+  copy_->setEnabled(!running && HasResult());
+  export_->setEnabled(!running && HasResult());
+}
+
+void RunPanel::CopyResult() {
+  if (!HasResult()) return;
+  ui::SetClipboardText(ui::ToQString(ResultTable()));
+}
+
+bool RunPanel::ExportReport(const QString& path) {
+  if (!HasResult()) return false;
+  if (!WriteOutputFile(std::filesystem::path(path.toStdString()), ReportHtml())) {
+    ui::ShowMessage(this, ui::Tr("无法写入报告文件：") + path);
+    return false;
+  }
+  status_->setText(ui::Tr("报告已导出：") + path);
   return true;
 }
 

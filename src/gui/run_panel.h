@@ -1,55 +1,192 @@
-// The left column the tournament and analysis windows share: a checkable roster of the
-// registered entries, an article box with "打开文章…", a row with the rate, "开始" and "停止", a
-// progress bar and a status line.
+// RunPanel: the window the tournament and the analysis windows are built on. It owns what they do
+// alike: the left column (a checkable roster of the registered entries, an article box with
+// "打开文章…", a row with the rate, "开始" and "停止", a progress bar and a status line), the
+// "按词组" box, the result row's copy and "导出报告…" buttons, and the run on a worker thread
+// (start, progress, stop, end). A window adds its result views and says what it runs.
 #pragma once
 
+#include <QSize>
 #include <QString>
 #include <QStringList>
+#include <QWidget>
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
 
+#include "arena/solo_race.h"
+#include "platform/layout.h"
+#include "text/gbk.h"
+
+class QCheckBox;
 class QComboBox;
-class QHBoxLayout;
 class QLabel;
 class QListWidget;
 class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
 class QVBoxLayout;
-class QWidget;
 
 namespace xuanshu {
 
-struct RunPanel {
-  QVBoxLayout* layout = nullptr;
-  QListWidget* entries = nullptr;
-  QPushButton* openArticle = nullptr;
-  QPlainTextEdit* article = nullptr;
-  QComboBox* rate = nullptr;
-  QPushButton* start = nullptr;
-  QPushButton* stop = nullptr;
-  QProgressBar* progress = nullptr;
-  QLabel* status = nullptr;
-};
+// Where the "按词组" box stands: in the run row between the rate and "开始", or on the left of the
+// result row.
+enum class WordsPlace { kRunRow, kResultRow };
 
-// The captions and object names (UTF-8) that differ between the windows.
-struct RunPanelNames {
+// What differs between the run windows: names, captions and messages (UTF-8), and rules.
+struct RunPanelSetup {
+  const char* objectName;
+  const char* title;
+  QSize size;
   const char* rosterLabel;
   const char* rosterName;
   const char* articleLabel;
   const char* articleName;
+  WordsPlace wordsPlace;
+  const char* wordsTip;
+  // The result row's button that copies the result's table.
+  const char* copyCaption;
+  // The file name "导出报告…" offers.
+  const char* reportFile;
+  // The status line while a run works ("正在……"); its progress follows it.
+  const char* busy;
+  // The fewest checked entries a run takes, and the message when fewer are checked.
+  std::size_t minEntries;
+  const char* tooFewEntries;
+  // The message when the article holds nothing to race.
+  const char* blankArticle;
 };
 
-// Builds the column's controls in `window`; `beforeStart` (when given) stands in the run row
-// between the rate and "开始", in that place of the tab order too.
-RunPanel BuildRunPanel(QWidget* window, const RunPanelNames& names, QWidget* beforeStart = nullptr);
+class RunPanel : public QWidget {
+  Q_OBJECT
 
-// A push button whose object name is its caption (UTF-8).
-QPushButton* CaptionButton(const char* caption, QWidget* parent);
+ public:
+  // Stops a running worker and waits for its thread.
+  ~RunPanel() override;
 
-// Fills `roster` with the registered entries, each checked when `checked` is empty or names it.
-void FillRoster(QListWidget* roster, const QStringList& checked = {});
+  // Fills the roster list from the contest folder; the entries named in `checked` (all when
+  // empty) are checked.
+  void RefreshEntries(const QStringList& checked = {});
+  // Puts a text into the article box.
+  void SetArticle(const QString& text);
+  // Reads an article file (UTF-8 or GBK) into the article box; false (and a message) on failure.
+  bool OpenArticleFile(const QString& path);
+  // "开始": reads the checked entries and the article and starts the window's run on the worker
+  // thread. False (and a message) on bad input.
+  bool Start();
+  // "停止": asks the worker to stop and waits for it.
+  void Stop();
+  // The copy button: the result's table as text on the clipboard.
+  void CopyResult();
+  // "导出报告…": writes the page of the last finished run; false (and a message) on failure.
+  bool ExportReport(const QString& path);
 
-// Puts the file at `path`, read in any encoding as an article, into `article`; says so in a
-// message box on `window` when it cannot be read.
-bool LoadArticleFile(QWidget* window, QPlainTextEdit* article, const QString& path);
+  bool running() const { return worker_.joinable(); }
+
+ signals:
+  // After a run ended, finished or stopped.
+  void runEnded();
+
+ protected:
+  // What "开始" hands the window: the checked entries as read from the contest folder, the
+  // prepared article and the run row's settings.
+  struct RunInput {
+    std::vector<RaceEntry> entries;
+    GbkConversion article;
+    int rateIndex = 0;
+    bool words = false;
+    // Names the entries of a word-aware run that race characters only; empty otherwise.
+    QString wordsNote;
+  };
+
+  // How a run ended, made on the worker thread.
+  struct RunEnd {
+    bool cancelled = false;
+    GbkText refusal;
+    // Called on the UI thread when the run neither was cancelled nor refused: keeps the result
+    // and returns the status line that says so.
+    std::function<QString()> keep;
+  };
+
+  // A window's run.
+  struct Run {
+    // The progress bar's maximum until the worker reports its own.
+    int steps = 0;
+    // Follows the busy text in the status line at the start.
+    QString busyDetail;
+    // Shown under every status line of the run (its progress and its end).
+    QString note;
+    // Runs on the worker thread.
+    std::function<RunEnd()> work;
+  };
+
+  // Names the window and builds the left column (and "按词组" when it stands there).
+  RunPanel(QWidget* parent, const RunPanelSetup& setup);
+
+  // Adds the result row under the window's `views`, lays the left column beside them (stretch
+  // `panelStretch` to their 3), wires the buttons and fills the roster. The window calls it last
+  // in its constructor.
+  void FinishLayout(QVBoxLayout* views, int panelStretch);
+
+  // The window's part. Prepare drops the previous result and its views and returns the run of
+  // `input`; ShowResult shows the result just kept; ResultTable (GBK) and ReportHtml (the page)
+  // are asked only while HasResult.
+  virtual Run Prepare(RunInput input) = 0;
+  virtual void ShowResult() = 0;
+  virtual bool HasResult() const = 0;
+  virtual GbkText ResultTable() const = 0;
+  virtual std::string ReportHtml() const = 0;
+
+  // For Prepare: puts the run row's settings, the key-time folder, the flag that stops the run
+  // and the reporter of its progress into a core run's options.
+  template <typename Options>
+  void SetRunOptions(Options& options, const RunInput& input) {
+    options.rateIndex = input.rateIndex;
+    options.words = input.words;
+    options.keytimeFolder = ProgramKeyTimeFolder();
+    options.cancel = &cancel_;
+    options.progress = ProgressReporter();
+  }
+
+  QPlainTextEdit* article() const { return article_; }
+  QProgressBar* progress() const { return progress_; }
+
+ private:
+  QCheckBox* WordsBox();
+  std::optional<RunInput> ReadInput();
+  // Reports the progress of the current run (from any thread).
+  std::function<void(std::size_t done, std::size_t total)> ProgressReporter();
+  // Notices from the worker of run number `run`; those of an earlier run are dropped.
+  void OnProgress(std::uint64_t run, std::size_t done, std::size_t total);
+  void OnFinished(std::uint64_t run, const RunEnd& end);
+  // The note on a line of its own, or nothing.
+  QString NoteLines() const;
+  void SetRunning(bool running);
+  void JoinWorker();
+
+  const RunPanelSetup setup_;
+  QVBoxLayout* panel_;
+  QListWidget* entries_;
+  QPushButton* openArticle_;
+  QPlainTextEdit* article_;
+  QComboBox* rate_;
+  QCheckBox* words_ = nullptr;
+  QPushButton* start_;
+  QPushButton* stop_;
+  QProgressBar* progress_;
+  QLabel* status_;
+  QPushButton* copy_ = nullptr;
+  QPushButton* export_ = nullptr;
+
+  QString note_;
+
+  std::thread worker_;
+  std::atomic<bool> cancel_{false};
+  std::uint64_t run_ = 0;
+};
 
 }  // namespace xuanshu

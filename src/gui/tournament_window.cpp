@@ -1,33 +1,17 @@
 #include "gui/tournament_window.h"
 
 #include <QAction>
-#include <QCheckBox>
-#include <QComboBox>
-#include <QFileDialog>
-#include <QHBoxLayout>
 #include <QHeaderView>
-#include <QLabel>
-#include <QListWidget>
 #include <QPlainTextEdit>
-#include <QProgressBar>
-#include <QPushButton>
 #include <QScrollArea>
 #include <QSvgWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "arena/race.h"
-#include "arena/race_view.h"
-#include "arena/stored_entry.h"
-#include "arena/word_table.h"
 #include "gui/analysis_window.h"
 #include "gui/application.h"
-#include "gui/host.h"
-#include "gui/run_panel.h"
 #include "gui/text_convert.h"
-#include "platform/files.h"
-#include "platform/layout.h"
 #include "report/charts.h"
 #include "report/tournament_report.h"
 #include "text/number_format.h"
@@ -55,26 +39,29 @@ QTableWidgetItem* SortedNumber(const QString& text, double key) {
   return item;
 }
 
+constexpr RunPanelSetup kSetup = {
+    .objectName = "TournamentWindow",
+    .title = "循环赛",
+    .size = QSize(980, 720),
+    .rosterLabel = "参赛输入法（勾选参赛者）：",
+    .rosterName = "参赛列表",
+    .articleLabel = "赛文（粘贴或打开）：",
+    .articleName = "赛文框",
+    .wordsPlace = WordsPlace::kResultRow,
+    .wordsTip =
+        "各输入法也按词组比赛（词组表为登记时写在参赛码表旁的 .WORDS 文件），"
+        "胜负按“按词组”的总按键定",
+    .copyCaption = "复制排名",
+    .reportFile = "循环赛报告.html",
+    .busy = "正在比赛……",
+    .minEntries = 2,
+    .tooFewEntries = "请至少勾选两个参赛输入法。",
+    .blankArticle = "赛文是空的，请粘贴或打开一篇文章。",
+};
+
 }  // namespace
 
-TournamentWindow::TournamentWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
-  setObjectName(QStringLiteral("TournamentWindow"));
-  setWindowTitle(ui::Tr("循环赛"));
-  setFont(ui::FormFont());
-  resize(980, 720);
-
-  const RunPanel panel = BuildRunPanel(
-      this, {"参赛输入法（勾选参赛者）：", "参赛列表", "赛文（粘贴或打开）：", "赛文框"});
-  QVBoxLayout* left = panel.layout;
-  entries_ = panel.entries;
-  openArticle_ = panel.openArticle;
-  article_ = panel.article;
-  rate_ = panel.rate;
-  start_ = panel.start;
-  stop_ = panel.stop;
-  progress_ = panel.progress;
-  status_ = panel.status;
-
+TournamentWindow::TournamentWindow(QWidget* parent) : RunPanel(parent, kSetup) {
   auto* right = new QVBoxLayout;
   standings_ = new QTableWidget(0, 8, this);
   standings_->setObjectName(ui::Tr("排名表"));
@@ -99,84 +86,10 @@ TournamentWindow::TournamentWindow(QWidget* parent) : QWidget(parent, Qt::Window
   chartsLayout_ = new QVBoxLayout(charts_);
   scroll->setWidget(charts_);
   right->addWidget(scroll, 5);
-  auto* resultRow = new QHBoxLayout;
-  copy_ = CaptionButton("复制排名", this);
-  export_ = CaptionButton("导出报告…", this);
-  // On the left of the result row, where it takes room from the stretch only.
-  words_ = new QCheckBox(ui::Tr("按词组"), this);
-  words_->setObjectName(ui::Tr("按词组"));
-  words_->setToolTip(
-      ui::Tr("各输入法也按词组比赛（词组表为登记时写在参赛码表旁的 .WORDS 文件），"
-             "胜负按“按词组”的总按键定"));
-  resultRow->addWidget(words_);
-  resultRow->addStretch();
-  resultRow->addWidget(copy_);
-  resultRow->addWidget(export_);
-  right->addLayout(resultRow);
-
-  auto* layout = new QHBoxLayout(this);
-  layout->addLayout(left, 2);
-  layout->addLayout(right, 3);
-
-  connect(openArticle_, &QPushButton::clicked, this, [this] {
-    const QString path = QFileDialog::getOpenFileName(this, ui::Tr("打开文章"));
-    if (!path.isEmpty()) OpenArticleFile(path);
-  });
-  connect(start_, &QPushButton::clicked, this, [this] { Start(); });
-  connect(stop_, &QPushButton::clicked, this, [this] { Stop(); });
-  connect(copy_, &QPushButton::clicked, this, [this] { CopyStandings(); });
-  connect(export_, &QPushButton::clicked, this, [this] {
-    const QString path = QFileDialog::getSaveFileName(
-        this, ui::Tr("导出报告"), ui::Tr("循环赛报告.html"), QStringLiteral("HTML (*.html)"));
-    if (!path.isEmpty()) ExportReport(path);
-  });
-
-  SetRunning(false);
-  RefreshEntries();
+  FinishLayout(right, 2);
 }
 
-TournamentWindow::~TournamentWindow() {
-  cancel_ = true;
-  JoinWorker();
-}
-
-void TournamentWindow::RefreshEntries() {
-  FillRoster(entries_);
-}
-
-bool TournamentWindow::OpenArticleFile(const QString& path) {
-  return LoadArticleFile(this, article_, path);
-}
-
-bool TournamentWindow::Start() {
-  if (running()) return false;
-  std::vector<RaceEntry> entries;
-  QString withoutWords;  // checked entries without a usable word table, in a word-aware run
-  for (int i = 0; i < entries_->count(); ++i) {
-    const QListWidgetItem* item = entries_->item(i);
-    if (item->checkState() != Qt::Checked) continue;
-    StoredEntry stored = ReadStoredEntry(ui::ToGbk(item->text()), words_->isChecked());
-    if (!stored.entry) {
-      ui::ShowMessage(this,
-                      ui::Tr("“") + item->text() + ui::Tr("”不是可用的参赛码表，请取消勾选。"));
-      return false;
-    }
-    entries.push_back(std::move(*stored.entry));
-    if (stored.withoutWords) {
-      withoutWords += (withoutWords.isEmpty() ? QString() : ui::Tr("、")) + item->text();
-    }
-  }
-  if (entries.size() < 2) {
-    ui::ShowMessage(this, ui::Tr("请至少勾选两个参赛输入法。"));
-    return false;
-  }
-  const GbkConversion article = PrepareArticle(article_->toPlainText().toStdString());
-  if (IsBlankArticle(article.text)) {
-    ui::ShowMessage(this, ui::Tr("赛文是空的，请粘贴或打开一篇文章。"));
-    return false;
-  }
-
-  cancel_ = false;
+RunPanel::Run TournamentWindow::Prepare(RunInput input) {
   result_.reset();
   stamp_.reset();
   standings_->setRowCount(0);
@@ -184,37 +97,22 @@ bool TournamentWindow::Start() {
     delete item->widget();
     delete item;
   }
-  const std::size_t n = entries.size();
-  progress_->setRange(0, static_cast<int>(n + n * (n - 1) / 2));
-  progress_->setValue(0);
-  status_->setText(ui::Tr("正在比赛……"));
-  if (article.unconvertible != 0) {
-    status_->setText(ui::Tr("正在比赛……（赛文中有 ") + QString::number(article.unconvertible) +
-                     ui::Tr(" 个字符无法用 GBK 表示，已去掉）"));
+  Run run;
+  const std::size_t n = input.entries.size();
+  run.steps = static_cast<int>(n + n * (n - 1) / 2);
+  if (input.article.unconvertible != 0) {
+    run.busyDetail = ui::Tr("（赛文中有 ") + QString::number(input.article.unconvertible) +
+                     ui::Tr(" 个字符无法用 GBK 表示，已去掉）");
   }
-  if (!withoutWords.isEmpty()) {
-    wordNote_ = ui::Tr("没有可用词组表、只按单字：") + withoutWords;
-    status_->setText(status_->text() + QLatin1Char('\n') + wordNote_);
-  } else {
-    wordNote_.clear();
-  }
-  SetRunning(true);
+  run.note = input.wordsNote;
 
   TournamentOptions options;
-  options.rateIndex = rate_->currentIndex();
-  options.words = words_->isChecked();
   options.confidence = BootstrapSettings{};
-  options.keytimeFolder = ProgramKeyTimeFolder();
   // The exported report shows each entry's analysis.
   options.analysis = true;
-  options.cancel = &cancel_;
-  const std::uint64_t run = ++run_;
-  options.progress = [this, run](std::size_t done, std::size_t total) {
-    QMetaObject::invokeMethod(
-        this, [this, run, done, total] { OnProgress(run, done, total); }, Qt::QueuedConnection);
-  };
-  worker_ = std::thread([this, run, entries = std::move(entries), text = article.text,
-                         boxText = article_->toPlainText().toStdString(), options] {
+  SetRunOptions(options, input);
+  run.work = [this, entries = std::move(input.entries), text = std::move(input.article.text),
+              boxText = article()->toPlainText().toStdString(), options] {
     auto result = std::make_shared<TournamentResult>();
     try {
       *result = RunTournament(entries, text, options);
@@ -230,54 +128,18 @@ bool TournamentWindow::Start() {
       AddStampedEntry(*stamp, entry.name, entry.table,
                       entry.words ? std::optional<std::string_view>(*entry.words) : std::nullopt);
     }
-    QMetaObject::invokeMethod(
-        this, [this, run, result, stamp] { OnFinished(run, result, stamp); }, Qt::QueuedConnection);
-  });
-  return true;
+    return RunEnd{result->cancelled, result->refusal,
+                  [this, result, stamp] { return Keep(result, stamp); }};
+  };
+  return run;
 }
 
-void TournamentWindow::Stop() {
-  if (!running()) return;
-  cancel_ = true;
-  JoinWorker();
-  status_->setText(ui::Tr("已停止。"));
-  SetRunning(false);
-  emit runEnded();
-}
-
-void TournamentWindow::JoinWorker() {
-  if (worker_.joinable()) worker_.join();
-}
-
-void TournamentWindow::OnProgress(std::uint64_t run, std::size_t done, std::size_t total) {
-  if (run != run_ || !running()) return;
-  progress_->setMaximum(static_cast<int>(total));
-  progress_->setValue(static_cast<int>(done));
-  status_->setText(ui::Tr("正在比赛……已完成 ") + QString::number(done) + QStringLiteral(" / ") +
-                   QString::number(total) +
-                   (wordNote_.isEmpty() ? QString() : QLatin1Char('\n') + wordNote_));
-}
-
-void TournamentWindow::OnFinished(std::uint64_t run, std::shared_ptr<TournamentResult> result,
-                                  std::shared_ptr<ResultStamp> stamp) {
-  // A stopped run was joined and reported by Stop; its late notice is dropped.
-  if (run != run_ || !running()) return;
-  JoinWorker();
-  if (result->cancelled) {
-    status_->setText(ui::Tr("已停止。"));
-  } else if (!result->refusal.empty()) {
-    status_->setText(ui::ToQString(result->refusal));
-  } else {
-    result_ = std::move(result);
-    stamp_ = std::move(stamp);
-    status_->setText(ui::Tr("比赛完毕：赛文 ") + QString::number(result_->articleChars) +
-                     ui::Tr(" 字，对局 ") + QString::number(result_->races.size()) +
-                     ui::Tr(" 场。") +
-                     (wordNote_.isEmpty() ? QString() : QLatin1Char('\n') + wordNote_));
-    ShowResult();
-  }
-  SetRunning(false);
-  emit runEnded();
+QString TournamentWindow::Keep(std::shared_ptr<TournamentResult> result,
+                               std::shared_ptr<ResultStamp> stamp) {
+  result_ = std::move(result);
+  stamp_ = std::move(stamp);
+  return ui::Tr("比赛完毕：赛文 ") + QString::number(result_->articleChars) + ui::Tr(" 字，对局 ") +
+         QString::number(result_->races.size()) + ui::Tr(" 场。");
 }
 
 void TournamentWindow::ShowResult() {
@@ -368,23 +230,6 @@ void TournamentWindow::ShowResult() {
   chartsLayout_->addStretch();
 }
 
-void TournamentWindow::SetRunning(bool running) {
-  start_->setEnabled(!running);
-  stop_->setEnabled(running);
-  entries_->setEnabled(!running);
-  article_->setReadOnly(running);
-  openArticle_->setEnabled(!running);
-  rate_->setEnabled(!running);
-  words_->setEnabled(!running);
-  copy_->setEnabled(!running && result_ != nullptr);
-  export_->setEnabled(!running && result_ != nullptr);
-}
-
-void TournamentWindow::CopyStandings() {
-  if (!result_) return;
-  ui::SetClipboardText(ui::ToQString(StandingsTable(*result_)));
-}
-
 void TournamentWindow::OpenAnalysis() {
   QStringList checked;
   const int row = standings_->currentRow();
@@ -395,22 +240,19 @@ void TournamentWindow::OpenAnalysis() {
   }
   if (!analysis_->running()) {
     analysis_->RefreshEntries(checked);
-    analysis_->SetArticle(article_->toPlainText());
+    analysis_->SetArticle(article()->toPlainText());
   }
   analysis_->show();
   analysis_->raise();
   analysis_->activateWindow();
 }
 
-bool TournamentWindow::ExportReport(const QString& path) {
-  if (!result_) return false;
-  if (!WriteOutputFile(std::filesystem::path(path.toStdString()),
-                       BuildTournamentHtml(*result_, stamp_.get()))) {
-    ui::ShowMessage(this, ui::Tr("无法写入报告文件：") + path);
-    return false;
-  }
-  status_->setText(ui::Tr("报告已导出：") + path);
-  return true;
+GbkText TournamentWindow::ResultTable() const {
+  return StandingsTable(*result_);
+}
+
+std::string TournamentWindow::ReportHtml() const {
+  return BuildTournamentHtml(*result_, stamp_.get());
 }
 
 }  // namespace xuanshu

@@ -10,7 +10,7 @@
 #include "arena/word_table.h"
 #include "cli/cli_common.h"
 #include "cli/commands.h"
-#include "cli/confidence_output.h"
+#include "cli/confidence_args.h"
 #include "cli/entry_arg.h"
 #include "cli/json_writer.h"
 #include "cli/race_args.h"

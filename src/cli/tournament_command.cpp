@@ -11,7 +11,7 @@
 #include "arena/race.h"
 #include "cli/analysis_json.h"
 #include "cli/cli_common.h"
-#include "cli/confidence_output.h"
+#include "cli/confidence_args.h"
 #include "cli/entry_arg.h"
 #include "cli/json_writer.h"
 #include "cli/race_args.h"

@@ -1,4 +1,4 @@
-#include "cli/confidence_output.h"
+#include "cli/confidence_args.h"
 
 #include <charconv>
 #include <limits>

@@ -1,7 +1,5 @@
 // xuanshu-cli analyze: the analysis of each given entry over one article, as an aligned table
 // with the entries side by side, as JSON, or as an HTML page.
-#include <unistd.h>
-
 #include <cstdio>
 #include <iostream>
 
@@ -13,10 +11,8 @@
 #include "cli/entry_arg.h"
 #include "cli/json_writer.h"
 #include "cli/race_args.h"
-#include "cli/race_words.h"
 #include "platform/files.h"
 #include "platform/layout.h"
-#include "registration/entry_file.h"
 #include "report/analysis_page.h"
 #include "report/analysis_report.h"
 #include "report/result_stamp.h"
@@ -38,14 +34,9 @@ int RunAnalyzeCommand(std::vector<std::string> argv) {
 
   std::vector<RaceEntry> entries;
   for (const std::string& arg : positionals) {
-    const std::optional<Entry> entry = LoadEntry(arg);
+    const std::optional<Entry> entry = LoadRaceEntry(arg);
     if (!entry) return 1;
-    if (!LooksLikeEntryTable(entry->table)) {
-      return Fail(arg + " is not an entry table (GBK text of characters and their codes)");
-    }
-    RaceEntry& added = entries.emplace_back(entry->name, entry->table, std::nullopt,
-                                            race.model.value_or(entry->model));
-    added.words = EntryWordTable(entry->file, entry->name, entry->table, race.words, added.model);
+    entries.push_back(RaceEntryOf(*entry, race));
   }
 
   ArticleDigest digest;
@@ -61,13 +52,7 @@ int RunAnalyzeCommand(std::vector<std::string> argv) {
   options.rateIndex = race.rateIndex;
   options.words = race.words;
   options.keytimeFolder = race.reports.keytimeFolder.value_or(ProgramKeyTimeFolder());
-  if (isatty(STDERR_FILENO) == 1) {
-    options.progress = [](std::size_t done, std::size_t total) {
-      std::fprintf(stderr, "\rentries %zu/%zu", done, total);
-      if (done == total) std::fputs("\r\033[K", stderr);
-      std::fflush(stderr);
-    };
-  }
+  options.progress = TerminalProgress("entries");
   const AnalysisResult result = RunAnalysis(entries, prepared->text, options);
   if (!result.refusal.empty()) return Fail(GbkToUtf8(result.refusal));
   if (!result.keytimeProblem.empty()) {

@@ -157,44 +157,24 @@ int RunRace(std::vector<std::string> argv) {
   const std::optional<std::string> championArg = args.TakeOption("--champion");
   const std::optional<std::string> challengerArg = args.TakeOption("--challenger");
   RaceArgs race;
-  const std::string raceArgsError = TakeRaceArgs(args, race);
   ConfidenceArgs confidence;
-  const std::string confidenceError = TakeConfidenceArgs(args, confidence);
-  const std::vector<std::string> positionals = args.Positionals();
-  if (!args.error().empty()) return UsageError(args.error());
-  if (!raceArgsError.empty()) return UsageError(raceArgsError);
-  if (!confidenceError.empty()) return UsageError(confidenceError);
+  std::vector<std::string> positionals;
+  if (const std::string error = TakeRaceArgs(args, race, confidence, positionals); !error.empty())
+    return UsageError(error);
   if (!positionals.empty()) return UsageError("race takes no positional arguments");
   if (!championArg || !challengerArg || !race.article) {
     return UsageError("race needs --champion, --challenger and --article");
   }
   if (race.folder) SetRunDirectory(*race.folder);
 
-  const std::optional<Entry> champion = LoadEntry(*championArg);
+  const std::optional<Entry> champion = LoadRaceEntry(*championArg);
   if (!champion) return 1;
-  if (const std::string refusal = EntryTableRefusal(*championArg, champion->table);
-      !refusal.empty()) {
-    return Fail(refusal);
-  }
-  const std::optional<Entry> challenger = LoadEntry(*challengerArg);
+  const std::optional<Entry> challenger = LoadRaceEntry(*challengerArg);
   if (!challenger) return 1;
-  if (const std::string refusal = EntryTableRefusal(*challengerArg, challenger->table);
-      !refusal.empty()) {
-    return Fail(refusal);
-  }
   ArticleDigest digest;
-  std::optional<GbkConversion> prepared = ReadArticleArg(*race.article, race.encoding, &digest);
-  if (!prepared) return 1;
-  const GbkConversion& article = *prepared;
-  if (const std::string refusal = BlankArticleRefusal(*race.article, article.text);
-      !refusal.empty()) {
-    return Fail(refusal);
-  }
-  if (const std::string error =
-          CheckBlockAgainstArticle(confidence, ArticleCharCount(article.text));
-      !error.empty()) {
-    return UsageError(error);
-  }
+  int readStatus = 0;
+  std::optional<GbkConversion> article = ReadRaceArticle(race, confidence, digest, readStatus);
+  if (!article) return readStatus;
 
   SessionState s;
   InitSessionState(s);
@@ -215,15 +195,15 @@ int RunRace(std::vector<std::string> argv) {
   // The confidence figures come from the keys of each race character: of the word-aware race with
   // --words, else of the race itself.
   RaceKeyRecord keys(confidence.settings.block);
-  if (!StartRace(s, view, article.text, race.words ? nullptr : &keys, typing)) {
+  if (!StartRace(s, view, article->text, race.words ? nullptr : &keys, typing)) {
     return Fail(GbkToUtf8(view.status()));
   }
   const std::optional<WordRaceResult> words =
-      race.words ? std::optional(RunWordRace(champion->file, challenger->file, s, article.text,
+      race.words ? std::optional(RunWordRace(champion->file, challenger->file, s, article->text,
                                              s.keysPerSecond, &keys, typing))
                  : std::nullopt;
   // The races hold what they need of the article; its text is let go before the reports.
-  prepared.reset();
+  article.reset();
   const PairRaceConfidence pairConfidence =
       ConfidenceOfPair(keys.champion, keys.challenger, confidence.settings);
 

@@ -1,7 +1,5 @@
 // xuanshu-cli tournament: every pair of the given entries races over one article; prints the
 // standings as a table or every figure as JSON, and writes the HTML report on request.
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <iostream>
@@ -163,13 +161,10 @@ int RunTournamentCommand(std::vector<std::string> argv) {
   const std::optional<std::string> htmlArg = args.TakeOption("--html");
   const bool analysis = args.TakeFlag("--analysis");
   RaceArgs race;
-  const std::string raceArgsError = TakeRaceArgs(args, race);
   ConfidenceArgs confidence;
-  const std::string confidenceError = TakeConfidenceArgs(args, confidence);
-  const std::vector<std::string> positionals = args.Positionals();
-  if (!args.error().empty()) return UsageError(args.error());
-  if (!raceArgsError.empty()) return UsageError(raceArgsError);
-  if (!confidenceError.empty()) return UsageError(confidenceError);
+  std::vector<std::string> positionals;
+  if (const std::string error = TakeRaceArgs(args, race, confidence, positionals); !error.empty())
+    return UsageError(error);
   if (!race.article) return UsageError("tournament needs --article");
   if (htmlArg) {
     int error = ENOENT;
@@ -184,11 +179,8 @@ int RunTournamentCommand(std::vector<std::string> argv) {
   std::set<std::string> duplicatesReported;
   std::string duplicateLines;
   for (const std::string& arg : positionals) {
-    const std::optional<Entry> entry = LoadEntry(arg);
+    const std::optional<Entry> entry = LoadRaceEntry(arg);
     if (!entry) return 1;
-    if (const std::string refusal = EntryTableRefusal(arg, entry->table); !refusal.empty()) {
-      return Fail(refusal);
-    }
     bool seen = false;
     for (const RaceEntry& earlier : entries) {
       if (earlier.name != entry->name) continue;
@@ -204,28 +196,16 @@ int RunTournamentCommand(std::vector<std::string> argv) {
       }
       continue;
     }
-    RaceEntry& added = entries.emplace_back(entry->name, entry->table, std::nullopt,
-                                            race.model.value_or(entry->model));
-    added.words = EntryWordTable(entry->file, entry->name, entry->table, race.words, added.model);
+    entries.push_back(RaceEntryOf(*entry, race));
   }
   if (entries.size() < 2) return UsageError("tournament needs at least two different entries");
   std::cerr << duplicateLines;
 
   ArticleDigest digest;
-  const std::optional<GbkConversion> prepared =
-      ReadArticleArg(*race.article, race.encoding, &digest);
-  if (!prepared) return 1;
-  const GbkConversion& article = *prepared;
-  if (const std::string refusal = BlankArticleRefusal(*race.article, article.text);
-      !refusal.empty()) {
-    return Fail(refusal);
-  }
-
-  if (const std::string error =
-          CheckBlockAgainstArticle(confidence, ArticleCharCount(article.text));
-      !error.empty()) {
-    return UsageError(error);
-  }
+  int readStatus = 0;
+  const std::optional<GbkConversion> article =
+      ReadRaceArticle(race, confidence, digest, readStatus);
+  if (!article) return readStatus;
 
   TournamentOptions options;
   options.confidence = confidence.settings;
@@ -235,15 +215,8 @@ int RunTournamentCommand(std::vector<std::string> argv) {
   options.keytimeFolder = race.reports.keytimeFolder.value_or(ProgramKeyTimeFolder());
   // The report always shows each entry's analysis; the JSON on request.
   options.analysis = analysis || htmlArg.has_value();
-  const bool showProgress = isatty(STDERR_FILENO) == 1;
-  if (showProgress) {
-    options.progress = [](std::size_t done, std::size_t total) {
-      std::fprintf(stderr, "\rraces %zu/%zu", done, total);
-      if (done == total) std::fputs("\r\033[K", stderr);
-      std::fflush(stderr);
-    };
-  }
-  TournamentResult result = xuanshu::RunTournament(entries, article.text, options);
+  options.progress = TerminalProgress("races");
+  TournamentResult result = xuanshu::RunTournament(entries, article->text, options);
   if (!result.refusal.empty()) return Fail(GbkToUtf8(result.refusal));
   if (options.analysis && !result.solos.empty() && result.solos[0].analysis &&
       !result.solos[0].analysis->equivalents.available) {

@@ -1,5 +1,6 @@
 #include "cli/analysis_json.h"
 
+#include "cli/result_output.h"
 #include "report/analysis_report.h"
 #include "text/number_format.h"
 
@@ -113,11 +114,7 @@ void DrillRows(JsonWriter& json, const std::vector<DrillRow>& rows, bool code, b
 }  // namespace
 
 void WriteAnalysisJson(JsonWriter& json, const EntryAnalysis& a) {
-  json.BeginObject();
-  json.Key("name");
-  json.GbkString(a.name);
-  json.Key("model");
-  json.String(TypingModelText(a.model));
+  BeginEntryJson(json, a.name, a.model);
   json.Key("raceCharTotal");
   json.Int(a.raceCharTotal);
   json.Key("characters");
@@ -179,11 +176,7 @@ void WriteAnalysisJson(JsonWriter& json, const EntryAnalysis& a) {
       json.Int(s.missing);
       json.Key("selections");
       json.Int(s.selections);
-      json.Key("codeLengthCounts");
-      json.BeginArray();
-      for (const std::int64_t count : s.codeLengthCounts)
-        json.Int(count);
-      json.EndArray();
+      WriteCodeLengthCounts(json, s.codeLengthCounts);
       json.Key("keys");
       json.Int(s.keys);
       json.Key("keysPerChar");

@@ -7,10 +7,10 @@
 #include "arena/race.h"
 #include "cli/analysis_json.h"
 #include "cli/cli_common.h"
-#include "cli/confidence_args.h"
 #include "cli/entry_arg.h"
 #include "cli/json_writer.h"
 #include "cli/race_args.h"
+#include "cli/result_output.h"
 #include "platform/files.h"
 #include "platform/layout.h"
 #include "report/analysis_page.h"
@@ -60,12 +60,8 @@ int RunAnalyzeCommand(std::vector<std::string> argv) {
   }
 
   // What the result rests on: the article, the rate and every table as read.
-  ResultStamp stamp = MakeResultStamp(digest.sha256, digest.bytes, result.articleChars,
-                                      result.keysPerSecond, BootstrapSettings{});
-  for (const RaceEntry& entry : entries) {
-    AddStampedEntry(stamp, entry.name, entry.table,
-                    entry.words ? std::optional<std::string_view>(*entry.words) : std::nullopt);
-  }
+  const ResultStamp stamp = StampOfEntries(digest, result.articleChars, result.keysPerSecond,
+                                           BootstrapSettings{}, entries);
 
   // The page first: when it cannot be written, nothing else is.
   if (htmlArg && !WriteOutput(*htmlArg, BuildAnalysisHtml(result, &stamp))) {
@@ -73,23 +69,13 @@ int RunAnalyzeCommand(std::vector<std::string> argv) {
   }
   if (race.json) {
     JsonWriter json(stdout);
-    json.BeginObject();
-    json.Key("meta");
-    WriteStampJson(json, stamp);
-    json.Key("rate");
-    json.Int(result.keysPerSecond);
-    json.Key("articleChars");
-    json.Int(result.articleChars);
-    json.Key("entries");
-    json.BeginArray();
+    BeginResultJson(json, stamp, result.keysPerSecond);
+    json.Int("articleChars", result.articleChars);
+    json.BeginArray("entries");
     for (const EntryAnalysis& a : result.entries)
       WriteAnalysisJson(json, a);
     json.EndArray();
-    json.EndObject();
-    if (!json.Finish() || std::fputs("\n", stdout) == EOF || std::fflush(stdout) != 0) {
-      return Fail("cannot write the output");
-    }
-    return 0;
+    return EndResultJson(json);
   }
   if (htmlArg) return 0;
   if (!WriteOutput("-", GbkToUtf8(AnalysisTable(result)))) return Fail("cannot write the output");

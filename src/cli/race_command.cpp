@@ -5,6 +5,7 @@
 #include <future>
 #include <iostream>
 
+#include "arena/pair_figures.h"
 #include "arena/race.h"
 #include "arena/result_report.h"
 #include "arena/word_table.h"
@@ -16,6 +17,7 @@
 #include "cli/race_args.h"
 #include "cli/race_reports.h"
 #include "cli/race_words.h"
+#include "cli/result_output.h"
 #include "platform/files.h"
 #include "session/roster.h"
 #include "session/session_state.h"
@@ -59,59 +61,23 @@ void WriteSide(JsonWriter& json, SessionState& s, const HeadlessRaceView& view, 
   static constexpr const char* kDisplayKeys[] = {
       "keyCount", "keysPerChar", "speed",     "selectCount", "selectRate", "asciiCount",
       "oneCode",  "twoCode",     "threeCode", "fourCode",    "fiveCode"};
-  json.BeginObject();
-  json.Key("name");
-  json.GbkString(champion ? s.championName : s.challengerName);
-  json.Key("model");
-  json.String(TypingModelText(model));
-  json.Key("display");
-  json.BeginObject();
-  for (std::size_t i = 0; i < kFigureBoxes.size(); ++i) {
-    json.Key(kDisplayKeys[i]);
-    json.GbkString(view.BoxText(side, kFigureBoxes[i]));
-  }
+  BeginEntryJson(json, champion ? s.championName : s.challengerName, model);
+  json.BeginObject("display");
+  const PanelFigures display = Figures(view, side);
+  for (std::size_t i = 0; i < display.size(); ++i)
+    json.GbkString(kDisplayKeys[i], display[i]);
   json.EndObject();
-  json.Key("keyCount");
-  json.Int(champion ? s.championKeyCount : s.challengerKeyCount);
-  json.Key("speed");
-  json.Int(champion ? s.championSpeed : s.challengerSpeed);
-  json.Key("selectCount");
-  json.Int(champion ? s.championSelectCount : s.challengerSelectCount);
-  json.Key("asciiCount");
-  json.Int(champion ? s.championAsciiCount : s.challengerAsciiCount);
-  const std::array<std::int32_t, 5> counts =
-      champion ? std::array<std::int32_t, 5>{s.championOneCodeCount, s.championTwoCodeCount,
-                                             s.championThreeCodeCount, s.championFourCodeCount,
-                                             s.championFiveCodeCount}
-               : std::array<std::int32_t, 5>{s.challengerOneCodeCount, s.challengerTwoCodeCount,
-                                             s.challengerThreeCodeCount, s.challengerFourCodeCount,
-                                             s.challengerFiveCodeCount};
-  json.Key("codeLengthCounts");
-  json.BeginArray();
-  for (std::int32_t count : counts)
-    json.Int(count);
-  json.EndArray();
+  WriteRaceCounts(json, FiguresOf(s, champion));
   json.Key("typedList");
   WriteList(json, champion ? s.championTypedList : s.challengerTypedList);
-  json.Key("selectText");
-  json.GbkString(champion ? s.championSelectText : s.challengerSelectText);
-  json.Key("missingText");
-  json.GbkString(champion ? s.championMissingText : s.challengerMissingText);
+  json.GbkString("selectText", champion ? s.championSelectText : s.challengerSelectText);
+  json.GbkString("missingText", champion ? s.championMissingText : s.challengerMissingText);
   const StatsSide stats = StatsSideOf(s, side);
-  json.Key("codeLengthLists");
-  json.BeginArray();
+  json.BeginArray("codeLengthLists");
   for (const CodeList* list : stats.codeLengthLists)
     WriteList(json, *list);
   json.EndArray();
-  if (!reports.empty()) {
-    json.Key("reports");
-    json.BeginObject();
-    for (const auto& [key, text] : reports) {
-      json.Key(key);
-      json.GbkString(text);
-    }
-    json.EndObject();
-  }
+  WriteReportsJson(json, reports);
   if (words) WriteWordFigures(json, *words, side);
   json.Key("confidence");
   WriteSideConfidence(json, confidence);
@@ -226,18 +192,13 @@ int RunRace(std::vector<std::string> argv) {
       std::async(std::launch::async, [&] { return SideReports(s, Side::kChampion, race.reports); });
   // Written as it goes: the lists of a long article are never held twice.
   JsonWriter json(stdout);
-  json.BeginObject();
-  json.Key("meta");
-  WriteStampJson(json, RaceStamp(s, digest, *champion, *challenger, words ? &*words : nullptr,
-                                 confidence.settings));
-  json.Key("rate");
-  json.Int(s.keysPerSecond);
-  json.Key("raceText");
-  json.GbkString(s.raceText);
-  json.Key("raceCharTotal");
-  json.Int(s.raceCharTotal);
-  json.Key("resultReport");
-  json.GbkString(report);
+  BeginResultJson(
+      json,
+      RaceStamp(s, digest, *champion, *challenger, words ? &*words : nullptr, confidence.settings),
+      s.keysPerSecond);
+  json.GbkString("raceText", s.raceText);
+  json.Int("raceCharTotal", s.raceCharTotal);
+  json.GbkString("resultReport", report);
   json.Key("champion");
   WriteSide(json, s, view, Side::kChampion, championReports.get(), words ? &*words : nullptr,
             pairConfidence.champion, championModel);
@@ -246,11 +207,7 @@ int RunRace(std::vector<std::string> argv) {
             words ? &*words : nullptr, pairConfidence.challenger, challengerModel);
   json.Key("confidence");
   WritePairConfidence(json, pairConfidence.pair);
-  json.EndObject();
-  if (!json.Finish() || std::fputs("\n", stdout) == EOF || std::fflush(stdout) != 0) {
-    return Fail("cannot write the output");
-  }
-  return 0;
+  return EndResultJson(json);
 }
 
 }  // namespace xuanshu::cli

@@ -1,5 +1,10 @@
 #include "cli/analysis_json.h"
 
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "cli/result_output.h"
 #include "report/analysis_report.h"
 #include "text/number_format.h"
 
@@ -8,103 +13,122 @@ namespace {
 
 void CountShareObject(JsonWriter& json, const CountShare& row) {
   json.BeginObject();
-  json.Key("count");
-  json.Int(row.count);
-  json.Key("share");
-  json.Number(FormatHundredths(row.share));
+  json.Int("count", row.count);
+  json.Number("share", FormatHundredths(row.share));
   json.EndObject();
+}
+
+// The rows as members, each under the name `nameOf` gives its index.
+template <std::size_t N, typename NameOf>
+void CountShareRows(JsonWriter& json, const std::array<CountShare, N>& rows, NameOf nameOf) {
+  for (std::size_t i = 0; i < N; ++i) {
+    json.Key(nameOf(static_cast<int>(i)));
+    CountShareObject(json, rows[i]);
+  }
+}
+
+// "key": {the rows as members}
+template <std::size_t N, typename NameOf>
+void CountShareGroup(JsonWriter& json, std::string_view key, const std::array<CountShare, N>& rows,
+                     NameOf nameOf) {
+  json.BeginObject(key);
+  CountShareRows(json, rows, nameOf);
+  json.EndObject();
+}
+
+std::string_view KeySlotName(int slot) {
+  if (slot < kLetterKeyCount) return kKeyboardKeys.substr(static_cast<std::size_t>(slot), 1);
+  return slot == kSpaceKeySlot ? "_" : "other";
+}
+
+std::string RowName(int row) {
+  return row == kOtherRow ? std::string("other") : FormatInt(row);
 }
 
 void Transitions(JsonWriter& json, const TransitionFigures& t) {
   json.BeginObject();
-  for (int row = 0; row < kTransitionRowCount; ++row) {
-    json.Key(TransitionRowName(row));
-    CountShareObject(json, t.rows[static_cast<std::size_t>(row)]);
-  }
-  json.Key("total");
-  json.Int(t.total);
-  json.EndObject();
-}
-
-void Stats(JsonWriter& json, const WindowStats& s) {
-  json.BeginObject();
-  json.Key("mean");
-  json.Number(FormatTenThousandths(s.mean));
-  json.Key("median");
-  json.Number(FormatTenThousandths(s.median));
-  json.Key("p90");
-  json.Number(FormatTenThousandths(s.p90));
-  json.Key("worstTenth");
-  json.Number(FormatTenThousandths(s.worstTenth));
+  CountShareRows(json, t.rows, TransitionRowName);
+  json.Int("total", t.total);
   json.EndObject();
 }
 
 void Load(JsonWriter& json, const LoadFigures& load) {
   json.BeginObject();
-  json.Key("keys");
-  json.BeginObject();
-  for (int slot = 0; slot < kKeySlotCount; ++slot) {
-    if (slot < kLetterKeyCount) {
-      json.Key(kKeyboardKeys.substr(static_cast<std::size_t>(slot), 1));
-    } else {
-      json.Key(slot == kSpaceKeySlot ? "_" : "other");
-    }
-    CountShareObject(json, load.keys[static_cast<std::size_t>(slot)]);
-  }
-  json.EndObject();
-  json.Key("fingers");
-  json.BeginObject();
-  for (int finger = 0; finger < kFingerCount; ++finger) {
-    json.Key(FingerName(finger));
-    CountShareObject(json, load.fingers[static_cast<std::size_t>(finger)]);
-  }
-  json.EndObject();
-  json.Key("hands");
-  json.BeginObject();
-  for (int hand = 0; hand < kHandCount; ++hand) {
-    json.Key(HandName(hand));
-    CountShareObject(json, load.hands[static_cast<std::size_t>(hand)]);
-  }
-  json.EndObject();
-  json.Key("rows");
-  json.BeginObject();
-  for (int row = 0; row < kRowCount; ++row) {
-    json.Key(row == kOtherRow ? std::string("other") : FormatInt(row));
-    CountShareObject(json, load.rows[static_cast<std::size_t>(row)]);
-  }
-  json.EndObject();
-  json.Key("total");
-  json.Int(load.total);
+  CountShareGroup(json, "keys", load.keys, KeySlotName);
+  CountShareGroup(json, "fingers", load.fingers, FingerName);
+  CountShareGroup(json, "hands", load.hands, HandName);
+  CountShareGroup(json, "rows", load.rows, RowName);
+  json.Int("total", load.total);
   json.EndObject();
 }
 
-void DrillRows(JsonWriter& json, const std::vector<DrillRow>& rows, bool code, bool keys,
-               bool pair) {
-  json.BeginArray();
+void Stats(JsonWriter& json, const WindowStats& s) {
+  json.BeginObject();
+  json.Number("mean", FormatTenThousandths(s.mean));
+  json.Number("median", FormatTenThousandths(s.median));
+  json.Number("p90", FormatTenThousandths(s.p90));
+  json.Number("worstTenth", FormatTenThousandths(s.worstTenth));
+  json.EndObject();
+}
+
+void Equivalents(JsonWriter& json, const EquivalentFigures& eq, const WindowFigures& windows) {
+  json.BeginObject();
+  json.Number("sum", FormatTenThousandths(eq.sum));
+  json.Int("transitions", eq.transitions);
+  json.Int("missing", eq.missing);
+  json.Number("mean", FormatTenThousandths(eq.mean));
+  json.Number("perChar", FormatTenThousandths(eq.perChar));
+  json.BeginObject("windows");
+  json.Int("count", windows.count);
+  json.Key("keysPerChar");
+  Stats(json, windows.keysPerChar);
+  json.Key("equivalentPerChar");
+  Stats(json, windows.equivalentPerChar);
+  json.EndObject();
+  json.EndObject();
+}
+
+void Tier(JsonWriter& json, int t, const TierFigures& tier) {
+  json.BeginObject();
+  json.String("tier", TierName(t));
+  if (t != kUnrankedTier) {
+    const StaticTier& s = tier.fixed;
+    json.BeginObject("static");
+    json.Int("characters", s.characters);
+    json.Int("held", s.held);
+    json.Int("missing", s.missing);
+    json.Int("selections", s.selections);
+    WriteCodeLengthCounts(json, s.codeLengthCounts);
+    json.Int("keys", s.keys);
+    json.Number("keysPerChar", FormatHundredths(s.keysPerChar));
+    json.EndObject();
+  }
+  const DynamicTier& d = tier.dynamic;
+  json.BeginObject("dynamic");
+  json.Int("occurrences", d.occurrences);
+  json.Int("keys", d.keys);
+  json.Int("selections", d.selections);
+  json.Int("missing", d.missing);
+  json.Number("keysPerChar", FormatHundredths(d.keysPerChar));
+  json.Number("share", FormatHundredths(d.share));
+  json.EndObject();
+  json.EndObject();
+}
+
+void DrillRows(JsonWriter& json, std::string_view key, const std::vector<DrillRow>& rows, bool code,
+               bool keys, bool pair) {
+  json.BeginArray(key);
   for (const DrillRow& row : rows) {
     json.BeginObject();
     if (pair) {
-      json.Key("pair");
-      json.GbkString(row.pair);
-      json.Key("class");
-      json.String(TransitionRowName(row.transitionRow));
-      json.Key("count");
-      json.Int(row.count);
+      json.GbkString("pair", row.pair);
+      json.String("class", TransitionRowName(row.transitionRow));
+      json.Int("count", row.count);
     }
-    json.Key("text");
-    json.GbkString(row.text);
-    if (code) {
-      json.Key("code");
-      json.GbkString(row.code);
-    }
-    if (!pair) {
-      json.Key("count");
-      json.Int(row.count);
-    }
-    if (keys) {
-      json.Key("keys");
-      json.Int(row.keys);
-    }
+    json.GbkString("text", row.text);
+    if (code) json.GbkString("code", row.code);
+    if (!pair) json.Int("count", row.count);
+    if (keys) json.Int("keys", row.keys);
     json.EndObject();
   }
   json.EndArray();
@@ -113,19 +137,11 @@ void DrillRows(JsonWriter& json, const std::vector<DrillRow>& rows, bool code, b
 }  // namespace
 
 void WriteAnalysisJson(JsonWriter& json, const EntryAnalysis& a) {
-  json.BeginObject();
-  json.Key("name");
-  json.GbkString(a.name);
-  json.Key("model");
-  json.String(TypingModelText(a.model));
-  json.Key("raceCharTotal");
-  json.Int(a.raceCharTotal);
-  json.Key("characters");
-  json.Int(a.characters);
-  json.Key("keys");
-  json.Int(a.keys);
-  json.Key("transitions");
-  json.BeginObject();
+  BeginEntryJson(json, a.name, a.model);
+  json.Int("raceCharTotal", a.raceCharTotal);
+  json.Int("characters", a.characters);
+  json.Int("keys", a.keys);
+  json.BeginObject("transitions");
   json.Key("all");
   Transitions(json, a.all);
   json.Key("within");
@@ -134,91 +150,20 @@ void WriteAnalysisJson(JsonWriter& json, const EntryAnalysis& a) {
   json.Key("load");
   Load(json, a.load);
   json.Key("equivalents");
-  if (!a.equivalents.available) {
-    json.Number("null");
+  if (a.equivalents.available) {
+    Equivalents(json, a.equivalents, a.windows);
   } else {
-    const EquivalentFigures& eq = a.equivalents;
-    json.BeginObject();
-    json.Key("sum");
-    json.Number(FormatTenThousandths(eq.sum));
-    json.Key("transitions");
-    json.Int(eq.transitions);
-    json.Key("missing");
-    json.Int(eq.missing);
-    json.Key("mean");
-    json.Number(FormatTenThousandths(eq.mean));
-    json.Key("perChar");
-    json.Number(FormatTenThousandths(eq.perChar));
-    json.Key("windows");
-    json.BeginObject();
-    json.Key("count");
-    json.Int(a.windows.count);
-    json.Key("keysPerChar");
-    Stats(json, a.windows.keysPerChar);
-    json.Key("equivalentPerChar");
-    Stats(json, a.windows.equivalentPerChar);
-    json.EndObject();
-    json.EndObject();
+    json.Null();
   }
-  json.Key("tiers");
-  json.BeginArray();
-  for (int t = 0; t < kTierCount; ++t) {
-    const TierFigures& tier = a.tiers[static_cast<std::size_t>(t)];
-    json.BeginObject();
-    json.Key("tier");
-    json.String(TierName(t));
-    if (t != kUnrankedTier) {
-      const StaticTier& s = tier.fixed;
-      json.Key("static");
-      json.BeginObject();
-      json.Key("characters");
-      json.Int(s.characters);
-      json.Key("held");
-      json.Int(s.held);
-      json.Key("missing");
-      json.Int(s.missing);
-      json.Key("selections");
-      json.Int(s.selections);
-      json.Key("codeLengthCounts");
-      json.BeginArray();
-      for (const std::int64_t count : s.codeLengthCounts)
-        json.Int(count);
-      json.EndArray();
-      json.Key("keys");
-      json.Int(s.keys);
-      json.Key("keysPerChar");
-      json.Number(FormatHundredths(s.keysPerChar));
-      json.EndObject();
-    }
-    const DynamicTier& d = tier.dynamic;
-    json.Key("dynamic");
-    json.BeginObject();
-    json.Key("occurrences");
-    json.Int(d.occurrences);
-    json.Key("keys");
-    json.Int(d.keys);
-    json.Key("selections");
-    json.Int(d.selections);
-    json.Key("missing");
-    json.Int(d.missing);
-    json.Key("keysPerChar");
-    json.Number(FormatHundredths(d.keysPerChar));
-    json.Key("share");
-    json.Number(FormatHundredths(d.share));
-    json.EndObject();
-    json.EndObject();
-  }
+  json.BeginArray("tiers");
+  for (int t = 0; t < kTierCount; ++t)
+    Tier(json, t, a.tiers[static_cast<std::size_t>(t)]);
   json.EndArray();
-  json.Key("drill");
-  json.BeginObject();
-  json.Key("selections");
-  DrillRows(json, a.drill.selections, true, false, false);
-  json.Key("costliest");
-  DrillRows(json, a.drill.costliest, true, true, false);
-  json.Key("sameFinger");
-  DrillRows(json, a.drill.sameFinger, true, false, true);
-  json.Key("missing");
-  DrillRows(json, a.drill.missing, false, false, false);
+  json.BeginObject("drill");
+  DrillRows(json, "selections", a.drill.selections, true, false, false);
+  DrillRows(json, "costliest", a.drill.costliest, true, true, false);
+  DrillRows(json, "sameFinger", a.drill.sameFinger, true, false, true);
+  DrillRows(json, "missing", a.drill.missing, false, false, false);
   json.EndObject();
   json.EndObject();
 }

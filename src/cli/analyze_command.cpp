@@ -1,7 +1,5 @@
 // xuanshu-cli analyze: the analysis of each given entry over one article, as an aligned table
 // with the entries side by side, as JSON, or as an HTML page.
-#include <unistd.h>
-
 #include <cstdio>
 #include <iostream>
 
@@ -9,14 +7,12 @@
 #include "arena/race.h"
 #include "cli/analysis_json.h"
 #include "cli/cli_common.h"
-#include "cli/confidence_output.h"
 #include "cli/entry_arg.h"
 #include "cli/json_writer.h"
 #include "cli/race_args.h"
-#include "cli/race_words.h"
+#include "cli/result_output.h"
 #include "platform/files.h"
 #include "platform/layout.h"
-#include "registration/entry_file.h"
 #include "report/analysis_page.h"
 #include "report/analysis_report.h"
 #include "report/result_stamp.h"
@@ -38,14 +34,9 @@ int RunAnalyzeCommand(std::vector<std::string> argv) {
 
   std::vector<RaceEntry> entries;
   for (const std::string& arg : positionals) {
-    const std::optional<Entry> entry = LoadEntry(arg);
+    const std::optional<Entry> entry = LoadRaceEntry(arg);
     if (!entry) return 1;
-    if (!LooksLikeEntryTable(entry->table)) {
-      return Fail(arg + " is not an entry table (GBK text of characters and their codes)");
-    }
-    RaceEntry& added = entries.emplace_back(entry->name, entry->table, std::nullopt,
-                                            race.model.value_or(entry->model));
-    added.words = EntryWordTable(entry->file, entry->name, entry->table, race.words, added.model);
+    entries.push_back(RaceEntryOf(*entry, race));
   }
 
   ArticleDigest digest;
@@ -61,13 +52,7 @@ int RunAnalyzeCommand(std::vector<std::string> argv) {
   options.rateIndex = race.rateIndex;
   options.words = race.words;
   options.keytimeFolder = race.reports.keytimeFolder.value_or(ProgramKeyTimeFolder());
-  if (isatty(STDERR_FILENO) == 1) {
-    options.progress = [](std::size_t done, std::size_t total) {
-      std::fprintf(stderr, "\rentries %zu/%zu", done, total);
-      if (done == total) std::fputs("\r\033[K", stderr);
-      std::fflush(stderr);
-    };
-  }
+  options.progress = TerminalProgress("entries");
   const AnalysisResult result = RunAnalysis(entries, prepared->text, options);
   if (!result.refusal.empty()) return Fail(GbkToUtf8(result.refusal));
   if (!result.keytimeProblem.empty()) {
@@ -75,12 +60,8 @@ int RunAnalyzeCommand(std::vector<std::string> argv) {
   }
 
   // What the result rests on: the article, the rate and every table as read.
-  ResultStamp stamp = MakeResultStamp(digest.sha256, digest.bytes, result.articleChars,
-                                      result.keysPerSecond, BootstrapSettings{});
-  for (const RaceEntry& entry : entries) {
-    AddStampedEntry(stamp, entry.name, entry.table,
-                    entry.words ? std::optional<std::string_view>(*entry.words) : std::nullopt);
-  }
+  const ResultStamp stamp = StampOfEntries(digest, result.articleChars, result.keysPerSecond,
+                                           BootstrapSettings{}, entries);
 
   // The page first: when it cannot be written, nothing else is.
   if (htmlArg && !WriteOutput(*htmlArg, BuildAnalysisHtml(result, &stamp))) {
@@ -88,23 +69,13 @@ int RunAnalyzeCommand(std::vector<std::string> argv) {
   }
   if (race.json) {
     JsonWriter json(stdout);
-    json.BeginObject();
-    json.Key("meta");
-    WriteStampJson(json, stamp);
-    json.Key("rate");
-    json.Int(result.keysPerSecond);
-    json.Key("articleChars");
-    json.Int(result.articleChars);
-    json.Key("entries");
-    json.BeginArray();
+    BeginResultJson(json, stamp, result.keysPerSecond);
+    json.Int("articleChars", result.articleChars);
+    json.BeginArray("entries");
     for (const EntryAnalysis& a : result.entries)
       WriteAnalysisJson(json, a);
     json.EndArray();
-    json.EndObject();
-    if (!json.Finish() || std::fputs("\n", stdout) == EOF || std::fflush(stdout) != 0) {
-      return Fail("cannot write the output");
-    }
-    return 0;
+    return EndResultJson(json);
   }
   if (htmlArg) return 0;
   if (!WriteOutput("-", GbkToUtf8(AnalysisTable(result)))) return Fail("cannot write the output");

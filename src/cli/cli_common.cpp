@@ -202,6 +202,15 @@ int WriteOutputOrFail(const std::string& path, std::string_view bytes) {
   return Fail(CannotWriteMessage(path, error));
 }
 
+std::function<void(std::size_t done, std::size_t total)> TerminalProgress(std::string what) {
+  if (isatty(STDERR_FILENO) != 1) return {};
+  return [what = std::move(what)](std::size_t done, std::size_t total) {
+    std::fprintf(stderr, "\r%s %zu/%zu", what.c_str(), done, total);
+    if (done == total) std::fputs("\r\033[K", stderr);
+    std::fflush(stderr);
+  };
+}
+
 std::optional<GbkText> ArgToGbk(std::string_view arg) {
   if (!IsValidUtf8(arg)) return GbkText(arg);
   GbkConversion c = Utf8ToGbk(arg);

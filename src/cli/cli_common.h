@@ -91,6 +91,10 @@ int WriteOutputOrFail(const std::string& path, std::string_view bytes);
 // "-" or "" is standard output.
 std::string CannotWriteMessage(const std::string& path, int error);
 
+// The progress of a long run shown on standard error while it is a terminal: "\rWHAT 3/10", the
+// line cleared when all is done. Empty (no progress shown) when standard error is not a terminal.
+std::function<void(std::size_t done, std::size_t total)> TerminalProgress(std::string what);
+
 // A command-line argument (UTF-8) as GBK; nothing when GBK cannot hold it.
 std::optional<GbkText> ArgToGbk(std::string_view arg);
 

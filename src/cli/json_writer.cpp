@@ -204,28 +204,32 @@ void JsonWriter::BeforeValue() {
   }
 }
 
-void JsonWriter::BeginObject() {
+void JsonWriter::Open(char bracket) {
   BeforeValue();
-  text_ += '{';
+  text_ += bracket;
   empty_.push_back(true);
+}
+
+void JsonWriter::Close(char bracket) {
+  text_ += bracket;
+  empty_.pop_back();
+  MaybeFlush();
+}
+
+void JsonWriter::BeginObject() {
+  Open('{');
 }
 
 void JsonWriter::EndObject() {
-  text_ += '}';
-  empty_.pop_back();
-  MaybeFlush();
+  Close('}');
 }
 
 void JsonWriter::BeginArray() {
-  BeforeValue();
-  text_ += '[';
-  empty_.push_back(true);
+  Open('[');
 }
 
 void JsonWriter::EndArray() {
-  text_ += ']';
-  empty_.pop_back();
-  MaybeFlush();
+  Close(']');
 }
 
 void JsonWriter::Key(std::string_view key) {
@@ -301,6 +305,50 @@ void JsonWriter::Bool(bool value) {
 void JsonWriter::Number(std::string_view literal) {
   BeforeValue();
   text_ += literal;
+}
+
+void JsonWriter::Null() {
+  Number("null");
+}
+
+void JsonWriter::BeginObject(std::string_view key) {
+  Key(key);
+  BeginObject();
+}
+
+void JsonWriter::BeginArray(std::string_view key) {
+  Key(key);
+  BeginArray();
+}
+
+void JsonWriter::String(std::string_view key, std::string_view utf8) {
+  Key(key);
+  String(utf8);
+}
+
+void JsonWriter::GbkString(std::string_view key, std::string_view gbk) {
+  Key(key);
+  GbkString(gbk);
+}
+
+void JsonWriter::Int(std::string_view key, std::int64_t value) {
+  Key(key);
+  Int(value);
+}
+
+void JsonWriter::Bool(std::string_view key, bool value) {
+  Key(key);
+  Bool(value);
+}
+
+void JsonWriter::Number(std::string_view key, std::string_view literal) {
+  Key(key);
+  Number(literal);
+}
+
+void JsonWriter::Null(std::string_view key) {
+  Key(key);
+  Null();
 }
 
 }  // namespace xuanshu::cli

@@ -15,7 +15,8 @@ class Utf8Memo;
 // The JSON string literal for `utf8`, quotes included: '"', '\' and control characters escaped.
 std::string JsonString(std::string_view utf8);
 
-// Writes one JSON value. Inside an object, call Key before each value.
+// Writes one JSON value. Inside an object, call Key before each value, or write the member in one
+// call: Int("keys", 3) is Key("keys") then Int(3).
 //
 // Made without a stream, it keeps the whole text (text()). Made with a stream, it writes as it
 // goes, holding only a small buffer: a long report never exists twice in memory.
@@ -44,6 +45,17 @@ class JsonWriter {
   void Bool(bool value);
   // A number written exactly as `literal` (for example "2.5").
   void Number(std::string_view literal);
+  void Null();
+
+  // The same, as a member of an object: its key, then the value.
+  void BeginObject(std::string_view key);
+  void BeginArray(std::string_view key);
+  void String(std::string_view key, std::string_view utf8);
+  void GbkString(std::string_view key, std::string_view gbk);
+  void Int(std::string_view key, std::int64_t value);
+  void Bool(std::string_view key, bool value);
+  void Number(std::string_view key, std::string_view literal);
+  void Null(std::string_view key);
 
   // The whole text (without a stream).
   const std::string& text() const { return text_; }
@@ -53,6 +65,9 @@ class JsonWriter {
  private:
   // Writes the separator a new value needs.
   void BeforeValue();
+  // Opens or closes an object or an array.
+  void Open(char bracket);
+  void Close(char bracket);
   void AppendEscaped(std::string_view utf8);
   void MaybeFlush();
 

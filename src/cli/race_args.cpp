@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "arena/race.h"
+#include "cli/race_words.h"
 #include "registration/entry_file.h"
 #include "text/sha256.h"
 
@@ -38,6 +39,15 @@ std::string TakeRaceArgs(Args& args, RaceArgs& out) {
   return {};
 }
 
+std::string TakeRaceArgs(Args& args, RaceArgs& out, ConfidenceArgs& confidence,
+                         std::vector<std::string>& positionals) {
+  const std::string error = TakeRaceArgs(args, out);
+  const std::string confidenceError = TakeConfidenceArgs(args, confidence);
+  positionals = args.Positionals();
+  if (!args.error().empty()) return args.error();
+  return error.empty() ? confidenceError : error;
+}
+
 std::optional<GbkConversion> ReadArticleArg(const std::string& arg, SourceEncoding encoding,
                                             ArticleDigest* digest) {
   const std::optional<std::string> bytes = ReadInputFile(arg);
@@ -55,14 +65,37 @@ std::optional<GbkConversion> ReadArticleArg(const std::string& arg, SourceEncodi
   return article;
 }
 
-std::string EntryTableRefusal(const std::string& arg, std::string_view table) {
-  if (LooksLikeEntryTable(table)) return {};
-  return arg + " is not an entry table (GBK text of characters and their codes)";
+std::optional<GbkConversion> ReadRaceArticle(const RaceArgs& race, const ConfidenceArgs& confidence,
+                                             ArticleDigest& digest, int& status) {
+  status = 1;
+  std::optional<GbkConversion> article = ReadArticleArg(*race.article, race.encoding, &digest);
+  if (!article) return std::nullopt;
+  if (IsBlankArticle(article->text)) {
+    status = Fail("the article " + *race.article + " holds nothing to race");
+    return std::nullopt;
+  }
+  if (const std::string error =
+          CheckBlockAgainstArticle(confidence, ArticleCharCount(article->text));
+      !error.empty()) {
+    status = UsageError(error);
+    return std::nullopt;
+  }
+  return article;
 }
 
-std::string BlankArticleRefusal(const std::string& arg, std::string_view preparedArticle) {
-  if (!IsBlankArticle(preparedArticle)) return {};
-  return "the article " + arg + " holds nothing to race";
+std::optional<Entry> LoadRaceEntry(const std::string& arg) {
+  std::optional<Entry> entry = LoadEntry(arg);
+  if (entry && !LooksLikeEntryTable(entry->table)) {
+    Fail(arg + " is not an entry table (GBK text of characters and their codes)");
+    return std::nullopt;
+  }
+  return entry;
+}
+
+RaceEntry RaceEntryOf(const Entry& entry, const RaceArgs& race) {
+  RaceEntry raced(entry.name, entry.table, std::nullopt, race.model.value_or(entry.model));
+  raced.words = EntryWordTable(entry.file, entry.name, entry.table, race.words, raced.model);
+  return raced;
 }
 
 }  // namespace xuanshu::cli

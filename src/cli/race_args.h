@@ -6,9 +6,13 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "arena/solo_race.h"
 #include "arena/typing_model.h"
 #include "cli/cli_common.h"
+#include "cli/confidence_args.h"
+#include "cli/entry_arg.h"
 #include "cli/race_reports.h"
 #include "text/gbk.h"
 
@@ -32,6 +36,12 @@ extern const char* const kModelUsage;
 // well.
 std::string TakeRaceArgs(Args& args, RaceArgs& out);
 
+// The same, then the confidence options (TakeConfidenceArgs) and the positional arguments left
+// after them. Returns the first usage error (an unknown or incomplete option, then a bad value of
+// the race's options, then of the confidence options), empty when all is well.
+std::string TakeRaceArgs(Args& args, RaceArgs& out, ConfidenceArgs& confidence,
+                         std::vector<std::string>& positionals);
+
 // Reads the article file `arg` and prepares it for the race, with one warning line on standard
 // error for bytes valid in neither encoding and one for characters GBK cannot hold. Nothing (the
 // error printed) when the file cannot be read. `digest` (when given) gets the SHA-256 and the size
@@ -43,9 +53,18 @@ struct ArticleDigest {
 std::optional<GbkConversion> ReadArticleArg(const std::string& arg, SourceEncoding encoding,
                                             ArticleDigest* digest = nullptr);
 
-// The one error line for an entry `arg` whose table cannot be raced (empty, binary, not GBK
-// text), and for an article `arg` that holds nothing to race; empty when it can be raced.
-std::string EntryTableRefusal(const std::string& arg, std::string_view table);
-std::string BlankArticleRefusal(const std::string& arg, std::string_view preparedArticle);
+// The article of a race or a tournament: ReadArticleArg of --article, refused when it holds
+// nothing to race, and --block checked against it. On failure prints the error, sets `status` (1,
+// or 2 for a --block longer than the article) and returns nothing.
+std::optional<GbkConversion> ReadRaceArticle(const RaceArgs& race, const ConfidenceArgs& confidence,
+                                             ArticleDigest& digest, int& status);
+
+// LoadEntry of `arg`, refusing a table that cannot be raced (empty, binary, not GBK text). Prints
+// the error itself and returns nothing on failure.
+std::optional<Entry> LoadRaceEntry(const std::string& arg);
+
+// An entry as a tournament or an analysis runs it: typed under --model or its own model, with
+// the word table EntryWordTable gives it.
+RaceEntry RaceEntryOf(const Entry& entry, const RaceArgs& race);
 
 }  // namespace xuanshu::cli

@@ -5,17 +5,19 @@
 #include <future>
 #include <iostream>
 
+#include "arena/pair_figures.h"
 #include "arena/race.h"
 #include "arena/result_report.h"
 #include "arena/word_table.h"
 #include "cli/cli_common.h"
 #include "cli/commands.h"
-#include "cli/confidence_output.h"
+#include "cli/confidence_args.h"
 #include "cli/entry_arg.h"
 #include "cli/json_writer.h"
 #include "cli/race_args.h"
 #include "cli/race_reports.h"
 #include "cli/race_words.h"
+#include "cli/result_output.h"
 #include "platform/files.h"
 #include "session/roster.h"
 #include "session/session_state.h"
@@ -59,59 +61,23 @@ void WriteSide(JsonWriter& json, SessionState& s, const HeadlessRaceView& view, 
   static constexpr const char* kDisplayKeys[] = {
       "keyCount", "keysPerChar", "speed",     "selectCount", "selectRate", "asciiCount",
       "oneCode",  "twoCode",     "threeCode", "fourCode",    "fiveCode"};
-  json.BeginObject();
-  json.Key("name");
-  json.GbkString(champion ? s.championName : s.challengerName);
-  json.Key("model");
-  json.String(TypingModelText(model));
-  json.Key("display");
-  json.BeginObject();
-  for (std::size_t i = 0; i < kFigureBoxes.size(); ++i) {
-    json.Key(kDisplayKeys[i]);
-    json.GbkString(view.BoxText(side, kFigureBoxes[i]));
-  }
+  BeginEntryJson(json, champion ? s.championName : s.challengerName, model);
+  json.BeginObject("display");
+  const PanelFigures display = Figures(view, side);
+  for (std::size_t i = 0; i < display.size(); ++i)
+    json.GbkString(kDisplayKeys[i], display[i]);
   json.EndObject();
-  json.Key("keyCount");
-  json.Int(champion ? s.championKeyCount : s.challengerKeyCount);
-  json.Key("speed");
-  json.Int(champion ? s.championSpeed : s.challengerSpeed);
-  json.Key("selectCount");
-  json.Int(champion ? s.championSelectCount : s.challengerSelectCount);
-  json.Key("asciiCount");
-  json.Int(champion ? s.championAsciiCount : s.challengerAsciiCount);
-  const std::array<std::int32_t, 5> counts =
-      champion ? std::array<std::int32_t, 5>{s.championOneCodeCount, s.championTwoCodeCount,
-                                             s.championThreeCodeCount, s.championFourCodeCount,
-                                             s.championFiveCodeCount}
-               : std::array<std::int32_t, 5>{s.challengerOneCodeCount, s.challengerTwoCodeCount,
-                                             s.challengerThreeCodeCount, s.challengerFourCodeCount,
-                                             s.challengerFiveCodeCount};
-  json.Key("codeLengthCounts");
-  json.BeginArray();
-  for (std::int32_t count : counts)
-    json.Int(count);
-  json.EndArray();
+  WriteRaceCounts(json, FiguresOf(s, champion));
   json.Key("typedList");
   WriteList(json, champion ? s.championTypedList : s.challengerTypedList);
-  json.Key("selectText");
-  json.GbkString(champion ? s.championSelectText : s.challengerSelectText);
-  json.Key("missingText");
-  json.GbkString(champion ? s.championMissingText : s.challengerMissingText);
+  json.GbkString("selectText", champion ? s.championSelectText : s.challengerSelectText);
+  json.GbkString("missingText", champion ? s.championMissingText : s.challengerMissingText);
   const StatsSide stats = StatsSideOf(s, side);
-  json.Key("codeLengthLists");
-  json.BeginArray();
+  json.BeginArray("codeLengthLists");
   for (const CodeList* list : stats.codeLengthLists)
     WriteList(json, *list);
   json.EndArray();
-  if (!reports.empty()) {
-    json.Key("reports");
-    json.BeginObject();
-    for (const auto& [key, text] : reports) {
-      json.Key(key);
-      json.GbkString(text);
-    }
-    json.EndObject();
-  }
+  WriteReportsJson(json, reports);
   if (words) WriteWordFigures(json, *words, side);
   json.Key("confidence");
   WriteSideConfidence(json, confidence);
@@ -157,44 +123,24 @@ int RunRace(std::vector<std::string> argv) {
   const std::optional<std::string> championArg = args.TakeOption("--champion");
   const std::optional<std::string> challengerArg = args.TakeOption("--challenger");
   RaceArgs race;
-  const std::string raceArgsError = TakeRaceArgs(args, race);
   ConfidenceArgs confidence;
-  const std::string confidenceError = TakeConfidenceArgs(args, confidence);
-  const std::vector<std::string> positionals = args.Positionals();
-  if (!args.error().empty()) return UsageError(args.error());
-  if (!raceArgsError.empty()) return UsageError(raceArgsError);
-  if (!confidenceError.empty()) return UsageError(confidenceError);
+  std::vector<std::string> positionals;
+  if (const std::string error = TakeRaceArgs(args, race, confidence, positionals); !error.empty())
+    return UsageError(error);
   if (!positionals.empty()) return UsageError("race takes no positional arguments");
   if (!championArg || !challengerArg || !race.article) {
     return UsageError("race needs --champion, --challenger and --article");
   }
   if (race.folder) SetRunDirectory(*race.folder);
 
-  const std::optional<Entry> champion = LoadEntry(*championArg);
+  const std::optional<Entry> champion = LoadRaceEntry(*championArg);
   if (!champion) return 1;
-  if (const std::string refusal = EntryTableRefusal(*championArg, champion->table);
-      !refusal.empty()) {
-    return Fail(refusal);
-  }
-  const std::optional<Entry> challenger = LoadEntry(*challengerArg);
+  const std::optional<Entry> challenger = LoadRaceEntry(*challengerArg);
   if (!challenger) return 1;
-  if (const std::string refusal = EntryTableRefusal(*challengerArg, challenger->table);
-      !refusal.empty()) {
-    return Fail(refusal);
-  }
   ArticleDigest digest;
-  std::optional<GbkConversion> prepared = ReadArticleArg(*race.article, race.encoding, &digest);
-  if (!prepared) return 1;
-  const GbkConversion& article = *prepared;
-  if (const std::string refusal = BlankArticleRefusal(*race.article, article.text);
-      !refusal.empty()) {
-    return Fail(refusal);
-  }
-  if (const std::string error =
-          CheckBlockAgainstArticle(confidence, ArticleCharCount(article.text));
-      !error.empty()) {
-    return UsageError(error);
-  }
+  int readStatus = 0;
+  std::optional<GbkConversion> article = ReadRaceArticle(race, confidence, digest, readStatus);
+  if (!article) return readStatus;
 
   SessionState s;
   InitSessionState(s);
@@ -215,15 +161,15 @@ int RunRace(std::vector<std::string> argv) {
   // The confidence figures come from the keys of each race character: of the word-aware race with
   // --words, else of the race itself.
   RaceKeyRecord keys(confidence.settings.block);
-  if (!StartRace(s, view, article.text, race.words ? nullptr : &keys, typing)) {
+  if (!StartRace(s, view, article->text, race.words ? nullptr : &keys, typing)) {
     return Fail(GbkToUtf8(view.status()));
   }
   const std::optional<WordRaceResult> words =
-      race.words ? std::optional(RunWordRace(champion->file, challenger->file, s, article.text,
+      race.words ? std::optional(RunWordRace(champion->file, challenger->file, s, article->text,
                                              s.keysPerSecond, &keys, typing))
                  : std::nullopt;
   // The races hold what they need of the article; its text is let go before the reports.
-  prepared.reset();
+  article.reset();
   const PairRaceConfidence pairConfidence =
       ConfidenceOfPair(keys.champion, keys.challenger, confidence.settings);
 
@@ -246,18 +192,13 @@ int RunRace(std::vector<std::string> argv) {
       std::async(std::launch::async, [&] { return SideReports(s, Side::kChampion, race.reports); });
   // Written as it goes: the lists of a long article are never held twice.
   JsonWriter json(stdout);
-  json.BeginObject();
-  json.Key("meta");
-  WriteStampJson(json, RaceStamp(s, digest, *champion, *challenger, words ? &*words : nullptr,
-                                 confidence.settings));
-  json.Key("rate");
-  json.Int(s.keysPerSecond);
-  json.Key("raceText");
-  json.GbkString(s.raceText);
-  json.Key("raceCharTotal");
-  json.Int(s.raceCharTotal);
-  json.Key("resultReport");
-  json.GbkString(report);
+  BeginResultJson(
+      json,
+      RaceStamp(s, digest, *champion, *challenger, words ? &*words : nullptr, confidence.settings),
+      s.keysPerSecond);
+  json.GbkString("raceText", s.raceText);
+  json.Int("raceCharTotal", s.raceCharTotal);
+  json.GbkString("resultReport", report);
   json.Key("champion");
   WriteSide(json, s, view, Side::kChampion, championReports.get(), words ? &*words : nullptr,
             pairConfidence.champion, championModel);
@@ -266,11 +207,7 @@ int RunRace(std::vector<std::string> argv) {
             words ? &*words : nullptr, pairConfidence.challenger, challengerModel);
   json.Key("confidence");
   WritePairConfidence(json, pairConfidence.pair);
-  json.EndObject();
-  if (!json.Finish() || std::fputs("\n", stdout) == EOF || std::fflush(stdout) != 0) {
-    return Fail("cannot write the output");
-  }
-  return 0;
+  return EndResultJson(json);
 }
 
 }  // namespace xuanshu::cli

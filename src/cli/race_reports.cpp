@@ -34,15 +34,18 @@ std::string TakeRaceReportOptions(Args& args, RaceReportOptions& options) {
   return {};
 }
 
-RaceReports SideReports(SessionState& s, Side side, const RaceReportOptions& options) {
-  SideReportTexts texts = BuildSideReports(s, side, options.equivRate.value_or(s.keysPerSecond),
-                                           options.keytimeFolder.value_or(ProgramKeyTimeFolder()));
+RaceReports NamedReports(SideReportTexts texts) {
   RaceReports reports;
   reports.emplace_back("coverageOneTwo", std::move(texts.coverageOneTwo));
   reports.emplace_back("coverageThree", std::move(texts.coverageThree));
   reports.emplace_back("keyBalance", std::move(texts.keyBalance));
   reports.emplace_back("combinedSpeed", std::move(texts.combinedSpeed));
   return reports;
+}
+
+RaceReports SideReports(SessionState& s, Side side, const RaceReportOptions& options) {
+  return NamedReports(BuildSideReports(s, side, options.equivRate.value_or(s.keysPerSecond),
+                                       options.keytimeFolder.value_or(ProgramKeyTimeFolder())));
 }
 
 }  // namespace xuanshu::cli

@@ -9,6 +9,7 @@
 
 #include "cli/cli_common.h"
 #include "session/session_state.h"
+#include "stats/side_reports.h"
 #include "stats/stats_side.h"
 
 namespace xuanshu::cli {
@@ -33,8 +34,12 @@ std::string TakeRaceReportOptions(Args& args, RaceReportOptions& options);
 // (key, GBK text) pairs, in output order.
 using RaceReports = std::vector<std::pair<std::string, std::string>>;
 
-// The reports of one side after a race: "coverageOneTwo", "coverageThree", "keyBalance" and
-// "combinedSpeed". The combined speed is also kept as the side's last report.
+// The report texts under their keys: "coverageOneTwo", "coverageThree", "keyBalance" and
+// "combinedSpeed".
+RaceReports NamedReports(SideReportTexts texts);
+
+// The reports of one side after a race, under their keys. The combined speed is also kept as the
+// side's last report.
 RaceReports SideReports(SessionState& s, Side side, const RaceReportOptions& options);
 
 }  // namespace xuanshu::cli

@@ -8,6 +8,7 @@
 
 #include "arena/word_table.h"
 #include "cli/cli_common.h"
+#include "cli/result_output.h"
 #include "session/roster.h"
 
 namespace xuanshu::cli {
@@ -64,31 +65,9 @@ WordRaceResult RunWordRace(const fs::path& championFile, const fs::path& challen
 
 void WriteWordFigures(JsonWriter& json, const WordRaceResult& words, Side side) {
   const WordRaceFigures& f = side == Side::kChampion ? words.champion : words.challenger;
-  json.Key("wordTable");
-  json.Bool(f.wordTable);
+  json.Bool("wordTable", f.wordTable);
   json.Key("words");
   WriteWordFiguresObject(json, f, true);
-}
-
-void WriteWordFiguresObject(JsonWriter& json, const WordRaceFigures& f, bool withTypedList) {
-  json.BeginObject();
-  json.Key("keyCount");
-  json.Int(f.keyCount);
-  json.Key("keysPerChar");
-  json.String(WordKeysPerCharText(f));
-  json.Key("speed");
-  json.String(WordSpeedText(f));
-  json.Key("selectCount");
-  json.Int(f.selectCount);
-  json.Key("wordCount");
-  json.Int(f.wordCount);
-  json.Key("wordChars");
-  json.Int(f.wordChars);
-  if (withTypedList) {
-    json.Key("typedList");
-    json.String(GbkToUtf8(f.typedList));
-  }
-  json.EndObject();
 }
 
 std::string WordReportLines(const SessionState& s, const WordRaceResult& words) {

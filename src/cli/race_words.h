@@ -44,9 +44,6 @@ std::optional<GbkText> EntryWordTable(const std::filesystem::path& entryFile,
                                       std::string_view gbkName, std::string_view entryText,
                                       bool words, const TypingModel& model);
 
-// The "words" object of one side's figures; the typed list only when `withTypedList`.
-void WriteWordFiguresObject(JsonWriter& json, const WordRaceFigures& f, bool withTypedList);
-
 // The side's "wordTable" and "words" members.
 void WriteWordFigures(JsonWriter& json, const WordRaceResult& words, Side side);
 

@@ -1,7 +1,5 @@
 // xuanshu-cli tournament: every pair of the given entries races over one article; prints the
 // standings as a table or every figure as JSON, and writes the HTML report on request.
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <iostream>
@@ -11,12 +9,12 @@
 #include "arena/race.h"
 #include "cli/analysis_json.h"
 #include "cli/cli_common.h"
-#include "cli/confidence_output.h"
+#include "cli/confidence_args.h"
 #include "cli/entry_arg.h"
 #include "cli/json_writer.h"
 #include "cli/race_args.h"
 #include "cli/race_reports.h"
-#include "cli/race_words.h"
+#include "cli/result_output.h"
 #include "platform/files.h"
 #include "platform/layout.h"
 #include "report/tournament_report.h"
@@ -25,91 +23,47 @@
 namespace xuanshu::cli {
 namespace {
 
-void WriteFigures(JsonWriter& json, const RaceFigures& f) {
-  json.Key("keyCount");
-  json.Int(f.keyCount);
-  json.Key("speed");
-  json.Int(f.speed);
-  json.Key("selectCount");
-  json.Int(f.selectCount);
-  json.Key("asciiCount");
-  json.Int(f.asciiCount);
-  json.Key("codeLengthCounts");
-  json.BeginArray();
-  for (const std::int32_t count : f.codeLengthCounts)
-    json.Int(count);
-  json.EndArray();
-  json.Key("missingCount");
-  json.Int(f.missingCount);
+// A side's figures of a race, with its word-aware figures when the tournament raced words.
+void WriteFigures(JsonWriter& json, const RaceFigures& f, const WordRaceFigures* words) {
+  WriteRaceCounts(json, f);
+  json.Int("missingCount", f.missingCount);
+  if (words != nullptr) {
+    json.Key("words");
+    WriteWordFiguresObject(json, *words, false);
+  }
 }
 
-void WriteJson(JsonWriter& json, const TournamentResult& r, const ResultStamp& stamp,
-               bool analysis) {
+// Writes every figure as JSON on standard output; returns the exit status.
+int WriteJson(const TournamentResult& r, const ResultStamp& stamp, bool analysis) {
   std::vector<const Standing*> standingOf(r.names.size());
   for (const Standing& standing : r.standings)
     standingOf[standing.entry] = &standing;
-  json.BeginObject();
-  json.Key("meta");
-  WriteStampJson(json, stamp);
-  json.Key("rate");
-  json.Int(r.keysPerSecond);
-  json.Key("equivRate");
-  json.Int(r.equivRate);
-  json.Key("articleChars");
-  json.Int(r.articleChars);
-  json.Key("entries");
-  json.BeginArray();
+  JsonWriter json(stdout);
+  BeginResultJson(json, stamp, r.keysPerSecond);
+  json.Int("equivRate", r.equivRate);
+  json.Int("articleChars", r.articleChars);
+  json.BeginArray("entries");
   for (std::size_t i = 0; i < r.names.size(); ++i) {
     const Standing& standing = *standingOf[i];
     const SoloResult& solo = r.solos[i];
-    json.BeginObject();
-    json.Key("name");
-    json.GbkString(r.names[i]);
-    json.Key("model");
-    json.String(TypingModelText(r.models[i]));
-    json.Key("rank");
-    json.Int(standing.rank);
-    json.Key("points");
-    json.Number(FormatPoints(standing.halfPoints));
-    json.Key("wins");
-    json.Int(standing.wins);
-    json.Key("draws");
-    json.Int(standing.draws);
-    json.Key("losses");
-    json.Int(standing.losses);
-    if (r.words) {
-      json.Key("wordTable");
-      json.Bool(r.wordTables[i]);
-    }
-    json.Key("solo");
-    json.BeginObject();
-    WriteFigures(json, solo.figures);
-    if (r.words) {
-      json.Key("words");
-      WriteWordFiguresObject(json, solo.words, false);
-    }
-    json.Key("raceCharTotal");
-    json.Int(solo.raceCharTotal);
+    BeginEntryJson(json, r.names[i], r.models[i]);
+    json.Int("rank", standing.rank);
+    json.Number("points", FormatPoints(standing.halfPoints));
+    json.Int("wins", standing.wins);
+    json.Int("draws", standing.draws);
+    json.Int("losses", standing.losses);
+    if (r.words) json.Bool("wordTable", r.wordTables[i]);
+    json.BeginObject("solo");
+    WriteFigures(json, solo.figures, r.words ? &solo.words : nullptr);
+    json.Int("raceCharTotal", solo.raceCharTotal);
     // Key pairs the combined speed found no equivalent for: when not 0, it rests on missing data.
-    json.Key("missingTransitions");
-    json.Int(solo.reports.combinedSpeedMissingTransitions);
-    json.Key("keysPerChar");
-    json.GbkString(solo.keysPerChar);
+    json.Int("missingTransitions", solo.reports.combinedSpeedMissingTransitions);
+    json.GbkString("keysPerChar", solo.keysPerChar);
     if (r.confidence) {
       json.Key("confidence");
       WriteSideConfidence(json, solo.confidence);
     }
-    json.Key("reports");
-    json.BeginObject();
-    json.Key("coverageOneTwo");
-    json.GbkString(solo.reports.coverageOneTwo);
-    json.Key("coverageThree");
-    json.GbkString(solo.reports.coverageThree);
-    json.Key("keyBalance");
-    json.GbkString(solo.reports.keyBalance);
-    json.Key("combinedSpeed");
-    json.GbkString(solo.reports.combinedSpeed);
-    json.EndObject();
+    WriteReportsJson(json, NamedReports(solo.reports));
     json.EndObject();
     if (analysis && solo.analysis) {
       json.Key("analysis");
@@ -118,31 +72,21 @@ void WriteJson(JsonWriter& json, const TournamentResult& r, const ResultStamp& s
     json.EndObject();
   }
   json.EndArray();
-  json.Key("races");
-  json.BeginArray();
+  json.BeginArray("races");
   for (const PairResult& race : r.races) {
     json.BeginObject();
-    json.Key("champion");
-    json.GbkString(r.names[race.champion]);
-    json.Key("challenger");
-    json.GbkString(r.names[race.challenger]);
-    json.Key("raceCharTotal");
-    json.Int(race.raceCharTotal);
-    json.Key("winner");
+    json.GbkString("champion", r.names[race.champion]);
+    json.GbkString("challenger", r.names[race.challenger]);
+    json.Int("raceCharTotal", race.raceCharTotal);
     if (race.winner) {
-      json.GbkString(r.names[*race.winner]);
+      json.GbkString("winner", r.names[*race.winner]);
     } else {
-      json.Number("null");
+      json.Null("winner");
     }
-    json.Key("figures");
-    json.BeginArray();
+    json.BeginArray("figures");
     for (std::size_t side = 0; side < race.figures.size(); ++side) {
       json.BeginObject();
-      WriteFigures(json, race.figures[side]);
-      if (r.words) {
-        json.Key("words");
-        WriteWordFiguresObject(json, race.words[side], false);
-      }
+      WriteFigures(json, race.figures[side], r.words ? &race.words[side] : nullptr);
       json.EndObject();
     }
     json.EndArray();
@@ -153,7 +97,7 @@ void WriteJson(JsonWriter& json, const TournamentResult& r, const ResultStamp& s
     json.EndObject();
   }
   json.EndArray();
-  json.EndObject();
+  return EndResultJson(json);
 }
 
 }  // namespace
@@ -163,13 +107,10 @@ int RunTournamentCommand(std::vector<std::string> argv) {
   const std::optional<std::string> htmlArg = args.TakeOption("--html");
   const bool analysis = args.TakeFlag("--analysis");
   RaceArgs race;
-  const std::string raceArgsError = TakeRaceArgs(args, race);
   ConfidenceArgs confidence;
-  const std::string confidenceError = TakeConfidenceArgs(args, confidence);
-  const std::vector<std::string> positionals = args.Positionals();
-  if (!args.error().empty()) return UsageError(args.error());
-  if (!raceArgsError.empty()) return UsageError(raceArgsError);
-  if (!confidenceError.empty()) return UsageError(confidenceError);
+  std::vector<std::string> positionals;
+  if (const std::string error = TakeRaceArgs(args, race, confidence, positionals); !error.empty())
+    return UsageError(error);
   if (!race.article) return UsageError("tournament needs --article");
   if (htmlArg) {
     int error = ENOENT;
@@ -184,11 +125,8 @@ int RunTournamentCommand(std::vector<std::string> argv) {
   std::set<std::string> duplicatesReported;
   std::string duplicateLines;
   for (const std::string& arg : positionals) {
-    const std::optional<Entry> entry = LoadEntry(arg);
+    const std::optional<Entry> entry = LoadRaceEntry(arg);
     if (!entry) return 1;
-    if (const std::string refusal = EntryTableRefusal(arg, entry->table); !refusal.empty()) {
-      return Fail(refusal);
-    }
     bool seen = false;
     for (const RaceEntry& earlier : entries) {
       if (earlier.name != entry->name) continue;
@@ -204,28 +142,16 @@ int RunTournamentCommand(std::vector<std::string> argv) {
       }
       continue;
     }
-    RaceEntry& added = entries.emplace_back(entry->name, entry->table, std::nullopt,
-                                            race.model.value_or(entry->model));
-    added.words = EntryWordTable(entry->file, entry->name, entry->table, race.words, added.model);
+    entries.push_back(RaceEntryOf(*entry, race));
   }
   if (entries.size() < 2) return UsageError("tournament needs at least two different entries");
   std::cerr << duplicateLines;
 
   ArticleDigest digest;
-  const std::optional<GbkConversion> prepared =
-      ReadArticleArg(*race.article, race.encoding, &digest);
-  if (!prepared) return 1;
-  const GbkConversion& article = *prepared;
-  if (const std::string refusal = BlankArticleRefusal(*race.article, article.text);
-      !refusal.empty()) {
-    return Fail(refusal);
-  }
-
-  if (const std::string error =
-          CheckBlockAgainstArticle(confidence, ArticleCharCount(article.text));
-      !error.empty()) {
-    return UsageError(error);
-  }
+  int readStatus = 0;
+  const std::optional<GbkConversion> article =
+      ReadRaceArticle(race, confidence, digest, readStatus);
+  if (!article) return readStatus;
 
   TournamentOptions options;
   options.confidence = confidence.settings;
@@ -235,15 +161,8 @@ int RunTournamentCommand(std::vector<std::string> argv) {
   options.keytimeFolder = race.reports.keytimeFolder.value_or(ProgramKeyTimeFolder());
   // The report always shows each entry's analysis; the JSON on request.
   options.analysis = analysis || htmlArg.has_value();
-  const bool showProgress = isatty(STDERR_FILENO) == 1;
-  if (showProgress) {
-    options.progress = [](std::size_t done, std::size_t total) {
-      std::fprintf(stderr, "\rraces %zu/%zu", done, total);
-      if (done == total) std::fputs("\r\033[K", stderr);
-      std::fflush(stderr);
-    };
-  }
-  TournamentResult result = xuanshu::RunTournament(entries, article.text, options);
+  options.progress = TerminalProgress("races");
+  TournamentResult result = xuanshu::RunTournament(entries, article->text, options);
   if (!result.refusal.empty()) return Fail(GbkToUtf8(result.refusal));
   if (options.analysis && !result.solos.empty() && result.solos[0].analysis &&
       !result.solos[0].analysis->equivalents.available) {
@@ -251,27 +170,15 @@ int RunTournamentCommand(std::vector<std::string> argv) {
               << result.solos[0].analysis->equivalents.problem << "\n";
   }
 
-  ResultStamp stamp = MakeResultStamp(digest.sha256, digest.bytes, result.articleChars,
-                                      result.keysPerSecond, confidence.settings);
-  // The tables are the files' bytes as read.
-  for (const RaceEntry& entry : entries) {
-    AddStampedEntry(stamp, entry.name, entry.table,
-                    entry.words ? std::optional<std::string_view>(*entry.words) : std::nullopt);
-  }
+  const ResultStamp stamp = StampOfEntries(digest, result.articleChars, result.keysPerSecond,
+                                           confidence.settings, entries);
 
   // The report first: when it cannot be written, nothing else is.
   if (htmlArg) {
     if (const int status = WriteOutputOrFail(*htmlArg, BuildTournamentHtml(result, &stamp)))
       return status;
   }
-  if (race.json) {
-    JsonWriter json(stdout);
-    WriteJson(json, result, stamp, analysis);
-    if (!json.Finish() || std::fputs("\n", stdout) == EOF || std::fflush(stdout) != 0) {
-      return Fail("cannot write the output");
-    }
-    return 0;
-  }
+  if (race.json) return WriteJson(result, stamp, analysis);
   // Names come from file names: their control characters never reach the terminal (escaped
   // before the table is aligned).
   for (GbkText& name : result.names)

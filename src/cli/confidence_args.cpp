@@ -1,10 +1,10 @@
-#include "cli/confidence_output.h"
+#include "cli/confidence_args.h"
 
 #include <charconv>
 #include <limits>
+#include <optional>
 
 #include "arena/race.h"
-#include "text/number_format.h"
 
 namespace xuanshu::cli {
 namespace {
@@ -59,75 +59,6 @@ std::int64_t ArticleCharCount(std::string_view preparedArticle) {
   for (std::size_t pos = 0; pos < text.size(); pos += IsHighByte(text[pos]) ? 2 : 1)
     ++count;
   return count;
-}
-
-void WritePairConfidence(JsonWriter& json, const PairConfidence& confidence) {
-  json.BeginObject();
-  json.Key("championBetter");
-  json.Number(confidence.championBetter ? FormatTenThousandths(*confidence.championBetter)
-                                        : "null");
-  json.Key("blocks");
-  json.Int(confidence.blocks);
-  json.EndObject();
-}
-
-void WriteSideConfidence(JsonWriter& json, const SideConfidence& confidence) {
-  json.BeginObject();
-  json.Key("keysPerChar");
-  if (confidence.keysPerChar) {
-    json.BeginObject();
-    json.Key("low");
-    json.Number(FormatHundredths(confidence.keysPerChar->low));
-    json.Key("high");
-    json.Number(FormatHundredths(confidence.keysPerChar->high));
-    json.EndObject();
-  } else {
-    json.Number("null");
-  }
-  json.Key("blocks");
-  json.Int(confidence.blocks);
-  json.EndObject();
-}
-
-void WriteStampJson(JsonWriter& json, const ResultStamp& stamp) {
-  json.BeginObject();
-  json.Key("program");
-  json.String(stamp.program);
-  json.Key("article");
-  json.BeginObject();
-  json.Key("sha256");
-  json.String(stamp.articleSha256);
-  json.Key("bytes");
-  json.Int(stamp.articleBytes);
-  json.Key("raceChars");
-  json.Int(stamp.raceChars);
-  json.EndObject();
-  json.Key("entries");
-  json.BeginArray();
-  for (const StampedFile& entry : stamp.entries) {
-    json.BeginObject();
-    json.Key("name");
-    json.GbkString(entry.name);
-    json.Key("sha256");
-    json.String(entry.sha256);
-    json.Key("wordsSha256");
-    if (entry.wordsSha256) {
-      json.String(*entry.wordsSha256);
-    } else {
-      json.Number("null");
-    }
-    json.EndObject();
-  }
-  json.EndArray();
-  json.Key("rate");
-  json.Int(stamp.rate);
-  json.Key("seed");
-  json.Number(std::to_string(stamp.bootstrap.seed));
-  json.Key("replicates");
-  json.Int(stamp.bootstrap.replicates);
-  json.Key("block");
-  json.Int(stamp.bootstrap.block);
-  json.EndObject();
 }
 
 }  // namespace xuanshu::cli

@@ -1,14 +1,13 @@
-// What the race and tournament verbs (and the analysis) share about confidence figures and the
-// result's stamp: the options --seed, --replicates and --block, and their JSON.
+// The options of the confidence figures the race and tournament verbs share: --seed, --replicates
+// and --block, and the check of --block against the article.
 #pragma once
 
-#include <optional>
+#include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "analysis/bootstrap.h"
 #include "cli/cli_common.h"
-#include "cli/json_writer.h"
-#include "report/result_stamp.h"
 
 namespace xuanshu::cli {
 
@@ -28,14 +27,5 @@ std::string CheckBlockAgainstArticle(const ConfidenceArgs& args, std::int64_t ar
 // The characters of a prepared article as the race's scan reads them (spaces and CR LF pairs
 // removed).
 std::int64_t ArticleCharCount(std::string_view preparedArticle);
-
-// {"championBetter": 0.8125 or null, "blocks": 55}
-void WritePairConfidence(JsonWriter& json, const PairConfidence& confidence);
-
-// {"keysPerChar": {"low": 1.98, "high": 2.1} or null, "blocks": 55}
-void WriteSideConfidence(JsonWriter& json, const SideConfidence& confidence);
-
-// The "meta" object of a result.
-void WriteStampJson(JsonWriter& json, const ResultStamp& stamp);
 
 }  // namespace xuanshu::cli

@@ -9,7 +9,9 @@
 namespace xuanshu {
 
 // One message that states the summary's facts: format, encoding, entries, single characters,
-// words, lines skipped by reason and lines the conversion will skip for GBK.
+// words, lines skipped by reason and lines the conversion will skip for GBK; and, when the
+// summary holds them, what the registration's reduction does: characters typed by a code other
+// than their first, characters typed with a selection, punctuation marks set aside.
 std::string ImportSummaryMessage(const formats::ImportSummary& summary);
 
 // The message for an import that failed.

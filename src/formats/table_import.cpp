@@ -267,6 +267,11 @@ std::string SummaryLine(const ImportSummary& s) {
     line += ", Rime imports deeper than " + std::to_string(kRimeImportDepth) + " not read " +
             std::to_string(s.rimeImportsCut);
   }
+  if (s.reduction) {
+    line += ", characters typed by a later code " + std::to_string(s.reduction->laterCode) +
+            ", characters typed with a selection " + std::to_string(s.reduction->selection) +
+            ", punctuation marks set aside " + std::to_string(s.reduction->punctuationSetAside);
+  }
   return line;
 }
 

@@ -14,6 +14,10 @@ namespace xuanshu {
 // than their first, characters typed with a selection, punctuation marks set aside.
 std::string ImportSummaryMessage(const formats::ImportSummary& summary);
 
+// One line that states what the registration's reduction did: characters typed by a code other
+// than their first, characters typed with a selection, punctuation marks set aside.
+std::string ReductionCountsMessage(const ReductionCounts& counts);
+
 // The message for an import that failed.
 std::string ImportErrorText(formats::ImportError error, const std::string& detail);
 

@@ -279,6 +279,12 @@ ImportResult ImportTable(std::string_view bytes, const ImportOptions& options) {
   return Import(bytes, options, nullptr);
 }
 
+ImportResult ImportTable(std::string_view bytes, const ImportOptions& options, GbkText& gbk) {
+  ImportResult result = Import(bytes, options, &gbk);
+  if (!result.ok()) gbk.clear();
+  return result;
+}
+
 TableForConversion ReadTableForConversion(std::string_view bytes, const ImportOptions& options) {
   TableForConversion out;
   if (options.format == TableFormat::kNative) {

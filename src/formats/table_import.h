@@ -113,6 +113,9 @@ struct ImportResult {
 // reads the entries in emission order and renders them as native lines. Never throws on bad
 // input; memory stays within a small multiple of the input.
 ImportResult ImportTable(std::string_view bytes, const ImportOptions& options);
+// The same, handing the lines the conversion reads (as ReadTableForConversion gives them) to
+// `gbk` when the import succeeds.
+ImportResult ImportTable(std::string_view bytes, const ImportOptions& options, GbkText& gbk);
 
 // What the conversion reads: the import's native lines as GBK (lines holding characters GBK
 // cannot hold skipped and counted in the summary), or the error. The native format goes to the

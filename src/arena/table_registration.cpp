@@ -36,26 +36,26 @@ RegisteredTable ConvertForRegistration(std::string_view codeTableText,
   out.rule = RuleFor(request.rules, request.imported);
   const bool keep = KeepsTablePunctuation(request.rules, request.imported);
 
+  if (out.rule == ReductionRule::kCheapest) {
+    ReductionOptions options;
+    options.words = request.words;
+    options.explanation = request.explanation;
+    options.setAsidePunctuation = !keep;
+    ReducedTable reduced =
+        ReduceToCheapest(codeTableText, FormKeysOf(request.model), options, progress);
+    out.entry = std::move(reduced.characters);
+    AppendEntryTableTail(out.entry, punctuationCodes);
+    out.words = std::move(reduced.words);
+    out.explanation = std::move(reduced.explanation);
+    out.counts = reduced.counts;
+    return out;
+  }
+
   ReductionCounts counts;
   GbkText withoutPunctuation;
   if (!keep) {
     withoutPunctuation = SetAsideTablePunctuation(codeTableText, counts.punctuationSetAside);
     codeTableText = withoutPunctuation;
-  }
-
-  if (out.rule == ReductionRule::kCheapest) {
-    ReductionWanted wanted;
-    wanted.words = request.words;
-    wanted.explanation = request.explanation;
-    ReducedTable reduced =
-        ReduceToCheapest(codeTableText, FormKeysOf(request.model), wanted, progress);
-    out.entry = std::move(reduced.characters);
-    AppendEntryTableTail(out.entry, punctuationCodes);
-    out.words = std::move(reduced.words);
-    out.explanation = std::move(reduced.explanation);
-    reduced.counts.punctuationSetAside = counts.punctuationSetAside;
-    out.counts = reduced.counts;
-    return out;
   }
 
   out.entry = BuildEntryTable(codeTableText, punctuationCodes, progress);

@@ -49,24 +49,27 @@ struct ReducedTable {
   GbkText characters;
   // The words as word-table tokens, in the order of their first line; empty unless asked.
   GbkText words;
-  ReductionCounts counts;  // punctuationSetAside is left 0
+  ReductionCounts counts;
   // One UTF-8 row per character, when asked: the character, its form and the form's keys, then
   // for every other form it had its code, position, form and keys; fields separated by TAB, rows
   // ended by LF.
   std::string explanation;
 };
 
-struct ReductionWanted {
-  bool words = false;
-  bool explanation = false;
+struct ReductionOptions {
+  bool words = false;        // reduce the words too
+  bool explanation = false;  // write the explanation
+  // Leave out the lines whose text is a mark of the punctuation table (IsPunctuationMark), as
+  // SetAsideTablePunctuation does, and count the marks.
+  bool setAsidePunctuation = false;
 };
 
 // Reduces the code table text (GBK lines, read as the conversion reads them) to the cheapest
 // form of each character, and of each word when asked. Progress gets OnLine once before the text
 // is cut and once per line, and OnCharacterAdded for every character with its form. Time and
-// memory are linear in the table (one hash per line and code).
+// memory are linear in the table (one hash per line and code; some forty bytes a line).
 ReducedTable ReduceToCheapest(std::string_view codeTableText, const FormKeys& keysOf,
-                              ReductionWanted wanted, ConversionProgress& progress);
+                              ReductionOptions options, ConversionProgress& progress);
 
 // What the registration rule did to the characters of the same table, counted as for the
 // cheapest reduction: `firstSection` is the entry table's first section that BuildEntryTable

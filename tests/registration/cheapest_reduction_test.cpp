@@ -23,9 +23,9 @@ std::string Lines(std::initializer_list<std::string_view> lines) {
 }
 
 ReducedTable Reduce(std::string_view utf8Lines, const FormKeys& keysOf = FormOwnKeys,
-                    ReductionWanted wanted = {true, true}) {
+                    ReductionOptions options = {true, true, false}) {
   ConversionProgress none;
-  return ReduceToCheapest(G(utf8Lines), keysOf, wanted, none);
+  return ReduceToCheapest(G(utf8Lines), keysOf, options, none);
 }
 
 TEST(ReduceToCheapest, EveryCharacterTakesItsCheapestForm) {
@@ -149,6 +149,13 @@ TEST(SetAsideTablePunctuation, EveryMarkOfEveryRowIsSetAside) {
       EXPECT_TRUE(IsPunctuationMark(mark));
     }
   }
+  // The cheapest reduction sets them aside while it reads the lines.
+  const ReducedTable reduced =
+      Reduce("，zzbd3\n甲zzbd\n。zzbd2\n，，a\n乙zzbd\n", FormOwnKeys, {true, false, true});
+  EXPECT_EQ(U(reduced.characters), "甲zzbd 乙zzbd2 ");
+  EXPECT_EQ(U(reduced.words), "，，a_ ");
+  EXPECT_EQ(reduced.counts.punctuationSetAside, 2u);
+
   std::size_t setAside = 99;
   // Words that hold marks, and characters that are none, stay.
   EXPECT_EQ(U(SetAsideTablePunctuation(G("，。a\n甲b\n"), setAside)), "，。a\n甲b\n");

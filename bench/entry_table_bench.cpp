@@ -1,6 +1,9 @@
 // Throughput of the code-table conversion on a 100,000-line table of real shape, against merely
-// splitting the same text into lines. Prints lines per second and the ratio of the two times.
+// splitting the same text into lines, and of the registration of an imported table (the cheapest
+// reduction under space, punctuation set aside, with its words) against the registration of a
+// pasted one (the registration rule, entry and words). Prints lines per second and the ratios.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <cstdint>
 #include <iostream>
@@ -9,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "arena/table_registration.h"
 #include "registration/entry_table.h"
 
 namespace {
@@ -58,6 +62,29 @@ void BM_BuildEntryTable(benchmark::State& state) {
 }
 BENCHMARK(BM_BuildEntryTable)->Unit(benchmark::kMillisecond);
 
+// A registration as the command line and the window run it: entry table and word table.
+void Register(benchmark::State& state, bool imported) {
+  const xuanshu::PunctuationCodes punctuation{};
+  xuanshu::RegistrationRequest request;
+  request.imported = imported;
+  request.model.base = xuanshu::ModelBase::kSpace;
+  xuanshu::ConversionProgress none;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(
+        xuanshu::ConvertForRegistration(Table(), punctuation, request, none).entry);
+  }
+  state.counters["lines/s"] = benchmark::Counter(
+      static_cast<double>(kLineCount * state.iterations()), benchmark::Counter::kIsRate);
+}
+void BM_RegisterPasted(benchmark::State& state) {
+  Register(state, false);
+}
+BENCHMARK(BM_RegisterPasted)->Unit(benchmark::kMillisecond);
+void BM_RegisterImported(benchmark::State& state) {
+  Register(state, true);
+}
+BENCHMARK(BM_RegisterImported)->Unit(benchmark::kMillisecond);
+
 // The floor: cutting the text into lines at CR LF and nothing else.
 void BM_SplitLines(benchmark::State& state) {
   for (auto _ : state) {
@@ -94,6 +121,11 @@ class RatioReporter : public benchmark::ConsoleReporter {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A registration runs once per process. Without this the allocator hands the reduction's few
+  // megabytes of arrays back to the kernel after every iteration, and each iteration pays again
+  // for pages that one registration pays for once.
+  mallopt(M_MMAP_THRESHOLD, 256 << 20);
+  mallopt(M_TRIM_THRESHOLD, 512 << 20);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   RatioReporter reporter;
@@ -104,6 +136,12 @@ int main(int argc, char** argv) {
   if (convert != reporter.times.end() && split != reporter.times.end() && split->second > 0) {
     std::cout << "conversion CPU time / split CPU time: " << convert->second / split->second
               << " (limit 10)\n";
+  }
+  const auto pasted = reporter.times.find("BM_RegisterPasted");
+  const auto imported = reporter.times.find("BM_RegisterImported");
+  if (pasted != reporter.times.end() && imported != reporter.times.end() && pasted->second > 0) {
+    std::cout << "imported registration / pasted registration: "
+              << imported->second / pasted->second << " (limit 1.5)\n";
   }
   return 0;
 }

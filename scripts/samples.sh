@@ -9,6 +9,7 @@ SAMPLES="$ROOT/build/samples"
 # Tables, then the dump tools (mb2txt, scim-make-table) with the libraries they load.
 PACKAGES=(
   rime-data-wubi ibus-table-wubi fcitx-table-wubi scim-tables-zh openvanilla-imgeneric-data-zh-tw
+  rime-data-cangjie5 ibus-table-yong fcitx-table-zhengma
   fcitx-tools libfcitx-utils0 scim-modules-table libscim8v5 libltdl7
 )
 

@@ -284,6 +284,17 @@ TypedCode ApplyTopup(const TypingModel& model, const BaseTypedCode& base, int ne
   return typed;
 }
 
+bool IsRewritableItem(std::string_view item) {
+  return !item.empty() && (item.size() == 2 || CharWidthAt(item, 0) < item.size());
+}
+
+TypedCode BaseTypedForm(const TypingModel& model, std::string_view item, std::string_view form) {
+  if (model.base == ModelBase::kSpec || model.base == ModelBase::kUnique) {
+    return TypedCode{form, false};
+  }
+  return ApplyBase(model, nullptr, form, IsRewritableItem(item)).typed;
+}
+
 TypedCode ApplyTypingModel(const TypingModel& model, const ModelKeySet* keys, std::string_view code,
                            bool rewritableItem, int nextKey) {
   return ApplyTopup(model, ApplyBase(model, keys, code, rewritableItem), nextKey);

@@ -139,6 +139,15 @@ BaseTypedCode ApplyBase(const TypingModel& model, const ModelKeySet* keys, std::
                         bool rewritableItem);
 TypedCode ApplyTopup(const TypingModel& model, const BaseTypedCode& base, int nextKey);
 
+// Whether the races rewrite the code of `item` (GBK): a two-byte character or a word.
+bool IsRewritableItem(std::string_view item);
+
+// What a model's BASE makes of `form`, a code that `item` could be given, before any table
+// exists to ask: under space and auto=N their rewrite (ApplyBase without a key set); under spec
+// and unique the form as it stands (unique's rewrite depends on the table that the choice makes).
+// Top-up plays no part. `head` is a view into `form`.
+TypedCode BaseTypedForm(const TypingModel& model, std::string_view item, std::string_view form);
+
 // A side's model with the key set it asks (null when the model needs none), as the races take it.
 struct SideTyping {
   TypingModel model;

@@ -17,20 +17,34 @@ const std::vector<Command>& Commands() {
   static const std::vector<Command> commands = {
       {"convert",
        "convert TABLE [--format F] [--punct-file FILE] [--encoding gbk|utf-8|auto] [-o OUT]\n"
+       "     [--reduce cheapest|first] [--table-punctuation keep|aside] [--model M]\n"
+       "     [--explain FILE]\n"
        "      converts a code table into the entry table bytes (GBK) and writes them to OUT or\n"
        "      standard output; FILE holds up to 27 lines, line i the value typed in row i of the\n"
        "      punctuation table. TABLE is in any format F: auto (the default: found from the\n"
        "      file), native (lines of character and code, UTF-8 or GBK, taken as they stand),\n"
-       "      rime, cin, fcitx, mb, table, ibus-db, scim-bin, yong, sogou or columns; a summary\n"
-       "      line of what was read goes to standard error",
+       "      rime, cin, fcitx, mb, table, ibus-db, scim-bin, yong, sogou or columns. A table\n"
+       "      read by an importer (every format but native) is reduced the cheapest way: each\n"
+       "      character takes, of all its codes and its places among their candidates, the form\n"
+       "      of fewest keys under the base of the model M (spec unless given; ties go to the\n"
+       "      code the table gives first), and its entries for the marks of the punctuation\n"
+       "      table are set aside, so the punctuation values type them. Native lines keep the\n"
+       "      registration rule (the first code a character shows) and their punctuation;\n"
+       "      --reduce and --table-punctuation choose either way for any table. --explain\n"
+       "      writes one UTF-8 row per character of the cheapest reduction: the character, its\n"
+       "      form and the form's keys, then code, position, form and keys of every other form\n"
+       "      it had, separated by TABs. A summary line of what was read (and what the reduction\n"
+       "      did) goes to standard error",
        RunConvert},
       {"register",
        "register NAME TABLE [--format F] [--punct-file FILE] [--encoding gbk|utf-8|auto]\n"
-       "     [--folder DIR] [--model M]\n"
-       "      converts TABLE (any format F, as for convert) and writes it as the entry NAME\n"
-       "      into the contest folder 参赛输入法 (next to the program, or in the user's data\n"
-       "      folder when the program is installed: see --version), or under DIR\n"
-       "      (DIR/参赛输入法/NAME.TXT); --model writes how it is typed (see model)",
+       "     [--folder DIR] [--model M] [--reduce cheapest|first]\n"
+       "     [--table-punctuation keep|aside] [--explain FILE]\n"
+       "      converts TABLE (any format F, reduced as for convert) and writes it as the entry\n"
+       "      NAME into the contest folder 参赛输入法 (next to the program, or in the user's\n"
+       "      data folder when the program is installed: see --version), or under DIR\n"
+       "      (DIR/参赛输入法/NAME.TXT); --model writes how it is typed (see model), and the\n"
+       "      forms are priced under it, else under the model NAME already has",
        RunRegister},
       {"model",
        "model NAME [M] [--folder DIR]\n"

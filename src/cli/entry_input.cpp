@@ -9,8 +9,43 @@ EntryInputOptions TakeEntryInputOptions(Args& args) {
   options.punctFile = args.TakeOption("--punct-file");
   options.encoding = args.TakeOption("--encoding");
   options.format = args.TakeOption("--format");
+  options.reduce = args.TakeOption("--reduce");
+  options.tablePunctuation = args.TakeOption("--table-punctuation");
+  options.explain = args.TakeOption("--explain");
   return options;
 }
+
+namespace {
+
+// The rules of --reduce and --table-punctuation; on a bad value prints the usage error, sets
+// `status` and returns nothing.
+std::optional<TableRules> ParseTableRules(const EntryInputOptions& options, int& status) {
+  TableRules rules;
+  if (options.reduce) {
+    if (*options.reduce == "cheapest") {
+      rules.rule = ReductionRule::kCheapest;
+    } else if (*options.reduce == "first") {
+      rules.rule = ReductionRule::kFirst;
+    } else {
+      status = UsageError("unknown reduction " + *options.reduce + " (cheapest or first)");
+      return std::nullopt;
+    }
+  }
+  if (options.tablePunctuation) {
+    if (*options.tablePunctuation == "keep") {
+      rules.keepTablePunctuation = true;
+    } else if (*options.tablePunctuation == "aside") {
+      rules.keepTablePunctuation = false;
+    } else {
+      status = UsageError("unknown --table-punctuation " + *options.tablePunctuation +
+                          " (keep or aside)");
+      return std::nullopt;
+    }
+  }
+  return rules;
+}
+
+}  // namespace
 
 std::optional<formats::ImportOptions> ParseImportOptions(const EntryInputOptions& options,
                                                          const std::string& tablePath,
@@ -58,12 +93,15 @@ void PrintSummary(const std::string& summaryLine) {
   std::cerr << "xuanshu-cli: " << summaryLine << '\n';
 }
 
-std::optional<GbkText> BuildEntryFromFiles(const std::string& tablePath,
-                                           const EntryInputOptions& options, int& status,
-                                           std::string& summaryLine, GbkText* codeTableText) {
+std::optional<RegisteredTable> BuildEntryFromFiles(const std::string& tablePath,
+                                                   const EntryInputOptions& options,
+                                                   const TypingModel& model, bool words,
+                                                   int& status, std::string& summaryLine) {
   const std::optional<formats::ImportOptions> import =
       ParseImportOptions(options, tablePath, status);
   if (!import) return std::nullopt;
+  const std::optional<TableRules> rules = ParseTableRules(options, status);
+  if (!rules) return std::nullopt;
 
   PunctuationCodes punctuation{};
   if (options.punctFile) {
@@ -92,15 +130,36 @@ std::optional<GbkText> BuildEntryFromFiles(const std::string& tablePath,
     status = Fail("cannot read code table " + tablePath);
     return std::nullopt;
   }
-  const formats::TableForConversion table = formats::ReadTableForConversion(*bytes, *import);
+  formats::TableForConversion table = formats::ReadTableForConversion(*bytes, *import);
   if (!table.ok()) {
     status = Fail(tablePath + ": " + formats::ImportErrorMessage(table.error, table.errorDetail));
     return std::nullopt;
   }
+  RegistrationRequest request;
+  request.imported = table.summary.format != formats::TableFormat::kNative;
+  request.rules = *rules;
+  request.model = model;
+  request.words = words;
+  request.explanation = options.explain.has_value();
+  if (options.explain && RuleFor(request.rules, request.imported) != ReductionRule::kCheapest) {
+    status =
+        Fail("--explain shows the cheapest reduction, but " + tablePath +
+             " is converted by the registration rule (" +
+             (request.rules.rule ? "--reduce first" : "native lines") + "); add --reduce cheapest");
+    return std::nullopt;
+  }
+  ConversionProgress none;
+  RegisteredTable converted = ConvertForRegistration(table.gbk, punctuation, request, none);
+  if (options.explain) {
+    if (const int failed = WriteOutputOrFail(*options.explain, converted.explanation)) {
+      status = failed;
+      return std::nullopt;
+    }
+  }
+  table.summary.reduction = converted.counts;
   summaryLine = formats::SummaryLine(table.summary);
   status = 0;
-  if (codeTableText != nullptr) *codeTableText = table.gbk;
-  return BuildEntryTable(table.gbk, punctuation);
+  return converted;
 }
 
 }  // namespace xuanshu::cli

@@ -1,4 +1,5 @@
 // xuanshu-cli register: converts a code table and writes it as an entry of the contest folder.
+#include "arena/table_registration.h"
 #include "arena/typing_model.h"
 #include "arena/word_table.h"
 #include "cli/commands.h"
@@ -28,20 +29,20 @@ int RunRegister(std::vector<std::string> argv) {
     return Fail("refused name \"" + nameArg + "\": it cannot be an entry file name");
   }
 
+  // Without --model the forms are priced by the model the entry already has.
+  if (folder) SetRunDirectory(*folder);
   int status = 0;
   std::string summary;
-  GbkText tableText;
-  const std::optional<GbkText> entry =
-      BuildEntryFromFiles(positionals[1], options, status, summary, &tableText);
-  if (!entry) return status;
+  const std::optional<RegisteredTable> converted = BuildEntryFromFiles(
+      positionals[1], options, ModelForRegistration(model, *name), true, status, summary);
+  if (!converted) return status;
+  const GbkText& entry = converted->entry;
 
-  const GbkText words = BuildWordTable(tableText);
-  if (folder) SetRunDirectory(*folder);
   EnsureContestFolder();
-  switch (WriteEntryFileChecked(*name, *entry)) {
+  switch (WriteEntryFileChecked(*name, entry)) {
     case EntryWriteResult::kWritten:
       PrintSummary(summary);
-      if (!StoreWordTable(*name, words, *entry)) {
+      if (!StoreWordTable(*name, converted->words, entry)) {
         return Fail("wrote the entry " + nameArg + " but not its word table into " +
                     ContestFolderPath().string());
       }

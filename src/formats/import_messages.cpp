@@ -59,7 +59,14 @@ std::string ImportSummaryMessage(const formats::ImportSummary& s) {
     text += "\nRime码表的引用超过" + N(static_cast<std::size_t>(formats::kRimeImportDepth)) +
             "层，有" + N(s.rimeImportsCut) + "个更深的码表文件未读。";
   }
+  if (s.reduction) text += "\n报名时" + ReductionCountsMessage(*s.reduction);
   return text;
+}
+
+std::string ReductionCountsMessage(const ReductionCounts& counts) {
+  return "单字中有" + N(counts.laterCode) + "个不用它的第一个编码、" + N(counts.selection) +
+         "个需选字；码表自带的标点" + N(counts.punctuationSetAside) +
+         "个已剔除，改按标点编码输入。";
 }
 
 std::string ImportErrorText(ImportError error, const std::string& detail) {

@@ -9,8 +9,14 @@
 namespace xuanshu {
 
 // One message that states the summary's facts: format, encoding, entries, single characters,
-// words, lines skipped by reason and lines the conversion will skip for GBK.
+// words, lines skipped by reason and lines the conversion will skip for GBK; and, when the
+// summary holds them, what the registration's reduction does: characters typed by a code other
+// than their first, characters typed with a selection, punctuation marks set aside.
 std::string ImportSummaryMessage(const formats::ImportSummary& summary);
+
+// One line that states what the registration's reduction did: characters typed by a code other
+// than their first, characters typed with a selection, punctuation marks set aside.
+std::string ReductionCountsMessage(const ReductionCounts& counts);
 
 // The message for an import that failed.
 std::string ImportErrorText(formats::ImportError error, const std::string& detail);

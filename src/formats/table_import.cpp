@@ -267,11 +267,22 @@ std::string SummaryLine(const ImportSummary& s) {
     line += ", Rime imports deeper than " + std::to_string(kRimeImportDepth) + " not read " +
             std::to_string(s.rimeImportsCut);
   }
+  if (s.reduction) {
+    line += ", characters typed by a later code " + std::to_string(s.reduction->laterCode) +
+            ", characters typed with a selection " + std::to_string(s.reduction->selection) +
+            ", punctuation marks set aside " + std::to_string(s.reduction->punctuationSetAside);
+  }
   return line;
 }
 
 ImportResult ImportTable(std::string_view bytes, const ImportOptions& options) {
   return Import(bytes, options, nullptr);
+}
+
+ImportResult ImportTable(std::string_view bytes, const ImportOptions& options, GbkText& gbk) {
+  ImportResult result = Import(bytes, options, &gbk);
+  if (!result.ok()) gbk.clear();
+  return result;
 }
 
 TableForConversion ReadTableForConversion(std::string_view bytes, const ImportOptions& options) {

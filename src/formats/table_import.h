@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "formats/table_entries.h"
+#include "registration/cheapest_reduction.h"
 #include "text/gbk.h"
 
 namespace xuanshu::formats {
@@ -74,6 +75,9 @@ struct ImportSummary {
   std::size_t droppedBytes = 0;
   // Rime import_tables files not read because they lie deeper than kRimeImportDepth.
   std::size_t rimeImportsCut = 0;
+  // What the registration's reduction did, once it ran and when it is worth saying (see
+  // ConvertForRegistration); the import alone leaves it empty.
+  std::optional<ReductionCounts> reduction;
 };
 
 // How deep Rime import_tables are followed: the files that many imports from the main one and
@@ -82,8 +86,10 @@ inline constexpr int kRimeImportDepth = 16;
 
 // The one summary line the command line prints (without "xuanshu-cli: " and line end):
 // "format rime (UTF-8), entries 136816, single characters 23415, words 113401, skipped lines 2
-// (no text or code 2), lines with characters GBK cannot hold 12". The encoding is left out for
-// binary tables and the reasons when nothing was skipped.
+// (no text or code 2), lines with characters GBK cannot hold 12", followed, once a reduction ran,
+// by ", characters typed by a later code 4352, characters typed with a selection 1200,
+// punctuation marks set aside 30". The encoding is left out for binary tables and the reasons
+// when nothing was skipped.
 std::string SummaryLine(const ImportSummary& summary);
 
 struct ImportOptions {
@@ -107,6 +113,9 @@ struct ImportResult {
 // reads the entries in emission order and renders them as native lines. Never throws on bad
 // input; memory stays within a small multiple of the input.
 ImportResult ImportTable(std::string_view bytes, const ImportOptions& options);
+// The same, handing the lines the conversion reads (as ReadTableForConversion gives them) to
+// `gbk` when the import succeeds.
+ImportResult ImportTable(std::string_view bytes, const ImportOptions& options, GbkText& gbk);
 
 // What the conversion reads: the import's native lines as GBK (lines holding characters GBK
 // cannot hold skipped and counted in the summary), or the error. The native format goes to the

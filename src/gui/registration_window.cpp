@@ -1,5 +1,6 @@
 #include "gui/registration_window.h"
 
+#include <QActionGroup>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -16,6 +17,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QStringList>
+#include <QTextDocument>
 #include <QThread>
 #include <memory>
 #include <string>
@@ -42,6 +44,12 @@ struct FileImport {
   bool unreadable = false;
   formats::ImportResult result;
 };
+
+// The table's name box as GBK, or an empty text when GBK cannot hold it.
+GbkText NameForModel(const QString& name) {
+  const GbkConversion gbk = ui::ToGbkCounting(name);
+  return gbk.unconvertible == 0 ? gbk.text : GbkText();
+}
 
 // The first local file of a drag, or an empty text.
 QString DraggedFile(const QMimeData* mime) {
@@ -250,6 +258,12 @@ RegistrationWindow::RegistrationWindow(QWidget* parent) : QDialog(parent) {
     delete menu;
   });
   table_->viewport()->installEventFilter(this);
+  // An imported table stays one until its whole text is replaced (or removed).
+  connect(table_->document(), &QTextDocument::contentsChange, this,
+          [this](int /*position*/, int removed, int added) {
+            const int before = table_->document()->characterCount() - added + removed;
+            if (removed >= before - 1) tableImported_ = false;
+          });
 
   connect(submit_, &QPushButton::clicked, this, &RegistrationWindow::SubmitRegistration);
   connect(cancel_, &QPushButton::clicked, this, &RegistrationWindow::reject);
@@ -282,6 +296,31 @@ QMenu* RegistrationWindow::CreateTableContextMenu() {
             TypingModelDialog::Ask(this, model_.value_or(TypingModel{})))
       model_ = chosen;
   });
+
+  QMenu* rule = menu->addMenu(ui::Tr("单字取码"));
+  rule->setObjectName(QStringLiteral("reductionMenu"));
+  rule->setEnabled(!converting_);
+  auto* rules = new QActionGroup(rule);
+  const ReductionRule current = RuleFor(rules_, tableImported_);
+  const auto addRule = [&](const char* text, const char* objectName, ReductionRule value) {
+    QAction* action = rule->addAction(ui::Tr(text));
+    action->setObjectName(QString::fromLatin1(objectName));
+    action->setCheckable(true);
+    action->setChecked(current == value);
+    action->setActionGroup(rules);
+    connect(action, &QAction::triggered, this, [this, value] { rules_.rule = value; });
+  };
+  addRule("最省键：每字取按键最少的编码（导入码表的默认）", "reduceCheapestAction",
+          ReductionRule::kCheapest);
+  addRule("先到先得：每字取最先出现的编码（贴入码表的默认）", "reduceFirstAction",
+          ReductionRule::kFirst);
+  QAction* keep = menu->addAction(ui::Tr("保留码表自带的标点"));
+  keep->setObjectName(QStringLiteral("keepTablePunctuationAction"));
+  keep->setCheckable(true);
+  keep->setChecked(KeepsTablePunctuation(rules_, tableImported_));
+  keep->setEnabled(!converting_);
+  connect(keep, &QAction::triggered, this,
+          [this](bool checked) { rules_.keepTablePunctuation = checked; });
   return menu;
 }
 
@@ -323,7 +362,11 @@ void RegistrationWindow::ImportTableFile(const QString& path) {
   // events meanwhile and cannot be closed (converting_).
   auto outcome = std::make_shared<FileImport>();
   const std::filesystem::path file = path.toStdString();
-  QThread* worker = QThread::create([outcome, file] {
+  RegistrationRequest request;
+  request.rules = rules_;
+  request.model = ModelForRegistration(model_, NameForModel(name_->text()));
+  request.words = false;
+  QThread* worker = QThread::create([outcome, file, request]() mutable {
     const std::optional<std::string> bytes = TryReadWholeFile(file);
     if (!bytes) {
       outcome->unreadable = true;
@@ -331,7 +374,14 @@ void RegistrationWindow::ImportTableFile(const QString& path) {
     }
     formats::ImportOptions options;
     options.sourcePath = file;
-    outcome->result = formats::ImportTable(*bytes, options);
+    GbkText lines;
+    formats::ImportResult& result = outcome->result;
+    result = formats::ImportTable(*bytes, options, lines);
+    if (!result.ok()) return;
+    // What registering it would do.
+    request.imported = result.summary.format != formats::TableFormat::kNative;
+    ConversionProgress none;
+    result.summary.reduction = ConvertForRegistration(lines, {}, request, none).counts;
   });
   QEventLoop loop;
   connect(worker, &QThread::finished, &loop, &QEventLoop::quit);
@@ -344,6 +394,7 @@ void RegistrationWindow::ImportTableFile(const QString& path) {
   if (!outcome->unreadable && result.ok()) {
     table_->setPlainText(QString::fromUtf8(result.nativeText.data(),
                                            static_cast<qsizetype>(result.nativeText.size())));
+    tableImported_ = result.summary.format != formats::TableFormat::kNative;
   }
   SetConverting(false);
   busy_->hide();
@@ -400,10 +451,14 @@ void RegistrationWindow::SubmitRegistration() {
   const GbkConversion table = ui::BoxTextToGbkSkippingLines(tableText);
   QPointer<RegistrationWindow> self(this);
   TitleProgress progress(this);
-  const GbkText entry = BuildEntryTable(table.text, codes, progress);
+  RegistrationRequest request;
+  request.imported = tableImported_;
+  request.rules = rules_;
+  request.model = ModelForRegistration(model_, name.text);
+  const RegisteredTable converted = ConvertForRegistration(table.text, codes, request, progress);
   if (!self) return;  // the window went away meanwhile; nothing is written
-  const GbkText words = BuildWordTable(table.text, progress);
-  if (!self) return;
+  const GbkText& entry = converted.entry;
+  const GbkText& words = converted.words;
   progress.Show();
   const EntryWriteResult written = WriteEntryFileChecked(name.text, entry);
   const bool wordsStored =
@@ -426,6 +481,10 @@ void RegistrationWindow::SubmitRegistration() {
   if (table.unconvertible != 0) {
     message += QChar('\n');
     message += ui::Tr("有%1行含GBK无法表示的字符，已略过。").arg(table.unconvertible);
+  }
+  if (converted.counts) {
+    message += QChar('\n');
+    message += QString::fromStdString(ReductionCountsMessage(*converted.counts));
   }
   if (!wordsStored) message += QChar('\n') + ui::Tr("词组表未能写入，按词组比赛时只按单字计。");
   if (!modelStored) message += QChar('\n') + ui::Tr("输入方式未能写入，比赛时按码表计。");

@@ -4,6 +4,7 @@
 
 #include <optional>
 
+#include "arena/table_registration.h"
 #include "arena/typing_model.h"
 
 #include <QDialog>
@@ -39,11 +40,20 @@ class RegistrationWindow : public QDialog {
 
   // "导入码表文件…": reads a code table file of any format off the UI thread (busy notice shown,
   // window responsive), fills the code-table box with its native lines and shows one message with
-  // the summary, or the error. Writes nothing. Does nothing while a conversion or import runs.
+  // the summary and what registering it would do, or the error. Writes nothing. Does nothing
+  // while a conversion or import runs. A table read by an importer is then registered as the
+  // command line registers it (the cheapest reduction, its punctuation set aside) until the
+  // box's whole text is replaced.
   void ImportTableFile(const QString& path);
 
-  // The code-table box's context menu: the standard items and "导入码表文件…". The caller owns it.
+  // The code-table box's context menu: the standard items, "导入码表文件…", "输入方式…", the
+  // rule that reduces the table ("单字取码") and whether the table's own punctuation is kept.
+  // Both show what "报名" will do; picking one overrides the default of the table's origin.
+  // The caller owns it.
   QMenu* CreateTableContextMenu();
+
+  // Whether the code-table box holds a table that an importer read.
+  bool tableImported() const { return tableImported_; }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -73,6 +83,10 @@ class RegistrationWindow : public QDialog {
   // The typing model chosen through "输入方式…", written with the entry; none chosen: an earlier
   // model file of the name stays.
   std::optional<TypingModel> model_;
+  // The rule and the punctuation handling picked in the context menu; unset: the defaults of
+  // the table's origin.
+  TableRules rules_;
+  bool tableImported_ = false;
 };
 
 }  // namespace xuanshu

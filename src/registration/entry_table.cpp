@@ -114,14 +114,8 @@ class EntryTableBuilder {
     std::size_t& holders = codeHolders_[FoldAsciiCase(code)];
     ++holders;
     if (holders > 1) {
-      const std::size_t k = holders;
       std::string selected;
-      selected.reserve(code.size() + (k - 1) / kCandidatesPerPage + 1);
-      for (char c : code) {
-        if (c != kCommitMark) selected += c;
-      }
-      selected.append((k - 1) / kCandidatesPerPage, kPageDownMark);
-      selected += static_cast<char>('1' + (k - 1) % kCandidatesPerPage);
+      AppendCandidateForm(selected, code, holders);
       code = std::move(selected);
     }
     const std::size_t keys = code.size() - CountCommitMarks(code);
@@ -229,14 +223,33 @@ GbkText ConvertCodeTableLines(std::string_view codeTableText, ConvertedTexts kep
   return out;
 }
 
-GbkText BuildEntryTable(std::string_view codeTableText, const PunctuationCodes& punctuationCodes,
-                        ConversionProgress& progress) {
-  GbkText out = ConvertCodeTableLines(codeTableText, ConvertedTexts::kCharacters, progress);
+void AppendCandidateForm(GbkText& out, std::string_view code, std::size_t position) {
+  if (position <= 1) {
+    out += code;
+    if (code.size() < kShortCodeLength) out += kCommitMark;
+    return;
+  }
+  const std::size_t pages = (position - 1) / kCandidatesPerPage;
+  out.reserve(out.size() + code.size() + pages + 1);
+  for (const char c : code) {
+    if (c != kCommitMark) out += c;
+  }
+  out.append(pages, kPageDownMark);
+  out += static_cast<char>('1' + (position - 1) % kCandidatesPerPage);
+}
+
+void AppendEntryTableTail(GbkText& out, const PunctuationCodes& punctuationCodes) {
   AppendPunctuation(out, punctuationCodes);
   for (const GbkText& token : FullWidthTokens())
     AppendToken(out, token, {});
   for (const GbkText& symbol : SpecialSymbols())
     AppendToken(out, symbol, kSpecialSymbolCode);
+}
+
+GbkText BuildEntryTable(std::string_view codeTableText, const PunctuationCodes& punctuationCodes,
+                        ConversionProgress& progress) {
+  GbkText out = ConvertCodeTableLines(codeTableText, ConvertedTexts::kCharacters, progress);
+  AppendEntryTableTail(out, punctuationCodes);
   return out;
 }
 

@@ -79,6 +79,16 @@ enum class ConvertedTexts {
 GbkText ConvertCodeTableLines(std::string_view codeTableText, ConvertedTexts kept,
                               ConversionProgress& progress);
 
+// The code the conversion writes for the candidate at `position` (1 = the first) of `code`, a code
+// as the table gives it: for the first, the code itself, with "_" appended when it is shorter than
+// four bytes; for a later one, the code without its "_" marks, one "=" for every full page of
+// kCandidatesPerPage candidates before it, and the selection digit. Appended to `out`.
+void AppendCandidateForm(GbkText& out, std::string_view code, std::size_t position);
+
+// The sections that follow the characters of an entry table: the punctuation tokens for
+// `punctuationCodes`, the full-width tokens and the special symbols. Appended to `out`.
+void AppendEntryTableTail(GbkText& out, const PunctuationCodes& punctuationCodes);
+
 // Builds the entry table text from the pasted code table (GBK; lines end with CR LF, LF or CR).
 //
 // Every space, CR LF, lone LF and lone CR ends a line; a UTF-8 byte-order mark at the very start

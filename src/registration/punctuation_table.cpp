@@ -1,6 +1,9 @@
 #include "registration/punctuation_table.h"
 
+#include <algorithm>
 #include <initializer_list>
+
+#include "registration/entry_table.h"
 
 namespace xuanshu {
 namespace {
@@ -88,6 +91,37 @@ const std::vector<GbkText>& SpecialSymbols() {
     return out;
   }();
   return symbols;
+}
+
+bool IsPunctuationMark(std::string_view text) {
+  static const std::vector<GbkText> marks = [] {
+    std::vector<GbkText> out;
+    for (const PunctuationRow& row : PunctuationRows())
+      out.insert(out.end(), row.marks.begin(), row.marks.end());
+    std::sort(out.begin(), out.end());
+    return out;
+  }();
+  return std::binary_search(marks.begin(), marks.end(), text);
+}
+
+GbkText SetAsideTablePunctuation(std::string_view codeTableText, std::size_t& marksSetAside) {
+  GbkText kept;
+  kept.reserve(codeTableText.size());
+  std::vector<std::string_view> setAside;
+  ForEachCodeTableLine(codeTableText, [&](std::string_view line) {
+    if (line.empty()) return;
+    CodeTableLine read;
+    if (ReadCodeTableLine(line, read) == CodeTableLineKind::kEntry &&
+        IsPunctuationMark(read.text)) {
+      if (std::find(setAside.begin(), setAside.end(), read.text) == setAside.end())
+        setAside.push_back(read.text);
+      return;
+    }
+    kept += line;
+    kept += kLf;
+  });
+  marksSetAside = setAside.size();
+  return kept;
 }
 
 }  // namespace xuanshu

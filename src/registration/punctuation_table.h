@@ -36,4 +36,14 @@ const std::vector<GbkText>& SpecialSymbols();
 
 inline constexpr std::string_view kSpecialSymbolCode = "====_";
 
+// Whether `text` (GBK) is one of the marks that a row of the punctuation table codes.
+bool IsPunctuationMark(std::string_view text);
+
+// Code tables often give punctuation marks codes of a symbol-input mode ("，" as "zzbd3") that
+// nobody types in running text. Returns the code table text (lines as the conversion reads them)
+// without the lines whose entry is a mark of the punctuation table, so that the punctuation
+// section types those marks; `marksSetAside` receives how many different marks were set aside.
+// Every other line but the empty ones is kept as it stands, each followed by LF.
+GbkText SetAsideTablePunctuation(std::string_view codeTableText, std::size_t& marksSetAside);
+
 }  // namespace xuanshu

@@ -239,7 +239,9 @@ class RealTables : public ::testing::TestWithParam<RealTable> {
   TempRunDirectory dir;
 
   // Imports `table`, checks the lines and the summary's format, and that convert on the table
-  // gives what convert --format native gives on `reference`.
+  // gives what convert --format native gives on `reference` under the same rules: by default
+  // an imported table is reduced the cheapest way with its punctuation set aside, native lines
+  // by the registration rule with theirs kept.
   void Check(const fs::path& table, const std::string& format, const std::string& reference) {
     const fs::path imported = dir.path() / "imported.txt";
     const fs::path err = dir.path() / "err.txt";
@@ -256,13 +258,19 @@ class RealTables : public ::testing::TestWithParam<RealTable> {
     std::ofstream(lines, std::ios::binary) << reference;
     const fs::path fromTable = dir.path() / "table.bin";
     const fs::path fromLines = dir.path() / "lines.bin";
-    ASSERT_EQ(RunCli("convert " + Quote(table) + " -o " + Quote(fromTable) + " 2> /dev/null"), 0);
-    ASSERT_EQ(RunCli("convert --format native " + Quote(lines) + " -o " + Quote(fromLines) +
-                     " 2> /dev/null"),
-              0);
-    const std::string entry = ReadWholeFile(fromTable);
-    EXPECT_GT(entry.size(), 20000u);
-    EXPECT_TRUE(entry == ReadWholeFile(fromLines)) << "the entries differ";
+    for (const auto& [tableRules, lineRules] :
+         {std::pair{"", "--reduce cheapest --table-punctuation aside"},
+          std::pair{"--reduce first --table-punctuation keep", ""}}) {
+      ASSERT_EQ(RunCli("convert " + Quote(table) + " " + tableRules + " -o " + Quote(fromTable) +
+                       " 2> /dev/null"),
+                0);
+      ASSERT_EQ(RunCli("convert --format native " + Quote(lines) + " " + lineRules + " -o " +
+                       Quote(fromLines) + " 2> /dev/null"),
+                0);
+      const std::string entry = ReadWholeFile(fromTable);
+      EXPECT_GT(entry.size(), 20000u);
+      EXPECT_TRUE(entry == ReadWholeFile(fromLines)) << "the entries differ: " << tableRules;
+    }
   }
 };
 

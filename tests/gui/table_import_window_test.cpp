@@ -7,12 +7,14 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextCursor>
 #include <QTimer>
 #include <QUrl>
 #include <QtTest>
 #include <filesystem>
 #include <fstream>
 
+#include "arena/table_registration.h"
 #include "formats/table_import.h"
 #include "gui/registration_window.h"
 #include "gui/text_convert.h"
@@ -56,6 +58,31 @@ int FilesInContestFolder() {
 
 constexpr std::string_view kRime =
     "---\nname: t\nsort: by_weight\n...\n工\ta\t1\n式\ta\t9\n#子\tb\n工人\taw\n";
+
+// Three characters on "ab" and again on "abc", and a comma coded for symbol input.
+constexpr std::string_view kJiaYiBing =
+    "---\nname: t\nsort: original\n...\n甲\tab\n乙\tab\n丙\tab\n甲\tabc\n乙\tabc\n"
+    "丙\tabc\n，\tzzbd3\n";
+
+// The object name of the checked item of the "单字取码" menu.
+QString RuleChecked(RegistrationWindow& w) {
+  std::unique_ptr<QMenu> menu(w.CreateTableContextMenu());
+  for (QAction* a : menu->findChildren<QAction*>())
+    if (a->objectName().startsWith("reduce") && a->isChecked()) return a->objectName();
+  return {};
+}
+
+bool KeepChecked(RegistrationWindow& w) {
+  std::unique_ptr<QMenu> menu(w.CreateTableContextMenu());
+  return menu->findChild<QAction*>("keepTablePunctuationAction")->isChecked();
+}
+
+void Pick(RegistrationWindow& w, const char* objectName) {
+  std::unique_ptr<QMenu> menu(w.CreateTableContextMenu());
+  QAction* action = menu->findChild<QAction*>(objectName);
+  QVERIFY(action != nullptr);
+  action->trigger();
+}
 
 }  // namespace
 
@@ -181,9 +208,88 @@ class TableImportWindowTest : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(env.messages.size() == 2, 60000);
     QVERIFY2(env.messages[1].startsWith(ui::Tr("报名成功！你可以随时参加比赛。")),
              qPrintable(env.messages[1]));
+    // Registered as the command line registers an imported table: the cheapest reduction.
     const std::string entry = ReadWholeFile(ContestFolderPath() / fs::path(u8"五笔86.TXT"));
-    QVERIFY(entry == BuildEntryTable(table.gbk, PunctuationCodes{}));
+    RegistrationRequest request;
+    request.imported = true;
+    ConversionProgress none;
+    QVERIFY(entry == ConvertForRegistration(table.gbk, PunctuationCodes{}, request, none).entry);
     QVERIFY(entry.starts_with(Utf8ToGbk("工a_ 了b_ ").text));
+    QVERIFY2(env.messages[1].contains(ui::Tr("码表自带的标点17个已剔除")),
+             qPrintable(env.messages[1]));
+  }
+
+  void anImportedTableTakesTheCheapestFormsAndLeavesItsPunctuation() {
+    UiTestEnvironment env;
+    fs::create_directories(env.contestFolder());
+    RegistrationWindow w;
+    w.show();
+    QVERIFY(!w.tableImported());
+    QCOMPARE(RuleChecked(w), QString("reduceFirstAction"));
+    QVERIFY(KeepChecked(w));
+
+    w.ImportTableFile(Q(WriteTable(env, "t.dict.yaml", kJiaYiBing)));
+    QVERIFY(w.tableImported());
+    QCOMPARE(env.messages.size(), 1);
+    QVERIFY2(env.messages[0].contains(ui::Tr("报名时单字中有0个不用它的第一个编码、2个需选字；"
+                                             "码表自带的标点1个已剔除，改按标点编码输入。")),
+             qPrintable(env.messages[0]));
+    QCOMPARE(RuleChecked(w), QString("reduceCheapestAction"));
+    QVERIFY(!KeepChecked(w));
+
+    Child<QLineEdit>(&w, "逗号框")->setText(",");
+    Child<QLineEdit>(&w, "编辑框1")->setText(ui::Tr("甲乙"));
+    QTest::mouseClick(Child<QPushButton>(&w, "按钮1"), Qt::LeftButton);
+    QCOMPARE(env.messages.size(), 2);
+    QCOMPARE(env.messages[1],
+             ui::Tr("报名成功！你可以随时参加比赛。\n单字中有0个不用它的第一个编码、"
+                    "2个需选字；码表自带的标点1个已剔除，改按标点编码输入。"));
+    const std::string entry = ReadWholeFile(ContestFolderPath() / fs::path(u8"甲乙.TXT"));
+    QVERIFY(entry.starts_with(Utf8ToGbk("甲ab_ 乙ab2 丙ab3 ，,_ ").text));
+  }
+
+  void theContextMenuPicksTheRuleAndKeepsThePunctuation() {
+    UiTestEnvironment env;
+    fs::create_directories(env.contestFolder());
+    RegistrationWindow w;
+    w.show();
+    w.ImportTableFile(Q(WriteTable(env, "t.dict.yaml", kJiaYiBing)));
+    const QString lines = Box(w)->toPlainText();
+    Pick(w, "reduceFirstAction");
+    Pick(w, "keepTablePunctuationAction");
+    QCOMPARE(RuleChecked(w), QString("reduceFirstAction"));
+    QVERIFY(KeepChecked(w));
+    Child<QLineEdit>(&w, "编辑框1")->setText(ui::Tr("甲乙"));
+    QTest::mouseClick(Child<QPushButton>(&w, "按钮1"), Qt::LeftButton);
+    QCOMPARE(env.messages.size(), 2);
+    // The registration rule on the imported lines, the comma kept; what it did is still told.
+    const std::string entry = ReadWholeFile(ContestFolderPath() / fs::path(u8"甲乙.TXT"));
+    QVERIFY(entry == BuildEntryTable(Utf8ToGbk(lines.toStdString()).text, PunctuationCodes{}));
+    QVERIFY(entry.starts_with(Utf8ToGbk("甲ab_ 乙abc_ 丙abc_ ，zzbd3 ").text));
+    QVERIFY2(env.messages[1].contains(ui::Tr("单字中有2个不用它的第一个编码、0个需选字；"
+                                             "码表自带的标点0个已剔除")),
+             qPrintable(env.messages[1]));
+  }
+
+  void anImportedTableStaysOneUntilItsWholeTextIsReplaced() {
+    UiTestEnvironment env;
+    RegistrationWindow w;
+    w.show();
+    w.ImportTableFile(Q(WriteTable(env, "t.dict.yaml", kJiaYiBing)));
+    QVERIFY(w.tableImported());
+    QTextCursor cursor(Box(w)->document());
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(ui::Tr("丁d\n"));
+    cursor.movePosition(QTextCursor::Start);
+    cursor.deleteChar();
+    QVERIFY(w.tableImported());
+    Box(w)->selectAll();
+    Box(w)->insertPlainText(ui::Tr("甲ab\n"));
+    QVERIFY(!w.tableImported());
+    QCOMPARE(RuleChecked(w), QString("reduceFirstAction"));
+    // A native text is no imported table.
+    w.ImportTableFile(Q(WriteTable(env, "n.txt", "甲ab\n乙ab\n")));
+    QVERIFY(!w.tableImported());
   }
 };
 

@@ -136,7 +136,7 @@ struct ItemKind {
   unsigned char lastKey = 0;
   bool withinCostTooLarge = false;
   bool selection = false;
-  int tier = kUnrankedTier;        // two-byte texts
+  int tier = kUnrankedTier;        // texts of one character of two or more bytes
   std::int32_t next = -1;          // the next kind of the same text
   std::int64_t withinMissing = 0;  // transitions within it without an equivalent
   std::string_view text;
@@ -423,7 +423,7 @@ EntryAnalysis AnalyzeStream(const GbkText& name, const AnalysisSource& source,
           items.push_back(ItemTally{text, code, itemNumber});
         }
       }
-      if (text.size() == 2) {
+      if (IsOneWideChar(text)) {
         const std::optional<int> rank = LookupRank(text);
         kind.tier = rank ? TierOfRank(*rank) : kUnrankedTier;
       }
@@ -514,7 +514,7 @@ EntryAnalysis AnalyzeStream(const GbkText& name, const AnalysisSource& source,
       tally.keys += n * kind.keys;
       if (kind.selection) tally.selections += n;
     }
-    if (tiersHere && kind.text.size() == 2) {
+    if (tiersHere && IsOneWideChar(kind.text)) {
       DynamicTier& tier = a.tiers[static_cast<std::size_t>(kind.tier)].dynamic;
       tier.occurrences += n;
       tier.keys += n * kind.keys;
@@ -619,8 +619,10 @@ EntryAnalysis AnalyzeStream(const GbkText& name, const AnalysisSource& source,
   if (!tiersHere) {
     std::vector<std::int8_t> tierOf(1 << 16, -1);  // by the character's two bytes
     charItems.ForEach([&](std::string_view text, std::string_view code) {
-      if (text.size() != 2) return;
-      std::int8_t& known = tierOf[KindIndex::CharSlot(text)];
+      if (!IsOneWideChar(text)) return;
+      // Four-byte characters lie outside GB2312: unranked.
+      std::int8_t fourByteTier = kUnrankedTier;
+      std::int8_t& known = text.size() == 4 ? fourByteTier : tierOf[KindIndex::CharSlot(text)];
       if (known < 0) {
         const std::optional<int> rank = LookupRank(text);
         known = static_cast<std::int8_t>(rank ? TierOfRank(*rank) : kUnrankedTier);

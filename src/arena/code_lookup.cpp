@@ -13,8 +13,18 @@ unsigned char FoldAscii(unsigned char b) {
   return (b >= 'A' && b <= 'Z') ? static_cast<unsigned char>(b + ('a' - 'A')) : b;
 }
 
+// IsOneWideChar by the probe's size, without walking it.
 bool IsOneCharacter(std::string_view ch) {
-  return ch.size() == 1 || IsOneWideChar(ch);
+  switch (ch.size()) {
+    case 1:
+      return true;
+    case 2:
+      return IsHighByte(ch[0]);
+    case 4:
+      return IsFourByteCharAt(ch, 0);
+    default:
+      return false;
+  }
 }
 
 // Whether the characters of `table` from the boundary `pos` on spell `probe`, ending at a
@@ -26,8 +36,11 @@ bool MatchesAt(std::string_view table, std::size_t pos, std::string_view probe) 
     const std::size_t width = CharWidthAt(table, pos);
     if (width == 1) {
       if (FoldAscii(Byte(table[pos])) != FoldAscii(Byte(probe[i]))) return false;
-    } else if (table.substr(pos, width) != probe.substr(i, width)) {
-      return false;
+    } else {
+      if (i + width > probe.size() || pos + width > table.size()) return false;
+      for (std::size_t k = 0; k < width; ++k) {
+        if (table[pos + k] != probe[i + k]) return false;
+      }
     }
     pos += width;
     i += width;

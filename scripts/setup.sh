@@ -9,10 +9,10 @@ XUANSHU_PACKAGES=(
   qt6-base-dev libgl-dev libsqlite3-dev sqlite3 libgmp-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  fonts-noto-cjk
+  fonts-noto-cjk fonts-hanazono
   xvfb xauth qt6-svg-dev chromium imagemagick fortunes-zh
   openvanilla-imgeneric-data-zh-cn rime-data-pinyin-simp
-  debian-faq-zh-cn maint-guide-zh-cn
+  debian-faq-zh-cn maint-guide-zh-cn opencc
   librsvg2-bin desktop-file-utils lintian debootstrap
 )
 

@@ -171,7 +171,7 @@ void CountStaticTiers(const CodeIndex& table, Tiers& tiers) {
 // The article's tiers from the stream's kinds, when the stream is the single-character list.
 void CountTiersOfKinds(const std::vector<ItemKind>& kinds, Tiers& tiers) {
   for (const ItemKind& kind : kinds) {
-    if (kind.text.size() != 2) continue;
+    if (!IsOneWideChar(kind.text)) continue;
     DynamicTier& tier = tiers[static_cast<std::size_t>(kind.tier)].dynamic;
     tier.occurrences += kind.count;
     tier.keys += kind.count * kind.keys;
@@ -183,8 +183,10 @@ void CountTiersOfKinds(const std::vector<ItemKind>& kinds, Tiers& tiers) {
 void CountTiersOfList(const StreamItems& charItems, Tiers& tiers) {
   std::vector<std::int8_t> tierOf(1 << 16, -1);  // by the character's two bytes
   charItems.ForEach([&](std::string_view text, std::string_view code) {
-    if (text.size() != 2) return;
-    std::int8_t& known = tierOf[CharSlot(text)];
+    if (!IsOneWideChar(text)) return;
+    // Four-byte characters lie outside GB2312: unranked.
+    std::int8_t fourByteTier = kUnrankedTier;
+    std::int8_t& known = text.size() == 4 ? fourByteTier : tierOf[CharSlot(text)];
     if (known < 0) known = static_cast<std::int8_t>(TierOf(text));
     DynamicTier& tier = tiers[static_cast<std::size_t>(known)].dynamic;
     tier.occurrences += 1;

@@ -92,7 +92,7 @@ ItemKind StreamTallier::NewKind(std::string_view text, std::string_view code, st
       t_.items.push_back(ItemTally{text, code, itemNumber_});
     }
   }
-  if (text.size() == 2) {
+  if (IsOneWideChar(text)) {
     const std::optional<int> rank = LookupRank(text);
     kind.tier = rank ? TierOfRank(*rank) : kUnrankedTier;
   }

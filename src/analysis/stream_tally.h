@@ -99,7 +99,7 @@ struct ItemKind {
   unsigned char lastKey = 0;
   bool withinCostTooLarge = false;
   bool selection = false;
-  int tier = kUnrankedTier;        // two-byte texts
+  int tier = kUnrankedTier;        // texts of one character of two or more bytes
   std::int32_t next = -1;          // the next kind of the same text
   std::int64_t withinMissing = 0;  // transitions within it without an equivalent
   std::string_view text;

@@ -13,8 +13,18 @@ unsigned char FoldAscii(unsigned char b) {
   return (b >= 'A' && b <= 'Z') ? static_cast<unsigned char>(b + ('a' - 'A')) : b;
 }
 
+// IsOneWideChar by the probe's size, without walking it.
 bool IsOneCharacter(std::string_view ch) {
-  return ch.size() == 1 || (ch.size() == 2 && IsHighByte(ch[0]));
+  switch (ch.size()) {
+    case 1:
+      return true;
+    case 2:
+      return IsHighByte(ch[0]);
+    case 4:
+      return IsFourByteCharAt(ch, 0);
+    default:
+      return false;
+  }
 }
 
 // Whether the characters of `table` from the boundary `pos` on spell `probe`, ending at a
@@ -27,8 +37,10 @@ bool MatchesAt(std::string_view table, std::size_t pos, std::string_view probe) 
     if (width == 1) {
       if (FoldAscii(Byte(table[pos])) != FoldAscii(Byte(probe[i]))) return false;
     } else {
-      if (i + 1 >= probe.size()) return false;
-      if (table[pos] != probe[i] || table[pos + 1] != probe[i + 1]) return false;
+      if (i + width > probe.size() || pos + width > table.size()) return false;
+      for (std::size_t k = 0; k < width; ++k) {
+        if (table[pos + k] != probe[i + k]) return false;
+      }
     }
     pos += width;
     i += width;
@@ -36,9 +48,14 @@ bool MatchesAt(std::string_view table, std::size_t pos, std::string_view probe) 
   return true;
 }
 
-// The code that starts two bytes after a match at `pos`.
+// Where the code of a match at `pos` starts: two bytes on, or four after a four-byte character.
+std::size_t CodeStart(std::string_view table, std::size_t pos) {
+  return pos + (pos < table.size() && CharWidthAt(table, pos) == 4 ? 4 : 2);
+}
+
+// The code that follows a match at `pos`.
 std::string_view CodeAfter(std::string_view table, std::size_t pos) {
-  const std::size_t start = pos + 2;
+  const std::size_t start = CodeStart(table, pos);
   if (start >= table.size()) return {};
   const std::size_t space = table.find(' ', start);
   return table.substr(start, (space == std::string_view::npos ? table.size() : space) - start);
@@ -62,10 +79,11 @@ CodeIndex::CodeIndex(GbkText table) : table_(std::move(table)), slots_(256 + 655
   bool spaceValid = false;
   for (std::size_t pos = 0; pos < text.size();) {
     const std::size_t width = CharWidthAt(text, pos);
-    Slot& slot = slots_[SlotOf(text.substr(pos, width))];
+    Slot& slot = width == 4 ? fourByteSlots_[FourByteKey(text.substr(pos, 4))]
+                            : slots_[SlotOf(text.substr(pos, width))];
     if (!slot.found) {
       slot.found = true;
-      const std::size_t start = pos + 2;
+      const std::size_t start = pos + (width == 4 ? 4 : 2);
       if (start < text.size()) {
         if (!spaceValid || (space != std::string_view::npos && space < start)) {
           space = text.find(' ', start);
@@ -83,16 +101,25 @@ CodeIndex::CodeIndex(GbkText table) : table_(std::move(table)), slots_(256 + 655
   hasCloseBracketToken_ = LinearFind(text, " ]] ") != std::string_view::npos;
 }
 
+const CodeIndex::Slot* CodeIndex::Find(std::string_view ch) const {
+  if (ch.size() == 4) {
+    const auto it = fourByteSlots_.find(FourByteKey(ch));
+    return it == fourByteSlots_.end() ? nullptr : &it->second;
+  }
+  const Slot& slot = slots_[SlotOf(ch)];
+  return slot.found ? &slot : nullptr;
+}
+
 bool CodeIndex::ContainsChar(std::string_view ch) const {
   if (ch.empty()) return true;
-  return slots_[SlotOf(ch)].found;
+  return Find(ch) != nullptr;
 }
 
 std::string_view CodeIndex::CodeOf(std::string_view ch) const {
   if (ch.empty()) return CodeAfter(table_, 0);
-  const Slot& slot = slots_[SlotOf(ch)];
-  if (!slot.found) return {};
-  return std::string_view(table_).substr(slot.codeStart, slot.codeLength);
+  const Slot* slot = Find(ch);
+  if (slot == nullptr) return {};
+  return std::string_view(table_).substr(slot->codeStart, slot->codeLength);
 }
 
 bool TableContains(const CodeIndex& table, std::string_view probe) {

@@ -3,9 +3,10 @@
 // A table text is a run of tokens, each a character followed by its code and one space. A search
 // for a character finds its first occurrence, with ASCII letters compared without regard to case.
 // A match starts and ends only at character boundaries of the table text (the table is walked
-// character by character from its first byte), and a two-byte character is compared exactly: the
-// bytes inside it are never case-folded. The code then runs from two bytes after the match up to
-// the next space, or to the end of the text when no space follows.
+// character by character from its first byte), and a two- or four-byte character is compared
+// exactly: the bytes inside it are never case-folded. The code then runs from two bytes after the
+// match (four after a four-byte character) up to the next space, or to the end of the text when
+// no space follows.
 //
 // CodeIndex answers these questions in constant time after one walk over the table; the
 // Linear* functions answer them by walking the table text for every question and serve as the
@@ -15,6 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "text/gbk.h"
@@ -28,7 +30,7 @@ class CodeIndex {
 
   const GbkText& table() const { return table_; }
 
-  // Whether the one character `ch` (one or two bytes) occurs in the table.
+  // Whether the one character `ch` (one, two or four bytes) occurs in the table.
   bool ContainsChar(std::string_view ch) const;
   // The code stored for the one character `ch`; empty when it does not occur.
   std::string_view CodeOf(std::string_view ch) const;
@@ -45,11 +47,13 @@ class CodeIndex {
     bool found = false;
   };
   // Slots 0..255 hold one-byte characters (ASCII letters folded to lower case), 256.. the
-  // two-byte characters by their 16-bit value.
+  // two-byte characters by their 16-bit value; four-byte characters have a map of their own.
   static std::size_t SlotOf(std::string_view ch);
+  const Slot* Find(std::string_view ch) const;
 
   GbkText table_;
   std::vector<Slot> slots_;
+  std::unordered_map<std::uint32_t, Slot> fourByteSlots_;
   bool hasSlashToken_ = false;
   bool hasOpenBracketToken_ = false;
   bool hasCloseBracketToken_ = false;

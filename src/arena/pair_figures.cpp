@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "arena/code_classes.h"
@@ -40,14 +41,17 @@ bool FitsInt32(std::int64_t value) {
 
 ArticleProfile::ArticleProfile(std::string_view normalised) {
   std::vector<std::uint32_t> idOfSlot(kSlotCount, kNoId);
+  std::unordered_map<std::uint32_t, std::uint32_t> idOfFourBytes;
   sequence_.reserve(normalised.size());
   for (std::size_t pos = 0; pos < normalised.size();) {
-    const std::size_t width = IsHighByte(normalised[pos]) && pos + 1 < normalised.size() ? 2 : 1;
-    const std::size_t slot = SlotOf(normalised.substr(pos, width));
-    std::uint32_t& id = idOfSlot[slot];
+    const std::size_t width = CharWidthAt(normalised, pos);
+    const std::string_view ch = normalised.substr(pos, width);
+    const std::size_t slot = width == 4 ? 0 : SlotOf(ch);
+    std::uint32_t& id = width == 4 ? idOfFourBytes.try_emplace(FourByteKey(ch), kNoId).first->second
+                                   : idOfSlot[slot];
     if (id == kNoId) {
       id = static_cast<std::uint32_t>(chars_.size());
-      chars_.push_back(SlotText(slot));
+      chars_.push_back(width == 4 ? GbkText(ch) : SlotText(slot));
       occurrences_.push_back(0);
       firstPositions_.push_back(static_cast<std::int64_t>(sequence_.size()));
     }
@@ -68,7 +72,7 @@ EntryProfile::EntryProfile(const CodeIndex& table, const ArticleProfile& article
     holds_[id] = ch.size() == 1 || TableContains(table, ch);
     if (holds_[id]) codes_[id] = RaceCode(table, ch);
     if (holds_[id] && !typedCodes_.empty())
-      typedCodes_[id] = typing.Apply(codes_[id], ch.size() == 2, -1).Text();
+      typedCodes_[id] = typing.Apply(codes_[id], ch.size() >= 2, -1).Text();
   }
 }
 
@@ -85,7 +89,7 @@ std::optional<PairFigures> ShortcutPairFigures(const ArticleProfile& article,
   std::uint32_t firstRaced = kNoId;
   for (std::uint32_t id = 0; id < article.distinctCount(); ++id) {
     const std::int64_t n = article.occurrences(id);
-    const bool twoByte = article.charText(id).size() == 2;
+    const bool twoByte = article.charText(id).size() >= 2;
     if (!champion.holds(id) || !challenger.holds(id)) {
       // Set aside: one tick on both sides, and a place in the missing list of each side that
       // lacks it.
@@ -230,7 +234,7 @@ void FillSoloLists(SessionState& s, const ArticleProfile& article, const EntryPr
     const GbkText& c = article.charText(id);
     if (pairOf[id] == kNone) pairOf[id] = book->Add(c, code);
     s.championTypedList.push_back(pairOf[id], TypedForm(code, entry.typedCode(id).size()));
-    if (c.size() == 2) lists[CodeLengthClass(code)]->push_back(pairOf[id]);
+    if (c.size() >= 2) lists[CodeLengthClass(code)]->push_back(pairOf[id]);
   }
   for (const std::uint32_t id : article.sequence()) {
     if (entry.holds(id)) continue;

@@ -60,7 +60,7 @@ struct SideTotals {
     ticks += static_cast<std::int64_t>(code.size());
     if (code.empty()) return;
     typedItems += 1;
-    if (ch.size() == 2) classItems[static_cast<std::size_t>(CodeLengthClass(code))] += 1;
+    if (ch.size() >= 2) classItems[static_cast<std::size_t>(CodeLengthClass(code))] += 1;
   }
   // Under a model other than spec each two-byte race character counts the keys of its typed
   // code in place of its race code's.
@@ -68,7 +68,7 @@ struct SideTotals {
     if (typing == nullptr) return;
     for (std::size_t i = 0; i < s.raceChars.size(); ++i) {
       const std::string_view ch = s.raceChars[i];
-      if (ch.size() != 2) continue;
+      if (ch.size() < 2) continue;
       const std::string_view code = table.CodeOf(ch);
       const auto typed = static_cast<std::int64_t>(
           typing->Typed(ch, code, NextKeyAfter(s, table, *typing, i)).size());
@@ -115,14 +115,14 @@ void ScanArticle(SessionState& s, RaceView& view, SideCodes& championCodes,
   const std::string_view article = s.articleText;
   std::size_t chars = 0;
   for (std::size_t pos = 0; pos < article.size(); ++chars)
-    pos += IsHighByte(article[pos]) ? 2 : 1;
+    pos += CharWidthAt(article, pos);
   s.raceChars.reserve(chars, article.size());
   s.raceText.reserve(article.size());
   for (std::size_t pos = 0; pos < article.size();) {
     view.Yield();
-    const std::size_t width = IsHighByte(article[pos]) ? 2 : 1;
+    const std::size_t width = CharWidthAt(article, pos);
     const GbkText ch = FoldFullWidth(article.substr(pos, width));
-    if (ch.size() == 2 && !TableContains(championTable, ch)) {
+    if (ch.size() >= 2 && !TableContains(championTable, ch)) {
       s.championMissingChars.push_back(ch);
       s.championMissingText += ch;
       view.SetMarked(MarkButton::kChampionMissing, true);
@@ -133,7 +133,7 @@ void ScanArticle(SessionState& s, RaceView& view, SideCodes& championCodes,
       }
       ++championTicks;
       ++challengerTicks;
-    } else if (ch.size() == 2 && !TableContains(challengerTable, ch)) {
+    } else if (ch.size() >= 2 && !TableContains(challengerTable, ch)) {
       s.challengerMissingChars.push_back(ch);
       s.challengerMissingText += ch;
       view.SetMarked(MarkButton::kChallengerMissing, true);
@@ -223,21 +223,22 @@ void SideCodes::SetCurrent(const SessionState& s, std::size_t i) {
   const std::string_view ch = s.raceChars[i];
   current = IdOf(ch);
   currentForm = CodeForm::kAsIs;
-  if (typing_ == nullptr || ch.size() != 2) return;
+  if (typing_ == nullptr || ch.size() < 2) return;
   const std::string_view raceCode = book_->Code(current);
   currentForm = TypedForm(
       raceCode, typing_->Typed(ch, raceCode, NextKeyAfter(s, table_, *typing_, i)).size());
 }
 
 std::uint32_t SideCodes::IdOf(std::string_view ch) {
-  const std::size_t slot =
-      ch.size() == 1 ? static_cast<unsigned char>(ch[0])
-                     : 256 + (static_cast<std::size_t>(static_cast<unsigned char>(ch[0])) << 8) +
-                           static_cast<unsigned char>(ch[1]);
-  std::uint32_t& known = ids_[slot];
+  std::uint32_t& known =
+      ch.size() == 4 ? fourByteIds_[FourByteKey(ch)]
+      : ch.size() == 1
+          ? ids_[static_cast<unsigned char>(ch[0])]
+          : ids_[256 + (static_cast<std::size_t>(static_cast<unsigned char>(ch[0])) << 8) +
+                 static_cast<unsigned char>(ch[1])];
   if (known == 0) {
-    // A two-byte character's race code is its stored code, read where it stands.
-    known = 1 + (ch.size() == 2 ? book_->Add(ch, table_.CodeOf(ch))
+    // A character's race code is its stored code, read where it stands.
+    known = 1 + (ch.size() >= 2 ? book_->Add(ch, table_.CodeOf(ch))
                                 : book_->Add(ch, RaceCode(table_, ch)));
   }
   return known - 1;
@@ -515,7 +516,7 @@ void ScoreKeys(SessionState& s, const ContestantSide& side, RaceView& view, std:
     ClassifyCodeLength(side, c, view);
     view.Yield();
   }
-  if (c.size() == 2 && EndsInSelectionDigit(code)) {
+  if (c.size() >= 2 && EndsInSelectionDigit(code)) {
     side.selectChars.push_back(c);
     side.selectText += c;
     side.selectCount += 1;

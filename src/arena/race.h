@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "arena/code_lookup.h"
@@ -90,8 +91,10 @@ class SideCodes {
   const CodeIndex& table_;
   CharTypingCache* typing_;
   std::shared_ptr<CodeBook> book_;
-  // By character (0..255 one byte, 256.. two bytes by their value): pair number + 1, 0 unknown.
+  // By character (0..255 one byte, 256.. two bytes by their value): pair number + 1, 0 unknown;
+  // four-byte characters by FourByteKey.
   std::vector<std::uint32_t> ids_;
+  std::unordered_map<std::uint32_t, std::uint32_t> fourByteIds_;
 };
 
 // The fields and controls of one contestant, so that one procedure scores both.
@@ -157,7 +160,7 @@ void ScoreKeys(SessionState& s, const ContestantSide& side, RaceView& view, std:
 // The ticks after which the side finishes the character it is typing (at least 1).
 std::int64_t KeysToFinish(const ContestantSide& side);
 
-// Files the just-completed two-byte character `c` into the side's code-length class.
+// Files the just-completed character `c` of two or more bytes into the side's code-length class.
 void ClassifyCodeLength(const ContestantSide& side, std::string_view c, RaceView& view);
 
 }  // namespace xuanshu

@@ -56,7 +56,8 @@ std::optional<TypingModel> ParseBase(std::string_view text) {
 }
 
 // Calls f(code) for the code of every token of an entry or word table: what follows the token's
-// character (an entry file) or its run of two-byte characters (a word file) up to its space.
+// character (an entry file) or its run of characters of two or more bytes (a word file) up to its
+// space.
 template <typename F>
 void ForEachTokenCode(std::string_view table, bool words, F&& f) {
   std::size_t start = 0;
@@ -67,9 +68,9 @@ void ForEachTokenCode(std::string_view table, bool words, F&& f) {
     std::size_t text = 0;
     if (words) {
       while (text + 1 < token.size() && IsHighByte(token[text]))
-        text += 2;
+        text += CharWidthAt(token, text);
     } else if (!token.empty()) {
-      text = IsHighByte(token[0]) ? 2 : 1;
+      text = IsHighByte(token[0]) ? std::max<std::size_t>(2, CharWidthAt(token, 0)) : 1;
     }
     if (text < token.size()) f(token.substr(text));
     start = space + 1;
@@ -285,7 +286,7 @@ TypedCode ApplyTopup(const TypingModel& model, const BaseTypedCode& base, int ne
 }
 
 bool IsRewritableItem(std::string_view item) {
-  return !item.empty() && (item.size() == 2 || CharWidthAt(item, 0) < item.size());
+  return !item.empty() && (IsOneWideChar(item) || CharWidthAt(item, 0) < item.size());
 }
 
 TypedCode BaseTypedForm(const TypingModel& model, std::string_view item, std::string_view form) {
@@ -301,10 +302,12 @@ TypedCode ApplyTypingModel(const TypingModel& model, const ModelKeySet* keys, st
 }
 
 TypedCode CharTypingCache::Typed(std::string_view ch, std::string_view code, int nextKey) {
-  if (typing_.IsSpec() || ch.size() != 2) return TypedCode{code, false};
+  if (typing_.IsSpec() || ch.size() < 2) return TypedCode{code, false};
   if (slots_.empty()) slots_.resize(0x10000);
-  Slot& slot = slots_[static_cast<std::size_t>(static_cast<unsigned char>(ch[0])) << 8 |
-                      static_cast<unsigned char>(ch[1])];
+  Slot& slot = ch.size() == 4
+                   ? fourByteSlots_[FourByteKey(ch)]
+                   : slots_[static_cast<std::size_t>(static_cast<unsigned char>(ch[0])) << 8 |
+                            static_cast<unsigned char>(ch[1])];
   if (!slot.filled) {
     const BaseTypedCode base = ApplyBase(typing_.model, typing_.keys, code, true);
     slot.filled = true;

@@ -176,15 +176,16 @@ EntryTyping MakeEntryTypingFromText(const TypingModel& model, std::string_view e
 // when the model is not spec; the name alone otherwise. GBK.
 GbkText NameWithModel(std::string_view gbkName, const TypingModel& model);
 
-// What a side's model makes of the code of each two-byte character, worked out once per
+// What a side's model makes of the code of each character of two or more bytes, worked out once per
 // character (a race asks it for every race character).
 class CharTypingCache {
  public:
   explicit CharTypingCache(const SideTyping& typing) : typing_(typing) {}
 
   const SideTyping& typing() const { return typing_; }
-  // The typed code of the two-byte character `ch` whose code is `code` (the same code every time
-  // for the same character), before the next key `nextKey`; `head` is a view into `code`.
+  // The typed code of the character `ch` (two or four bytes) whose code is `code` (the same code
+  // every time for the same character), before the next key `nextKey`; `head` is a view into
+  // `code`.
   TypedCode Typed(std::string_view ch, std::string_view code, int nextKey);
 
  private:
@@ -197,6 +198,7 @@ class CharTypingCache {
   };
   SideTyping typing_;
   std::vector<Slot> slots_;  // by the character's two bytes, allocated on first use
+  std::unordered_map<std::uint32_t, Slot> fourByteSlots_;  // by FourByteKey
 };
 
 // The first key of a code, or -1 for an empty code.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <unordered_map>
 #include <vector>
 
 #include "arena/code_classes.h"
@@ -12,8 +13,8 @@ namespace xuanshu {
 namespace {
 
 struct RaceChar {
-  std::uint16_t key = 0;  // the two bytes of a two-byte character, or the one byte
-  bool twoByte = false;
+  std::uint32_t key = 0;  // CharKey of a character of two or four bytes, or the one byte
+  bool twoByte = false;   // two bytes or more
   // No character was set aside and no line break removed between it and the previous race
   // character: a word may continue into it.
   bool joinsPrevious = false;
@@ -21,7 +22,7 @@ struct RaceChar {
 
 GbkText TextOf(const RaceChar& c) {
   if (!c.twoByte) return GbkText(1, static_cast<char>(c.key));
-  return GbkText{static_cast<char>(c.key >> 8), static_cast<char>(c.key & 0xFF)};
+  return CharOfKey(c.key);
 }
 
 // The scan of the single-character race, keeping what the word path needs.
@@ -38,16 +39,16 @@ std::vector<RaceChar> ScanRaceChars(const CodeIndex& championTable,
   for (std::size_t pos = 0; pos < text.size();) {
     for (; nextBreak < removedBreaks.size() && removedBreaks[nextBreak] <= pos; ++nextBreak)
       barrier = true;
-    const std::size_t width = IsHighByte(text[pos]) ? 2 : 1;
+    const std::size_t width = CharWidthAt(text, pos);
     const GbkText ch = FoldFullWidth(std::string_view(text).substr(pos, width));
     pos += width;
-    if (ch.size() == 2 &&
+    if (ch.size() >= 2 &&
         (!TableContains(championTable, ch) || !TableContains(challengerTable, ch))) {
       barrier = true;
       continue;
     }
     RaceChar c;
-    c.twoByte = ch.size() == 2;
+    c.twoByte = ch.size() >= 2;
     c.key = c.twoByte ? CharKey(ch) : static_cast<unsigned char>(ch[0]);
     c.joinsPrevious = !barrier;
     chars.push_back(c);
@@ -159,6 +160,7 @@ class PathFinder {
   // The race code of a race character.
   std::string_view CodeOf(const RaceChar& c) const {
     if (!c.twoByte) return oneByteCodes_[c.key];
+    if (c.key > 0xFFFF) return table_.CodeOf(FourByteText(c.key));
     const char bytes[2] = {static_cast<char>(c.key >> 8), static_cast<char>(c.key & 0xFF)};
     return table_.CodeOf(std::string_view(bytes, 2));
   }
@@ -390,14 +392,21 @@ WordRaceResult WordRace(const CodeIndex& championTable, const CodeIndex& challen
 // The article's characters as the scan reads them, before any table sets one aside.
 struct WordRaceArticle::Scan {
   struct Item {
-    std::uint16_t key = 0;
+    std::uint32_t key = 0;   // as RaceChar's
+    std::uint32_t slot = 0;  // a two-byte character's key; 0x10000 + n for the n-th four-byte one
     bool twoByte = false;
     bool breakBefore = false;  // a line break was removed just before it
   };
   std::vector<Item> items;
-  // The two-byte characters met, each once, and where each stands: positions of character k are
-  // positions[offsets[k] … offsets[k + 1]).
-  std::vector<std::uint16_t> distinct;
+  // The four-byte characters met, each once, by slot (0x10000 on).
+  std::vector<std::uint32_t> fourByteKeys;
+  std::size_t SlotCount() const { return 0x10000 + fourByteKeys.size(); }
+  GbkText SlotText(std::uint32_t slot) const {
+    return slot < 0x10000 ? CharOfKey(slot) : FourByteText(fourByteKeys[slot - 0x10000]);
+  }
+  // The characters of two or more bytes met, each once, by slot, and where each stands:
+  // positions of slot k are positions[offsets[k] … offsets[k + 1]).
+  std::vector<std::uint32_t> distinct;
   std::vector<std::uint32_t> offsets;
   std::vector<std::uint32_t> positions;
 };
@@ -407,28 +416,40 @@ WordRaceArticle::WordRaceArticle(std::string_view article) : scan_(std::make_uni
   std::vector<std::size_t> removedBreaks;
   const GbkText text = NormaliseArticle(article, &removedBreaks);
   scan.items.reserve(text.size() / 2 + 1);
-  std::vector<std::uint32_t> counts(0x10001, 0);
+  std::vector<std::uint32_t> counts(0x10000, 0);
+  std::unordered_map<std::uint32_t, std::uint32_t> fourByteSlots;
   std::size_t nextBreak = 0;
   for (std::size_t pos = 0; pos < text.size();) {
     Scan::Item item;
     for (; nextBreak < removedBreaks.size() && removedBreaks[nextBreak] <= pos; ++nextBreak)
       item.breakBefore = true;
-    const std::size_t width = IsHighByte(text[pos]) ? 2 : 1;
+    const std::size_t width = CharWidthAt(text, pos);
     const GbkText ch = FoldFullWidth(std::string_view(text).substr(pos, width));
     pos += width;
-    item.twoByte = ch.size() == 2;
+    item.twoByte = ch.size() >= 2;
     item.key = item.twoByte ? CharKey(ch) : static_cast<unsigned char>(ch[0]);
-    if (item.twoByte && counts[item.key]++ == 0) scan.distinct.push_back(item.key);
+    item.slot = item.key;
+    if (ch.size() == 4) {
+      const auto [it, added] = fourByteSlots.try_emplace(
+          item.key, static_cast<std::uint32_t>(0x10000 + scan.fourByteKeys.size()));
+      if (added) {
+        scan.fourByteKeys.push_back(item.key);
+        counts.push_back(0);
+      }
+      item.slot = it->second;
+    }
+    if (item.twoByte && counts[item.slot]++ == 0) scan.distinct.push_back(item.slot);
     scan.items.push_back(item);
   }
-  scan.offsets.assign(0x10001, 0);
-  for (std::size_t k = 0; k < 0x10000; ++k)
+  const std::size_t slots = scan.SlotCount();
+  scan.offsets.assign(slots + 1, 0);
+  for (std::size_t k = 0; k < slots; ++k)
     scan.offsets[k + 1] = scan.offsets[k] + counts[k];
-  scan.positions.resize(scan.offsets[0x10000]);
+  scan.positions.resize(scan.offsets[slots]);
   std::vector<std::uint32_t> next(scan.offsets.begin(), scan.offsets.end() - 1);
   for (std::size_t i = 0; i < scan.items.size(); ++i) {
     if (scan.items[i].twoByte)
-      scan.positions[next[scan.items[i].key]++] = static_cast<std::uint32_t>(i);
+      scan.positions[next[scan.items[i].slot]++] = static_cast<std::uint32_t>(i);
   }
 }
 
@@ -445,15 +466,15 @@ struct WordRaceEntry::State {
 
   State(const WordRaceArticle::Scan& s, const CodeIndex& table, const WordIndex* words,
         const SideTyping& typing)
-      : scan(s), finder(table, words, typing), holds(0x10000, 0) {}
+      : scan(s), finder(table, words, typing), holds(s.SlotCount(), 0) {}
 
   bool Raced(const WordRaceArticle::Scan::Item& item) const {
-    return !item.twoByte || holds[item.key] != 0;
+    return !item.twoByte || holds[item.slot] != 0;
   }
 
   const WordRaceArticle::Scan& scan;
   PathFinder finder;
-  std::vector<std::uint8_t> holds;   // by two-byte character: the table holds it
+  std::vector<std::uint8_t> holds;   // by slot: the table holds the character
   std::vector<std::uint32_t> runOf;  // by item: its run, kNoRun when set aside
   std::vector<Run> runs;
   std::size_t first = 0;  // the first raced item (items.size() when none)
@@ -519,10 +540,8 @@ WordRaceEntry::WordRaceEntry(const WordRaceArticle& article, const CodeIndex& ta
     : state_(std::make_unique<State>(*article.scan_, table, words, typing)) {
   State& st = *state_;
   const auto& items = st.scan.items;
-  for (const std::uint16_t key : st.scan.distinct) {
-    const char bytes[2] = {static_cast<char>(key >> 8), static_cast<char>(key & 0xFF)};
-    st.holds[key] = TableContains(table, std::string_view(bytes, 2)) ? 1 : 0;
-  }
+  for (const std::uint32_t slot : st.scan.distinct)
+    st.holds[slot] = TableContains(table, st.scan.SlotText(slot)) ? 1 : 0;
   st.runOf.assign(items.size(), State::kNoRun);
   if (chargePerCharacter) st.charged.assign(items.size(), 0);
   st.first = items.size();
@@ -592,9 +611,9 @@ WordRaceFigures WordRaceEntry::Against(const WordRaceEntry& other, int keysPerSe
   }
   std::int64_t setAside = 0;
   st.affected.clear();
-  for (const std::uint16_t key : st.scan.distinct) {
-    if (st.holds[key] == 0 || ot.holds[key] != 0) continue;
-    for (std::uint32_t p = st.scan.offsets[key]; p < st.scan.offsets[key + 1]; ++p) {
+  for (const std::uint32_t slot : st.scan.distinct) {
+    if (st.holds[slot] == 0 || ot.holds[slot] != 0) continue;
+    for (std::uint32_t p = st.scan.offsets[slot]; p < st.scan.offsets[slot + 1]; ++p) {
       st.affected.push_back(st.runOf[st.scan.positions[p]]);
       ++setAside;
     }

@@ -4,6 +4,7 @@
 
 #include "platform/files.h"
 #include "registration/entry_file.h"
+#include "registration/entry_table.h"
 #include "text/sha256.h"
 
 namespace xuanshu {
@@ -12,19 +13,29 @@ namespace {
 // The first line of a word file: this, then the SHA-256 of the entry file's bytes.
 constexpr std::string_view kEntryLinkLead = "entry-sha256 ";
 
-// The length of the text part of a token: its leading high bytes.
-std::size_t TextLength(std::string_view token) {
+// The length of the text part of a token: its leading characters that begin with a high byte,
+// and how many there are; a character the conversion does not take among them (IsWholeCharacter)
+// makes the count 0.
+std::size_t TextLength(std::string_view token, std::size_t* characters = nullptr) {
   std::size_t n = 0;
-  while (n < token.size() && IsHighByte(token[n]))
-    ++n;
+  std::size_t count = 0;
+  bool whole = true;
+  while (n < token.size() && IsHighByte(token[n])) {
+    const std::size_t width = CharWidthAt(token, n);
+    whole = whole && IsWholeCharacter(token.substr(n, width));
+    n += width;
+    ++count;
+  }
+  if (characters != nullptr) *characters = whole ? count : 0;
   return n;
 }
 
-// A token (without its space) is a text of two or more two-byte characters followed by a code
-// that holds no line break.
+// A token (without its space) is a text of two or more characters (of two or four bytes)
+// followed by a code that holds no line break.
 bool IsWordToken(std::string_view token) {
-  const std::size_t textLength = TextLength(token);
-  if (textLength < 4 || textLength % 2 != 0 || textLength == token.size()) return false;
+  std::size_t characters = 0;
+  const std::size_t textLength = TextLength(token, &characters);
+  if (characters < 2 || textLength == token.size()) return false;
   return token.find_first_of("\r\n", textLength) == std::string_view::npos;
 }
 
@@ -130,10 +141,12 @@ WordIndex::WordIndex(GbkText table) : table_(std::move(table)), first_(0x10000, 
     if (!IsWordToken(token)) return true;
     const std::size_t textLength = TextLength(token);
     std::uint32_t node = 0;
-    for (std::size_t i = 0; i < textLength; i += 2) {
-      const std::uint16_t ch = CharKey(token.substr(i, 2));
+    for (std::size_t i = 0; i < textLength;) {
+      const std::size_t width = CharWidthAt(token, i);
+      const std::uint32_t ch = CharKey(token.substr(i, width));
+      i += width;
       std::uint32_t* slot = nullptr;
-      if (node == 0) {
+      if (node == 0 && ch <= 0xFFFF) {
         slot = &first_[ch];
       } else {
         slot = &edges_.try_emplace(EdgeKey(node, ch), kNoNode).first->second;
@@ -154,8 +167,8 @@ WordIndex::WordIndex(GbkText table) : table_(std::move(table)), first_(0x10000, 
   });
 }
 
-std::uint32_t WordIndex::Next(std::uint32_t node, std::uint16_t ch) const {
-  if (node == 0) return first_[ch];
+std::uint32_t WordIndex::Next(std::uint32_t node, std::uint32_t ch) const {
+  if (node == 0 && ch <= 0xFFFF) return first_[ch];
   const auto it = edges_.find(EdgeKey(node, ch));
   return it == edges_.end() ? kNoNode : it->second;
 }

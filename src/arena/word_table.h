@@ -73,11 +73,11 @@ class WordIndex {
   // `table` must be usable (CheckWordTable); tokens that are not are ignored.
   explicit WordIndex(GbkText table);
 
-  // The node reached from the root by the two-byte character `ch` (its two bytes as one number,
-  // first byte high), or kNoNode.
-  std::uint32_t First(std::uint16_t ch) const { return first_[ch]; }
+  // The node reached from the root by the character `ch` of two or four bytes (its CharKey), or
+  // kNoNode.
+  std::uint32_t First(std::uint32_t ch) const { return ch <= 0xFFFF ? first_[ch] : Next(0, ch); }
   // The node reached from `node` by `ch`, or kNoNode.
-  std::uint32_t Next(std::uint32_t node, std::uint16_t ch) const;
+  std::uint32_t Next(std::uint32_t node, std::uint32_t ch) const;
   // Whether a word ends at `node`, and its code.
   bool IsWord(std::uint32_t node) const { return nodes_[node].codeLength != 0; }
   std::string_view CodeAt(std::uint32_t node) const {
@@ -91,8 +91,8 @@ class WordIndex {
     std::size_t codeStart = 0;
     std::uint32_t codeLength = 0;  // 0: no word ends here
   };
-  static std::uint64_t EdgeKey(std::uint32_t node, std::uint16_t ch) {
-    return static_cast<std::uint64_t>(node) << 16 | ch;
+  static std::uint64_t EdgeKey(std::uint32_t node, std::uint32_t ch) {
+    return static_cast<std::uint64_t>(node) << 32 | ch;
   }
 
   GbkText table_;
@@ -102,10 +102,18 @@ class WordIndex {
   std::size_t wordCount_ = 0;
 };
 
-// The two bytes of a two-byte character as one number.
-inline std::uint16_t CharKey(std::string_view ch) {
-  return static_cast<std::uint16_t>(static_cast<unsigned char>(ch[0]) << 8 |
+// A character of two or four bytes as one number: a two-byte character's two bytes (first byte
+// high, below 0x10000), a four-byte character's FourByteKey (above).
+inline std::uint32_t CharKey(std::string_view ch) {
+  if (ch.size() == 4) return FourByteKey(ch);
+  return static_cast<std::uint32_t>(static_cast<unsigned char>(ch[0]) << 8 |
                                     static_cast<unsigned char>(ch[1]));
+}
+
+// The character of a CharKey.
+inline GbkText CharOfKey(std::uint32_t key) {
+  if (key > 0xFFFF) return FourByteText(key);
+  return GbkText{static_cast<char>(key >> 8), static_cast<char>(key & 0xFF)};
 }
 
 }  // namespace xuanshu

@@ -56,7 +56,7 @@ std::string CheckBlockAgainstArticle(const ConfidenceArgs& args, std::int64_t ar
 std::int64_t ArticleCharCount(std::string_view preparedArticle) {
   const GbkText text = NormaliseArticle(preparedArticle);
   std::int64_t count = 0;
-  for (std::size_t pos = 0; pos < text.size(); pos += IsHighByte(text[pos]) ? 2 : 1)
+  for (std::size_t pos = 0; pos < text.size(); pos += CharWidthAt(text, pos))
     ++count;
   return count;
 }

@@ -27,7 +27,7 @@ const char* ReasonText(SkipReason reason) {
     case SkipReason::kCodeStart:
       return "编码以非英文字符开头";
     case SkipReason::kTornCharacter:
-      return "含GBK编码不是两个高位字节的字（如丂、€）";
+      return "含GBK中单字节或不成字的字符（如€）";
   }
   return {};
 }

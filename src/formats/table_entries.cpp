@@ -58,7 +58,7 @@ std::string_view SkipReasonName(SkipReason reason) {
     case SkipReason::kAsciiInText:
       return "ASCII in text";
     case SkipReason::kTornCharacter:
-      return "character that is not two high bytes in GBK";
+      return "character of one byte or no whole character in GBK";
   }
   return "other";
 }

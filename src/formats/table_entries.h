@@ -23,8 +23,8 @@ enum class SkipReason {
   kBlankInside,    // text or code holds a blank or a control character
   kAsciiInText,    // the text holds an ASCII character; as a line it would misread
   kCodeStart,      // the code starts with a non-ASCII character; as a line it joins the text
-  kTornCharacter,  // a GBK character that is not two high bytes (丂 81 40, € 80): the
-                   // conversion cannot take it whole
+  kTornCharacter,  // a character GBK holds in one byte (€ 80): the conversion takes only
+                   // characters of two or four bytes
 };
 inline constexpr std::size_t kSkipReasonCount = 10;
 

@@ -86,7 +86,7 @@ void CountWhatTheConversionKeeps(std::string_view gbk, ImportSummary& summary) {
     switch (ReadCodeTableLine(line, read)) {
       case CodeTableLineKind::kEntry:
         ++summary.counts.entries;
-        ++(read.text.size() == 2 ? summary.counts.singles : summary.counts.words);
+        ++(IsOneWideChar(read.text) ? summary.counts.singles : summary.counts.words);
         return;
       case CodeTableLineKind::kBlank:
         return;

@@ -46,6 +46,11 @@ bool LooksLikeEntryTable(std::string_view table) {
   for (std::size_t pos = 0; pos < table.size();) {
     const auto b = static_cast<unsigned char>(table[pos]);
     if (b >= 0x80) {
+      if (IsFourByteCharAt(table, pos)) {
+        twoByte = true;
+        pos += 4;
+        continue;
+      }
       if (b == 0x80 || b == 0xFF || pos + 1 >= table.size()) return false;
       const auto trail = static_cast<unsigned char>(table[pos + 1]);
       if (trail < 0x40 || trail == 0x7F || trail == 0xFF) return false;

@@ -39,7 +39,8 @@ EntryWriteResult WriteEntryFileChecked(std::string_view gbkName, std::string_vie
 bool WriteEntryFile(std::string_view gbkName, std::string_view entryText);
 
 // Whether `table` can be an entry table: GBK text (no control byte but TAB, CR and LF, every
-// two-byte character well formed) holding at least one two-byte character. A binary file or a
+// two-byte character well formed, four-byte sequences allowed) holding at least one character of
+// two or more bytes. A binary file or a
 // text in another encoding is not.
 bool LooksLikeEntryTable(std::string_view table);
 

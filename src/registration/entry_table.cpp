@@ -62,8 +62,9 @@ std::string FoldAsciiCase(std::string_view code) {
 }
 
 // The table being built from the pasted lines. With `kept` = kCharacters a text must be one
-// two-byte character (the entry table); with kWords it may be one or more, and characters and
-// words take their codes through the same steps and one CodeHolders, in the order of the lines.
+// character of two or four bytes (the entry table); with kWords it may be one or more, and
+// characters and words take their codes through the same steps and one CodeHolders, in the order of
+// the lines.
 class EntryTableBuilder {
  public:
   EntryTableBuilder(ConvertedTexts kept, ConversionProgress& progress)
@@ -73,7 +74,7 @@ class EntryTableBuilder {
     CodeTableLine read;
     if (ReadCodeTableLine(line, read) != CodeTableLineKind::kEntry) return;
     const std::string_view character = read.text;
-    if (kept_ == ConvertedTexts::kCharacters && character.size() != 2) return;
+    if (kept_ == ConvertedTexts::kCharacters && !IsOneWideChar(character)) return;
     const std::string_view code = read.code;
 
     std::string full(code);
@@ -94,7 +95,7 @@ class EntryTableBuilder {
   // The kept entries as tokens: the characters for the entry table, the words for the word table.
   void RenderInto(GbkText& out) const {
     for (const Entry& e : entries_) {
-      if (kept_ == ConvertedTexts::kWords && e.character.size() == 2) continue;
+      if (kept_ == ConvertedTexts::kWords && IsOneWideChar(e.character)) continue;
       out += e.character;
       out += e.code;
       out += ' ';
@@ -137,7 +138,8 @@ class EntryTableBuilder {
     e.keysWithoutCommit = keys;
   }
 
-  // A character is two high bytes, so the index from character to entry is a flat array.
+  // A two-byte character's index to its entry is a flat array; four-byte characters and words go
+  // through the map.
   static constexpr std::uint32_t kNotInTable = 0xFFFFFFFF;
   static std::size_t CharacterKey(std::string_view character) {
     return static_cast<std::size_t>(static_cast<unsigned char>(character[0])) << 8 |
@@ -189,6 +191,15 @@ void ReadLines(std::string_view codeTableText, EntryTableBuilder& builder,
 
 }  // namespace
 
+bool IsWholeCharacter(std::string_view ch) {
+  if (ch.size() == 4) return true;
+  if (ch.size() != 2) return false;
+  if (IsHighByte(ch[1])) return true;
+  const auto lead = static_cast<unsigned char>(ch[0]);
+  const auto trail = static_cast<unsigned char>(ch[1]);
+  return lead >= 0x81 && lead <= 0xFE && trail >= 0x40 && trail <= 0x7E;
+}
+
 CodeTableLineKind ReadCodeTableLine(std::string_view line, CodeTableLine& read) {
   std::size_t start = 0;
   while (start < line.size()) {
@@ -197,14 +208,17 @@ CodeTableLineKind ReadCodeTableLine(std::string_view line, CodeTableLine& read) 
     start += w;
   }
   if (start == line.size()) return CodeTableLineKind::kBlank;
+  // The text part ends at the first byte below 0x80 that begins a character: a GBK character's
+  // second byte may be below 0x80 (風 EF 4C), and a four-byte one holds two such bytes.
   std::size_t codeStart = start;
-  while (codeStart < line.size() && IsHighByte(line[codeStart]))
-    ++codeStart;
+  bool whole = true;
+  while (codeStart < line.size() && IsHighByte(line[codeStart])) {
+    const std::size_t width = CharWidthAt(line, codeStart);
+    whole = whole && IsWholeCharacter(line.substr(codeStart, width));
+    codeStart += width;
+  }
+  if (!whole) return CodeTableLineKind::kTornCharacter;
   const std::string_view text = TrimBlanks(line.substr(start, codeStart - start));
-  // The part holds high bytes only, so an even length is whole two-byte characters; an odd one
-  // holds a character that is not two high bytes: one whose second byte is ASCII and so ends the
-  // part (丂), or a one-byte character (€, 80).
-  if (text.size() % 2 != 0) return CodeTableLineKind::kTornCharacter;
   if (text.empty()) return CodeTableLineKind::kNoText;
   const std::string_view code =
       codeStart == line.size() ? std::string_view() : TrimBlanks(line.substr(codeStart));

@@ -46,13 +46,20 @@ void ForEachCodeTableLine(std::string_view codeTableText, F&& f) {
   }
 }
 
-// How the conversion reads one line: the text part ends at the first ASCII byte after any leading
-// blanks; TAB and the full-width space are trimmed from both ends of the text and of the code.
-// The line gives an entry when its text is one or more whole two-byte characters and its code is
-// not empty. A character whose second byte is ASCII (丂, GBK 81 40) ends the text in its middle,
-// and a one-byte character (€, 80) is no two-byte one, so a line holding either gives no entry.
+// How the conversion reads one line: after any leading blanks, the line is walked character by
+// character (CharWidthAt) and the text part ends at the first byte below 0x80 that begins a
+// character, so a GBK character whose second byte is below 0x80 (風 EF 4C, 丂 81 40) and a
+// four-byte character stay whole; TAB and the full-width space are trimmed from both ends of the
+// text and of the code. The line gives an entry when its text is one or more whole characters
+// (two-byte GBK or four-byte) and its code is not empty; a one-byte character (€, 80) or a high
+// byte with a byte that no GBK character ends in is none, and such a line gives no entry.
+// A character of a line's text part, as CharWidthAt cuts it, that the conversion takes: a
+// four-byte sequence, two high bytes, or a GBK lead byte 0x81-0xFE with a second byte 0x40-0x7E.
+// A one-byte character (€, 80) or a high byte with another byte below 0x80 is none.
+bool IsWholeCharacter(std::string_view ch);
+
 struct CodeTableLine {
-  std::string_view text;  // whole two-byte characters
+  std::string_view text;  // whole characters of two or four bytes
   std::string_view code;
 };
 enum class CodeTableLineKind {
@@ -60,18 +67,19 @@ enum class CodeTableLineKind {
   kBlank,          // nothing but blanks
   kNoText,         // no character before the code
   kNoCode,         // characters without a code
-  kTornCharacter,  // the text holds a character that is not two high bytes (丂 81 40, € 80)
+  kTornCharacter,  // the text holds a byte that begins no whole character (€ 80, a lead byte
+                   // with a second byte no GBK character has)
 };
 CodeTableLineKind ReadCodeTableLine(std::string_view line, CodeTableLine& read);
 
 // Which texts of the pasted table the conversion keeps.
 enum class ConvertedTexts {
-  kCharacters,  // one two-byte character per text: the entry table's first section
+  kCharacters,  // one character (two or four bytes) per text: the entry table's first section
   kWords,       // one or more characters per text, rendered: only the words (two or more)
 };
 
 // The conversion's line steps over the pasted code table, rendered as tokens (text, code, one
-// space). With kWords a line's text part may be any number of whole two-byte characters (a part
+// space). With kWords a line's text part may be any number of whole characters (a part
 // that is not is skipped); characters and words take their codes together, in the order of the
 // lines, with one set of code holders, so a word that shares a code with earlier characters or
 // words gets its selection digit and page-down keys exactly as a character would. Progress gets
@@ -93,8 +101,8 @@ void AppendEntryTableTail(GbkText& out, const PunctuationCodes& punctuationCodes
 //
 // Every space, CR LF, lone LF and lone CR ends a line; a UTF-8 byte-order mark at the very start
 // is dropped. A line gives a character when, after TAB and the full-width space are trimmed from
-// the ends of its character part and of its code, the character part is one two-byte character
-// and the code is not empty. Runs in time linear in the text and the result.
+// the ends of its character part and of its code, the character part is one character (two
+// bytes, or four) and the code is not empty. Runs in time linear in the text and the result.
 GbkText BuildEntryTable(std::string_view codeTableText, const PunctuationCodes& punctuationCodes,
                         ConversionProgress& progress);
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace xuanshu {
@@ -73,10 +74,100 @@ std::size_t Utf8SequenceLength(std::string_view s, std::size_t pos) {
   return len;
 }
 
-// Converts UTF-8 to GBK one character at a time for the pieces that fail as a whole.
-// Calls onBad() for every character that cannot be converted.
+// The code point of the well-formed UTF-8 sequence `ch`.
+std::uint32_t CodePointOf(std::string_view ch) {
+  const auto b0 = static_cast<unsigned char>(ch[0]);
+  if (ch.size() == 1) return b0;
+  std::uint32_t cp = b0 & (0x7F >> ch.size());
+  for (std::size_t i = 1; i < ch.size(); ++i)
+    cp = (cp << 6) | (static_cast<unsigned char>(ch[i]) & 0x3F);
+  return cp;
+}
+
+// The four-byte sequence of a code point beyond the basic plane: GB18030 numbers them from
+// 0x90308130 on, one step per code point (digits 0x30-0x39 and bytes 0x81-0xFE in turn).
+std::string SupplementaryFourBytes(std::uint32_t cp) {
+  std::uint32_t n = cp - 0x10000;
+  const auto d = static_cast<char>(0x30 + n % 10);
+  n /= 10;
+  const auto c = static_cast<char>(0x81 + n % 126);
+  n /= 126;
+  const auto b = static_cast<char>(0x30 + n % 10);
+  n /= 10;
+  return {static_cast<char>(0x90 + n), b, c, d};
+}
+
+// The GB18030 converters for characters GBK cannot hold, opened when the first such character
+// comes.
+class Gb18030Codec {
+ public:
+  // Appends the GB18030 sequence of the UTF-8 character `ch` that GBK cannot hold: its four-byte
+  // sequence, or for the few characters GB18030 gives two bytes that GBK leaves empty (the CJK
+  // radicals and characters of FE50-FEA0, 䶮 among them; not the private-use ones) those two
+  // bytes; false when there is none.
+  bool Encode(std::string_view ch, std::string& out) {
+    if (!encoder_) encoder_.emplace("GB18030", "UTF-8");
+    scratch_.clear();
+    const std::uint32_t cp = CodePointOf(ch);
+    if (encoder_->Ok() && encoder_->ConvertWhole(ch, scratch_)) {
+      if (scratch_.size() == 4 && IsFourByteCharAt(scratch_, 0)) {
+        out += scratch_;
+        return true;
+      }
+      // Private-use characters (GBK's user-defined areas) stay out: no text means them.
+      const bool privateUse = cp >= 0xE000 && cp <= 0xF8FF;
+      if (scratch_.size() == 2 && cp < 0x10000 && !privateUse && IsGbkFree(scratch_)) {
+        out += scratch_;
+        return true;
+      }
+    }
+    // The converter gives a few characters beyond the basic plane a two-byte form (FE51 for
+    // U+20087, once GBK's private-use U+E816); their four-byte sequence is the one it reads back
+    // as that character too.
+    if (cp < 0x10000 || cp > 0x10FFFF) return false;
+    out += SupplementaryFourBytes(cp);
+    return true;
+  }
+
+  // Appends the UTF-8 of the four-byte sequence `four`; false when it is no character.
+  bool DecodeFourBytes(std::string_view four, std::string& out) {
+    if (!decoder_) decoder_.emplace("UTF-8", "GB18030");
+    return decoder_->Ok() && decoder_->ConvertWhole(four, out);
+  }
+
+  // Appends the UTF-8 of the pair `pair` that GBK does not read, when GB18030 reads it as a
+  // character whose sequence (Encode) is this pair; false otherwise.
+  bool DecodePair(std::string_view pair, std::string& out) {
+    if (!decoder_) decoder_.emplace("UTF-8", "GB18030");
+    std::string utf8;
+    if (!decoder_->Ok() || !decoder_->ConvertWhole(pair, utf8)) return false;
+    std::string back;
+    if (!Encode(utf8, back) || back != pair) return false;
+    out += utf8;
+    return true;
+  }
+
+ private:
+  // Whether GBK reads no character in the pair.
+  bool IsGbkFree(std::string_view pair) {
+    if (!gbkDecoder_) gbkDecoder_.emplace("UTF-8", kGbkName);
+    std::string ignored;
+    return gbkDecoder_->Ok() && !gbkDecoder_->ConvertWhole(pair, ignored);
+  }
+
+  std::optional<Iconv> encoder_;
+  std::optional<Iconv> decoder_;
+  std::optional<Iconv> gbkDecoder_;
+  std::string scratch_;
+};
+
+// Converts UTF-8 to GBK one character at a time for the pieces that fail as a whole (or that
+// hold characters beyond the basic plane, some of which the GBK converter drops without a word).
+// A character GBK cannot hold becomes its four-byte sequence; calls onBad() for every malformed
+// sequence.
 template <typename OnBad>
-void Utf8ToGbkInto(Iconv& cv, std::string_view utf8, std::string& out, OnBad&& onBad) {
+void Utf8ToGbkInto(Iconv& cv, Gb18030Codec& gb18030, std::string_view utf8, std::string& out,
+                   OnBad&& onBad) {
   // Fast path: ASCII runs are copied; other runs go to iconv in one piece when they convert.
   std::size_t pos = 0;
   while (pos < utf8.size()) {
@@ -86,10 +177,13 @@ void Utf8ToGbkInto(Iconv& cv, std::string_view utf8, std::string& out, OnBad&& o
     out.append(utf8.substr(pos, end - pos));
     pos = end;
     if (pos >= utf8.size()) break;
-    while (end < utf8.size() && static_cast<unsigned char>(utf8[end]) >= 0x80)
+    bool beyondBasicPlane = false;
+    while (end < utf8.size() && static_cast<unsigned char>(utf8[end]) >= 0x80) {
+      beyondBasicPlane |= static_cast<unsigned char>(utf8[end]) >= 0xF0;
       ++end;
+    }
     const std::string_view run = utf8.substr(pos, end - pos);
-    if (!cv.ConvertWhole(run, out)) {
+    if (beyondBasicPlane || !cv.ConvertWhole(run, out)) {
       for (std::size_t i = 0; i < run.size();) {
         const std::size_t len = Utf8SequenceLength(run, i);
         if (len == 0) {
@@ -97,7 +191,12 @@ void Utf8ToGbkInto(Iconv& cv, std::string_view utf8, std::string& out, OnBad&& o
           ++i;
           continue;
         }
-        if (!cv.ConvertWhole(run.substr(i, len), out)) onBad();
+        const std::string_view ch = run.substr(i, len);
+        const std::size_t mark = out.size();
+        if (!cv.ConvertWhole(ch, out) || out.size() == mark) {
+          out.resize(mark);
+          if (!gb18030.Encode(ch, out)) onBad();
+        }
         i += len;
       }
     }
@@ -106,16 +205,26 @@ void Utf8ToGbkInto(Iconv& cv, std::string_view utf8, std::string& out, OnBad&& o
 }
 
 // Walks a stretch of GBK text from `pos` one character at a time, as long as characters start
-// with a high byte: a pair the converter takes is one character, then a single byte it takes
-// (0x80, the euro sign), else the byte alone is invalid. Calls f(bytes, utf8, valid) for each and
+// with a high byte: a four-byte sequence the GB18030 converter takes is one character, then a
+// pair the GBK converter takes (or a pair of GB18030's that GBK leaves empty), then a single byte
+// it takes (0x80, the euro sign), else the byte alone is invalid. Calls f(bytes, utf8, valid) for
+// each and
 // returns where the stretch ends (an ASCII byte at a character boundary, or the end). A stretch
 // that failed as a whole is walked so; the walk never stops inside a character.
 template <typename F>
-std::size_t WalkGbkStretch(Iconv& cv, std::string_view s, std::size_t pos, F&& f) {
+std::size_t WalkGbkStretch(Iconv& cv, Gb18030Codec& gb18030, std::string_view s, std::size_t pos,
+                           F&& f) {
   std::string utf8;
   while (pos < s.size() && IsHighByte(s[pos])) {
     utf8.clear();
-    if (pos + 1 < s.size() && cv.ConvertWhole(s.substr(pos, 2), utf8)) {
+    if (IsFourByteCharAt(s, pos) && gb18030.DecodeFourBytes(s.substr(pos, 4), utf8)) {
+      f(s.substr(pos, 4), std::string_view(utf8), true);
+      pos += 4;
+      continue;
+    }
+    utf8.clear();
+    if (pos + 1 < s.size() &&
+        (cv.ConvertWhole(s.substr(pos, 2), utf8) || gb18030.DecodePair(s.substr(pos, 2), utf8))) {
       f(s.substr(pos, 2), std::string_view(utf8), true);
       pos += 2;
       continue;
@@ -128,12 +237,11 @@ std::size_t WalkGbkStretch(Iconv& cv, std::string_view s, std::size_t pos, F&& f
   return pos;
 }
 
-// The end of the run of two-byte characters (and single high bytes) that starts at `pos`, taking
-// every high byte with the byte after it.
+// The end of the run of characters that start with a high byte from `pos`, walked by width.
 std::size_t HighRunEnd(std::string_view s, std::size_t pos) {
   while (pos < s.size() && IsHighByte(s[pos]))
-    pos += (pos + 1 < s.size()) ? 2 : 1;
-  return std::min(pos, s.size());
+    pos += CharWidthAt(s, pos);
+  return pos;
 }
 
 }  // namespace
@@ -154,16 +262,21 @@ std::string_view StripUtf8Bom(std::string_view bytes) {
 }
 
 GbkConversion Utf8ToGbk(std::string_view utf8) {
+  // A byte-order mark is no character (GB18030 would give it a four-byte form).
+  utf8 = StripUtf8Bom(utf8);
   GbkConversion result;
   Iconv cv(kGbkName, "UTF-8");
+  Gb18030Codec gb18030;
   result.text.reserve(utf8.size());
-  Utf8ToGbkInto(cv, utf8, result.text, [&] { ++result.unconvertible; });
+  Utf8ToGbkInto(cv, gb18030, utf8, result.text, [&] { ++result.unconvertible; });
   return result;
 }
 
 GbkConversion Utf8ToGbkSkippingLines(std::string_view utf8) {
+  utf8 = StripUtf8Bom(utf8);
   GbkConversion result;
   Iconv cv(kGbkName, "UTF-8");
+  Gb18030Codec gb18030;
   result.text.reserve(utf8.size());
   std::size_t pos = 0;
   while (pos < utf8.size()) {
@@ -176,7 +289,7 @@ GbkConversion Utf8ToGbkSkippingLines(std::string_view utf8) {
     const std::string_view line = utf8.substr(pos, end - pos);
     const std::size_t mark = result.text.size();
     bool bad = false;
-    Utf8ToGbkInto(cv, line, result.text, [&] { bad = true; });
+    Utf8ToGbkInto(cv, gb18030, line, result.text, [&] { bad = true; });
     if (bad) {
       result.text.resize(mark);
       ++result.unconvertible;
@@ -190,6 +303,7 @@ std::string GbkToUtf8(std::string_view gbk) {
   std::string out;
   out.reserve(gbk.size() * 3 / 2 + 4);
   Iconv cv("UTF-8", kGbkName);
+  Gb18030Codec gb18030;
   constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
   std::size_t pos = 0;
   while (pos < gbk.size()) {
@@ -206,9 +320,10 @@ std::string GbkToUtf8(std::string_view gbk) {
       pos = end;
       continue;
     }
-    pos = WalkGbkStretch(cv, gbk, pos, [&](std::string_view, std::string_view utf8, bool valid) {
-      out.append(valid ? utf8 : kReplacement);
-    });
+    pos = WalkGbkStretch(cv, gb18030, gbk, pos,
+                         [&](std::string_view, std::string_view utf8, bool valid) {
+                           out.append(valid ? utf8 : kReplacement);
+                         });
   }
   return out;
 }
@@ -236,6 +351,7 @@ std::size_t InvalidUtf8Bytes(std::string_view bytes, std::string* valid) {
 
 std::size_t InvalidGbkBytes(std::string_view bytes, std::string* valid) {
   Iconv cv("UTF-8", kGbkName);
+  Gb18030Codec gb18030;
   std::string scratch;
   std::size_t invalid = 0;
   std::size_t pos = 0;
@@ -253,13 +369,14 @@ std::size_t InvalidGbkBytes(std::string_view bytes, std::string* valid) {
       pos = end;
       continue;
     }
-    pos = WalkGbkStretch(cv, bytes, pos, [&](std::string_view ch, std::string_view, bool ok) {
-      if (!ok) {
-        ++invalid;
-      } else if (valid) {
-        valid->append(ch);
-      }
-    });
+    pos = WalkGbkStretch(cv, gb18030, bytes, pos,
+                         [&](std::string_view ch, std::string_view, bool ok) {
+                           if (!ok) {
+                             ++invalid;
+                           } else if (valid) {
+                             valid->append(ch);
+                           }
+                         });
   }
   return invalid;
 }

@@ -46,6 +46,23 @@ TEST(CodeLookup, MatchesOnlyAtCharacterBoundaries) {
   EXPECT_TRUE(TableContains(index, "\xB0\xCE"));
 }
 
+TEST(CodeLookup, FourByteCharactersAndSecondBytesBelow0x80) {
+  // 𠀀 is 95 32 82 36; its code starts four bytes after it. 風 is EF 4C ("L" never folds).
+  const std::string table = G("𠀀ab_ 風hne_ 𠂇c_ ");
+  const CodeIndex index(table);
+  for (const std::string_view probe : {"\x95\x32\x82\x36", "\xEF\x4C", "\x95\x32\x90\x31"}) {
+    EXPECT_TRUE(TableContains(index, probe));
+    EXPECT_EQ(LookupCode(index, probe), LinearLookupCode(table, probe));
+  }
+  EXPECT_EQ(LookupCode(index, G("𠀀")), "ab_");
+  EXPECT_EQ(LookupCode(index, G("風")), "hne_");
+  EXPECT_EQ(RaceCode(index, G("𠂇")), "c_");
+  EXPECT_FALSE(TableContains(index, "\xEF\x6C"));  // 風 with its second byte folded
+  EXPECT_FALSE(TableContains(index, "\x95\x32"));  // the first half of 𠀀
+  EXPECT_FALSE(TableContains(index, "\x82\x36"));  // its second half
+  EXPECT_FALSE(TableContains(index, "\x95\x32\x82\x37"));
+}
+
 TEST(CodeLookup, RaceCodeTypesSingleBytesAsThemselvesAndBracketsWithoutTheirTokens) {
   const CodeIndex plain(G("我wo_ a9 "));
   EXPECT_EQ(RaceCode(plain, "a"), "a");

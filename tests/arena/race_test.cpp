@@ -244,6 +244,31 @@ TEST_F(RaceTest, MissingForTheChallengerOnly) {
   EXPECT_EQ(s.championKeyCount, 3);
 }
 
+TEST_F(RaceTest, FourByteCharactersAndSecondBytesBelow0x80AreWholeCharacters) {
+  // 風 (EF 4C) and 𠀀 (four bytes) race as characters of their own; 綠 and 𠂇 are missing.
+  Race(G("風hne 𠀀ab_ 時a "), G("風h_ 𠀀x_ 時ab 綠c "), G("風綠時𠀀𠂇風"));
+  EXPECT_EQ(U(s.raceText), "風時𠀀風");
+  EXPECT_EQ(s.raceChars, (TextList{G("風"), G("時"), G("𠀀"), G("風")}));
+  EXPECT_EQ(U(s.championMissingText), "綠𠂇");
+  EXPECT_EQ(U(s.challengerMissingText), "𠂇");
+  EXPECT_EQ(U(s.championTypedList.Text()), "風 hne│時 a│𠀀 ab_│風 hne│");
+  EXPECT_EQ(U(s.championOneCodeList.Text()), "時 a│");
+  EXPECT_EQ(U(s.championTwoCodeList.Text()), "風 hne│𠀀 ab_│風 hne│");
+  EXPECT_EQ(s.raceCharTotal, 4);
+  EXPECT_EQ(s.championAsciiCount, 0);
+  EXPECT_EQ(U(view.Box(kChampion, ResultBox::kTypedArticle)), "風時𠀀風");
+}
+
+TEST_F(RaceTest, ALoneLeadByteAtTheEndIsAOneByteRaceCharacter) {
+  // Also when it follows the first bytes of a four-byte character cut short.
+  for (const GbkText& tail : {GbkText("\xCE"), GbkText("\x95\x32\x82")}) {
+    Race(G("我w_ "), G("我w_ "), G("我") + tail);
+    EXPECT_EQ(s.raceChars.back(), tail.substr(tail.size() - 1)) << U(tail);
+    EXPECT_EQ(s.championMissingChars.size(), tail.size() == 1 ? 0u : 1u);
+    EXPECT_EQ(s.championAsciiCount, 1);
+  }
+}
+
 TEST_F(RaceTest, FastRateNeverWaitsAndCountsFourteenKeysPerSecond) {
   view.setRateIndex(13);
   Race(G("我w_ "), G("我w_ "), G("我我"));
@@ -429,8 +454,9 @@ TEST(RaceCost, RaceBeyondTheThirtyTwoBitCountersIsRefused) {
 }
 
 TEST(PrepareArticle, ConvertsAndCountsDroppedCharacters) {
-  const GbkConversion prepared = PrepareArticle("我\n😀a\r\nb");
-  EXPECT_EQ(U(prepared.text), "我\r\na\r\nb");
+  // 😀 is kept as its four-byte form; the malformed sequence F0 28 loses its F0.
+  const GbkConversion prepared = PrepareArticle("我\n😀a\r\nb\xF0\x28");
+  EXPECT_EQ(U(prepared.text), "我\r\n😀a\r\nb(");
   EXPECT_EQ(prepared.unconvertible, 1u);
   EXPECT_EQ(PrepareArticle(G("我\n"), SourceEncoding::kGbk).text, G("我\r\n"));
 }

@@ -86,6 +86,25 @@ TEST(WordRace, TakesTheCheapestPathNotTheGreedyOne) {
   }
 }
 
+TEST(WordRace, WordsOfFourByteCharacters) {
+  // 𠀀 and 𠂇 are four-byte characters, 風 (EF 4C) has a second byte below 0x80; the challenger
+  // lacks 𠂇, so the scan sets it aside and no word crosses it.
+  const CodeIndex champion(G("𠀀a_ 風b_ 雨c_ 𠂇d_ "));
+  const CodeIndex challenger(G("𠀀a_ 風b_ 雨c_ "));
+  const WordIndex words(G("𠀀風x_ 風雨y_ 雨𠂇z_ "));
+  EXPECT_EQ(words.wordCount(), 3u);
+  const WordRaceResult result =
+      WordRace(champion, challenger, &words, nullptr, ArticleOf("𠀀風雨𠂇風雨"), 8);
+  const WordRaceFigures& f = result.champion;
+  EXPECT_EQ(f.raceChars, 5);
+  EXPECT_EQ(f.keyCount, 6);
+  EXPECT_EQ(f.stepCount, 3);
+  EXPECT_EQ(f.wordCount, 2);
+  EXPECT_EQ(f.wordChars, 4);
+  EXPECT_EQ(U(f.typedList), "𠀀風 x_│雨 c_│風雨 y_│");
+  EXPECT_EQ(U(result.raceText), "𠀀風雨風雨");
+}
+
 TEST(WordRace, WithoutWordsEqualsTheSingleCharacterRace) {
   // The slash box was filled at registration, so the table lacks "//" and "/" is typed "/----":
   // five keys as the first race character, four later. 地 and 得 need selection digits; 们 is

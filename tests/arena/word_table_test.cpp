@@ -51,10 +51,12 @@ TEST(BuildWordTable, WordsShareCodeHoldersWithCharactersInLineOrder) {
   }
 }
 
-TEST(BuildWordTable, SkipsTextPartsThatAreNotWholeTwoByteCharacters) {
-  // 0x81 0x40 is a GBK character whose second byte is ASCII: the text part ends inside it.
-  const GbkText paste = G("我") + "\x81\x40wm\r\n" + G("我们") + "\x81xy\r\n" + G("你们nm");
-  EXPECT_EQ(U(BuildWordTable(paste)), "你们nm_ ");
+TEST(BuildWordTable, SkipsTextPartsThatAreNotWholeCharacters) {
+  // 81 40 (丂) and 81 78 (亁) are GBK characters whose second byte is ASCII: they are whole; € (80)
+  // is one byte and 81 30 no GBK character, so their lines give nothing.
+  const GbkText paste = G("我") + "\x81\x40wm\r\n" + G("我们") + "\x81xy\r\n" + G("你们nm\r\n") +
+                        G("我") + "\x80zz\r\n" + G("我") + "\x81\x30zz";
+  EXPECT_EQ(U(BuildWordTable(paste)), "我丂wm_ 我们亁y_ 你们nm_ ");
 }
 
 TEST(BuildWordTable, PagesDownLikeCharacters) {
@@ -106,12 +108,15 @@ TEST(CheckWordTable, TellsUsableFromBadFiles) {
       {G("我们wm_ 你"), WordFileState::kTruncated},
       {G("我们wm_ ") + "\xC4", WordFileState::kTruncated},  // cut inside a character
       {G("我们wm_ x"), WordFileState::kMalformed},
-      {G("我w_ "), WordFileState::kMalformed},           // one character is no word
-      {"wm_ ", WordFileState::kMalformed},               // no text
-      {G("我们 "), WordFileState::kMalformed},           // no code
-      {G("我们wm_  "), WordFileState::kMalformed},       // an empty token
-      {G("我们w\r\n"), WordFileState::kMalformed},       // a line break
-      {G("我") + "\x81wm ", WordFileState::kMalformed},  // half a character
+      {G("我w_ "), WordFileState::kMalformed},              // one character is no word
+      {"wm_ ", WordFileState::kMalformed},                  // no text
+      {G("我们 "), WordFileState::kMalformed},              // no code
+      {G("我们wm_  "), WordFileState::kMalformed},          // an empty token
+      {G("我们w\r\n"), WordFileState::kMalformed},          // a line break
+      {G("我") + "\x80wm ", WordFileState::kMalformed},     // € (80) is one byte: half a pair
+      {G("我") + "\x81\x30m ", WordFileState::kMalformed},  // no GBK character ends in 30
+      {G("我") + "\x81wm ", WordFileState::kUsable},        // 81 77: its second byte is "w"
+      {G("我𠀀m "), WordFileState::kUsable},
       {G("我们wm_\r\n你们nm "), WordFileState::kMalformed},
   };
   for (const Case& c : cases) {

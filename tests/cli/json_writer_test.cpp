@@ -64,5 +64,21 @@ TEST(JsonWriterTest, GbkStringEqualsTheConvertedLiteralForAnyBytes) {
   }
 }
 
+TEST(JsonWriterTest, FourByteCharactersAreWrittenAsTheirUnicodeCharacters) {
+  // 𠀀 (95 32 82 36) among two-byte characters, after a piece cut, and at the end of the text.
+  std::string big = testing::G("風𠀀");
+  while (big.size() < 70000)
+    big += testing::G("字𠂇 a│");
+  for (const std::string& text : {testing::G("𠀀"), testing::G("风風𠀀│𠂇"), big}) {
+    JsonWriter kept;
+    kept.GbkString(text);
+    EXPECT_EQ(kept.text(), JsonString(GbkToUtf8(text)));
+    EXPECT_EQ(kept.text().find("\xEF\xBF\xBD"), std::string::npos);
+  }
+  JsonWriter one;
+  one.GbkString(testing::G("风風𠀀│𠂇"));
+  EXPECT_EQ(one.text(), "\"风風𠀀│𠂇\"");
+}
+
 }  // namespace
 }  // namespace xuanshu::cli

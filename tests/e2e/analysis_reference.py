@@ -132,7 +132,11 @@ def items_of(typed_list):
 
 
 def gbk(text):
-    return text.encode("gbk", errors="strict")
+    # A character GBK cannot hold is its GB18030 sequence (four bytes beyond GBK).
+    try:
+        return text.encode("gbk", errors="strict")
+    except UnicodeEncodeError:
+        return text.encode("gb18030", errors="strict")
 
 
 def read_keytime(folder):
@@ -320,7 +324,7 @@ def reference(name, stream, char_list, missing_text, race_char_total, table, key
     dynamic = [{"occurrences": 0, "keys": 0, "selections": 0, "missing": 0} for _ in range(5)]
     for text, code in items_of(char_list):
         raw = gbk(text)
-        if len(raw) != 2:
+        if len(text) != 1 or len(raw) < 2:
             continue
         d = dynamic[tier_of(ranks[raw]) if raw in ranks else 4]
         d["occurrences"] += 1

@@ -43,9 +43,9 @@ CinTable ReadCin(const fs::path& path) {
   testing::ForEachCinDefinition(path, [&](const std::string& code, const std::string& value) {
     table.lines += value + code + "\n";
     const GbkConversion gbk = Utf8ToGbk(value);
-    // The conversion takes characters of two high bytes only; GBK characters whose second byte is
-    // below 0x80 read as a one-byte character part.
-    if (gbk.unconvertible != 0 || gbk.text.size() != 2 || !IsHighByte(gbk.text[1])) return;
+    // The conversion takes every single character: two bytes of GBK (the second may be below
+    // 0x80) or the four bytes of a character beyond GBK.
+    if (gbk.unconvertible != 0 || !IsOneWideChar(gbk.text)) return;
     auto [it, isNew] = table.codes.try_emplace(gbk.text);
     if (isNew) table.firstAppearance.push_back(gbk.text);
     it->second.insert(Lower(code));
@@ -124,8 +124,8 @@ TEST_P(ConversionEndToEnd, ConvertAndRegisterARealTable) {
     ASSERT_NE(space, std::string::npos);
     const std::string token = first.substr(pos, space - pos);
     ASSERT_GT(token.size(), 2u);
-    const GbkText ch = token.substr(0, 2);
-    const std::string code = token.substr(2);
+    const GbkText ch = token.substr(0, CharWidthAt(token, 0));
+    const std::string code = token.substr(ch.size());
     chars.push_back(ch);
     if (code.back() != '_' && code.size() > 1 && code.back() <= '7' && code.back() >= '1') {
       ++selections;
@@ -161,15 +161,16 @@ INSTANTIATE_TEST_SUITE_P(OpenVanilla, ConversionEndToEnd,
 TEST(CliConversionErrors, OneLineAndNonZeroExit) {
   TempRunDirectory dir;
   const fs::path table = dir.path() / "t.txt";
-  WriteFile(table, "为w\n\xF0\x9F\x98\x80x\n的d\n");
+  // 😀 is kept as its four-byte form; the private-use U+E816 has no GB18030 code left.
+  WriteFile(table, "为w\n\xF0\x9F\x98\x80x\n\xEE\xA0\x96y\n的d\n");
   const fs::path err = dir.path() / "err.txt";
   const std::string toErr = " 2> " + Quote(err);
 
   // A line GBK cannot hold is skipped and counted in the summary line, apart from the entries
   // the conversion keeps.
   ASSERT_EQ(RunCli("convert " + Quote(table) + " -o " + Quote(dir.path() / "o.bin") + toErr), 0);
-  EXPECT_TRUE(ReadWholeFile(dir.path() / "o.bin").starts_with(G("为w_ 的d_ ，, ")));
-  EXPECT_NE(ReadWholeFile(err).find("format native (UTF-8), entries 2, single characters 2, "
+  EXPECT_TRUE(ReadWholeFile(dir.path() / "o.bin").starts_with(G("为w_ 😀x_ 的d_ ，, ")));
+  EXPECT_NE(ReadWholeFile(err).find("format native (UTF-8), entries 3, single characters 3, "
                                     "words 0, skipped lines 0, lines with characters GBK cannot "
                                     "hold 1\n"),
             std::string::npos)

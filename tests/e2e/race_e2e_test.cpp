@@ -319,9 +319,10 @@ TEST_F(RaceEndToEnd, ErrorsExitNonZero) {
   EXPECT_NE(RunCli("race --champion 五笔 --challenger 郑码 --article " + Quote(kArticle) +
                    " --rate 14" + tail),
             0);
-  // Characters GBK cannot hold are dropped and counted on standard error.
+  // Characters with no GB18030 code (the private-use U+E816) are dropped and counted on standard
+  // error.
   const fs::path emoji = dir.path() / "emoji.txt";
-  std::ofstream(emoji) << "我\"\\\t\x01\xF0\x9F\x98\x80们\n";
+  std::ofstream(emoji) << "我\"\\\t\x01\xEE\xA0\x96们\n";
   const fs::path err = dir.path() / "err.txt";
   ASSERT_EQ(RunCli("race --champion 五笔 --challenger 郑码 --article " + Quote(emoji) +
                    " --json --folder " + Quote(site) + " > " + Quote(dir.path() / "e.json") +

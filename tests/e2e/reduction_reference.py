@@ -54,15 +54,112 @@ SELECTION_DIGITS = "123456789"
 
 
 # ---- Lines, as the conversion reads them (GBK bytes). ----
-def conversion_keeps(line):
-    """The GBK bytes of a native line, or None when GBK cannot hold a character of it."""
+# The system's GB18030 converter (glibc's) gives a few basic-plane characters a two-byte form
+# where Python's gives four bytes (the CJK radicals and characters of FE50-FEA0): those are asked
+# of iconv, a table at a time.
+BASIC_PLANE_FORMS = {}
+BASIC_PLANE_TEXTS = {}
+
+
+def learn_basic_plane_forms(text):
+    wanted = sorted({c for c in text if ord(c) < 0x10000 and c not in BASIC_PLANE_FORMS and not c.isascii() and not gbk_holds(c)
+                     and c not in "\r\n"})
+    if not wanted:
+        return
+    out = subprocess.run(["iconv", "-c", "-f", "UTF-8", "-t", "GB18030"],
+                         input="\n".join(wanted).encode("utf-8") + b"\n",
+                         stdout=subprocess.PIPE, check=True).stdout.split(b"\n")
+    for c, b in zip(wanted, out):
+        BASIC_PLANE_FORMS[c] = b
+        BASIC_PLANE_TEXTS[b] = c
+
+
+def gbk_holds(ch):
     try:
-        return line.encode("gbk")
+        ch.encode("gbk")
+        return True
     except UnicodeEncodeError:
-        return None
+        return False
+
+
+def gbk_reads(pair):
+    try:
+        pair.decode("gbk")
+        return True
+    except UnicodeDecodeError:
+        return False
+
+
+def held_bytes(ch):
+    """A character's bytes as the conversion holds it: its GBK bytes, else its GB18030 sequence;
+    None for a private-use character, which nothing holds."""
+    if ch == "\u20ac":
+        return b"\x80"  # the system's GBK holds the euro sign as one byte (no whole character)
+    try:
+        return ch.encode("gbk")
+    except UnicodeEncodeError:
+        pass
+    cp = ord(ch)
+    if cp >= 0x10000:
+        return ch.encode("gb18030")  # by arithmetic from 0x90308130
+    b = BASIC_PLANE_FORMS.get(ch, b"")
+    if 0xE000 <= cp <= 0xF8FF:
+        return b if len(b) == 4 else None  # a private-use character only with its four bytes
+    if len(b) == 4 or (len(b) == 2 and not gbk_reads(b)):
+        return b
+    return None
+
+
+def conversion_keeps(line):
+    """The bytes of a native line, or None when a character of it cannot be held."""
+    out = []
+    for ch in line:
+        b = held_bytes(ch)
+        if b is None:
+            return None
+        out.append(b)
+    return b"".join(out)
+
+
+def text_of(b):
+    """Bytes back to text, character by character: as they were read, else GBK, else GB18030."""
+    out, pos = [], 0
+    while pos < len(b):
+        ch = b[pos:pos + width_at(b, pos)]
+        pos += len(ch)
+        if ch in BASIC_PLANE_TEXTS:
+            out.append(BASIC_PLANE_TEXTS[ch])
+            continue
+        try:
+            out.append(ch.decode("gbk"))
+        except UnicodeDecodeError:
+            out.append(ch.decode("gb18030", errors="replace"))
+    return "".join(out)
 
 
 BLANKS = (b"\t", b"\xa1\xa1")
+
+
+def four_byte_at(b, pos):
+    lead = lambda c: 0x81 <= c <= 0xFE
+    digit = lambda c: 0x30 <= c <= 0x39
+    return pos + 3 < len(b) and lead(b[pos]) and digit(b[pos + 1]) and lead(b[pos + 2]) and digit(b[pos + 3])
+
+
+def width_at(b, pos):
+    """The width of the character at pos: 1, 2, or 4 for a GB18030 four-byte sequence."""
+    if b[pos] < 0x80 or pos + 1 >= len(b):
+        return 1
+    return 4 if four_byte_at(b, pos) else 2
+
+
+def whole_character(ch):
+    """A character of the text part: four bytes, or two bytes with a GBK trail byte."""
+    if len(ch) == 4:
+        return True
+    if len(ch) != 2:
+        return False
+    return ch[1] >= 0x80 or (0x81 <= ch[0] <= 0xFE and 0x40 <= ch[1] <= 0x7E)
 
 
 def trim_blanks(b):
@@ -80,7 +177,7 @@ def trim_blanks(b):
         elif b[pos:pos + 2] == b"\xa1\xa1":
             width, blank = 2, True
         else:
-            width, blank = (2 if b[pos] >= 0x80 and pos + 1 < len(b) else 1), False
+            width, blank = width_at(b, pos), False
         pos += width
         if not blank:
             end = pos
@@ -92,11 +189,15 @@ def read_line(b):
     b = trim_blanks_front(b)
     if not b:
         return None
+    # The text ends at the first byte below 0x80 that begins a character.
     code_start = 0
     while code_start < len(b) and b[code_start] >= 0x80:
-        code_start += 1
+        width = width_at(b, code_start)
+        if not whole_character(b[code_start:code_start + width]):
+            return None
+        code_start += width
     text = trim_blanks(b[:code_start])
-    if len(text) % 2 or not text:
+    if not text:
         return None
     code = trim_blanks(b[code_start:])
     if not code:
@@ -131,12 +232,7 @@ def char_widths(b):
     """The widths of the characters of GBK (GB18030) bytes."""
     widths, pos = [], 0
     while pos < len(b):
-        if b[pos] < 0x80 or pos + 1 == len(b):
-            w = 1
-        elif 0x30 <= b[pos + 1] <= 0x39 and pos + 3 < len(b):
-            w = 4
-        else:
-            w = 2
+        w = width_at(b, pos)
         widths.append(w)
         pos += w
     return widths
@@ -161,7 +257,8 @@ def form(code, position):
 def keys_under(model, item, f):
     if model == "spec":
         return f
-    rewritable_item = len(item) == 2 or len(char_widths(item)) > 1  # a two-byte character or a word
+    widths = char_widths(item)
+    rewritable_item = (len(widths) == 1 and widths[0] >= 2) or len(widths) > 1  # a character or a word
     s = f.decode("latin-1")
     if s and s[-1] in SELECTION_DIGITS:
         return f  # a selection form
@@ -191,7 +288,7 @@ def reduce_table(entries, model, set_aside_punctuation=True):
             order.append(text)
         if any(r[0] == key for r in records):
             continue
-        is_char = len(text) == 2
+        is_char = len(char_widths(text)) == 1 and len(text) >= 2
         text_count[key] = text_count.get(key, 0) + 1
         char_pos = 0
         if is_char:
@@ -202,7 +299,7 @@ def reduce_table(entries, model, set_aside_punctuation=True):
     chars, words, rows = [], [], []
     later = selection = 0
     for text in order:
-        is_char = len(text) == 2
+        is_char = len(char_widths(text)) == 1 and len(text) >= 2
         options = []
         for key, spelling, char_pos, text_pos in texts[text]:
             pos = char_pos if is_char else text_pos
@@ -221,10 +318,10 @@ def reduce_table(entries, model, set_aside_punctuation=True):
 def explanation_rows(chars):
     out = []
     for text, options, best in chars:
-        fields = [text.decode("gbk"), options[best][2].decode("gbk"), options[best][3].decode("gbk")]
+        fields = [text_of(text), text_of(options[best][2]), text_of(options[best][3])]
         for i, (code, pos, f, k) in enumerate(options):
             if i != best:
-                fields += [code.decode("gbk"), str(pos), f.decode("gbk"), k.decode("gbk")]
+                fields += [text_of(code), str(pos), text_of(f), text_of(k)]
         out.append("\t".join(fields) + "\n")
     return "".join(out)
 
@@ -281,6 +378,7 @@ def main():
           "registration rule: characters sharing a form")
     for name, path in paths:
         native = run("import", path).stdout.decode("utf-8")
+        learn_basic_plane_forms(native)
         entries = table_entries(native)
         for model in MODELS:
             label = name + " " + model
@@ -313,13 +411,13 @@ def main():
             forms = {}
             for ch, code in tokens(first):
                 check(code.lower() not in forms,
-                      "%s: %s and %s share the form %s" % (label, forms.get(code.lower(), b"").decode(
-                          "gbk"), ch.decode("gbk"), code.decode()))
+                      "%s: %s and %s share the form %s" % (label, text_of(forms.get(code.lower(), b"")),
+                          text_of(ch), code.decode()))
                 forms[code.lower()] = ch
             cheapest = {t: min(len(o[3]) for o in options) for t, options, _ in chars}
             for ch, code in tokens(first):
                 check(len(keys_under(model, ch, code)) == cheapest[ch],
-                      "%s: %s is not typed with the fewest keys" % (label, ch.decode("gbk")))
+                      "%s: %s is not typed with the fewest keys" % (label, text_of(ch)))
 
             # The registration rule on the same table, for comparison.
             before = run("convert", path, "--model", model, "--reduce", "first", "--table-punctuation",

@@ -164,8 +164,8 @@ TEST(TableImport, SummaryCountsSinglesWordsAndSkipReasons) {
 }
 
 TEST(TableImport, SummaryCountsWhatTheConversionKeeps) {
-  // 丂 is GBK 81 40: its second byte is "@", so the conversion's text ends inside it and the
-  // line gives nothing, as it does for € (one byte, 80); 𠀀 has no GBK form at all.
+  // 丂 is GBK 81 40: its second byte is "@", yet it is one character, and 𠀀, which GBK cannot
+  // hold, is its four-byte form; € (one byte, 80) gives nothing.
   const std::string table =
       "%chardef begin\na 工\nb 丂\nab 工人\nac 丂丁\nad 人丂\nae 𠀀人\naf €\n%chardef end\n";
   const TableForConversion t = ReadTableForConversion(table, ImportOptions{});
@@ -177,19 +177,19 @@ TEST(TableImport, SummaryCountsWhatTheConversionKeeps) {
   native.format = TableFormat::kNative;
   const TableForConversion pasted = ReadTableForConversion(r.nativeText, native);
   for (const ImportSummary* s : {&t.summary, &r.summary, &pasted.summary}) {
-    EXPECT_EQ(s->counts.entries, 2u);
-    EXPECT_EQ(s->counts.singles, 1u);
-    EXPECT_EQ(s->counts.words, 1u);
-    EXPECT_EQ(s->skipped[SkipReason::kTornCharacter], 4u);
-    EXPECT_EQ(s->gbkUnholdableLines, 1u);
+    EXPECT_EQ(s->counts.entries, 6u);
+    EXPECT_EQ(s->counts.singles, 2u);
+    EXPECT_EQ(s->counts.words, 4u);
+    EXPECT_EQ(s->skipped[SkipReason::kTornCharacter], 1u);
+    EXPECT_EQ(s->gbkUnholdableLines, 0u);
   }
-  // The conversion keeps exactly that: one character and one word.
+  // The conversion keeps exactly that: two characters and four words.
   ConversionProgress progress;
   for (const GbkText& gbk : {t.gbk, pasted.gbk}) {
     const GbkText characters = ConvertCodeTableLines(gbk, ConvertedTexts::kCharacters, progress);
     const GbkText words = ConvertCodeTableLines(gbk, ConvertedTexts::kWords, progress);
-    EXPECT_EQ(GbkToUtf8(characters), "工a_ ");
-    EXPECT_EQ(GbkToUtf8(words), "工人ab_ ");
+    EXPECT_EQ(GbkToUtf8(characters), "工a_ 丂b_ ");
+    EXPECT_EQ(GbkToUtf8(words), "工人ab_ 丂丁ac_ 人丂ad_ 𠀀人ae_ ");
   }
 }
 
@@ -236,13 +236,14 @@ TEST(TableImport, EncodingsByteOrderMarkUtf8AndGb18030) {
     EXPECT_EQ(r.summary.encoding, c.encoding);
     EXPECT_EQ(r.nativeText, expected) << c.encoding;
   }
-  // The conversion skips the line of the character GBK cannot hold and counts it.
+  // The conversion keeps the character GBK cannot hold as its four-byte form.
   const TableForConversion t = ReadTableForConversion(gb, ImportOptions{});
   ASSERT_TRUE(t.ok());
   EXPECT_EQ(t.gbk,
             "\xB9\xA4"
-            "a\n");
-  EXPECT_EQ(t.summary.gbkUnholdableLines, 1u);
+            "a\n\x95\x32\x82\x36"
+            "b\n");
+  EXPECT_EQ(t.summary.gbkUnholdableLines, 0u);
 }
 
 // A text valid in neither encoding is read as the closer one, its stray bytes dropped and

@@ -180,15 +180,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(entry.size() >= tail.size() && entry.ends_with(tail));
   const std::string_view first(entry.data(), entry.size() - tail.size());
 
-  // Each character once, in tokens "character code " with a two-byte character and a code.
+  // Each character once, in tokens "character code " with a whole character of two or four
+  // bytes and a code.
   std::set<std::string_view> seen;
   for (std::size_t pos = 0; pos < first.size();) {
     const std::size_t space = first.find(' ', pos);
     FUZZ_CHECK(space != std::string_view::npos);
     const std::string_view token = first.substr(pos, space - pos);
     FUZZ_CHECK(token.size() >= 3);
-    FUZZ_CHECK(IsHighByte(token[0]) && IsHighByte(token[1]));
-    const std::string_view ch = token.substr(0, 2);
+    const std::string_view ch = token.substr(0, CharWidthAt(token, 0));
+    FUZZ_CHECK(ch.size() >= 2 && IsWholeCharacter(ch));
     FUZZ_CHECK(seen.insert(ch).second);
     FUZZ_CHECK(table.find(ch) != GbkText::npos);
     const std::string_view code = token.substr(2);

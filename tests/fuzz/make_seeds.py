@@ -49,6 +49,9 @@ write("conversion", [
     punct + b"\0" + b"\xef\xbb\xbf" + table_utf8,
     b"\0" + table_utf8[:-1],             # cut inside a character
     b"\0" + table_gbk + b"\xff",          # a stray byte
+    # Characters whose GBK second byte is below 0x80 (風 EF 4C, 丂 81 40) and beyond GBK (𠀀).
+    b"\0" + "風hne\r\n丂mvs\r\n𠀀ab\r\n𠀀風ab\r\n€x".encode("utf-8"),
+    b"\0" + "風hne\r\n丂mvs\r\n𠀀ab\r\n𠀀風ab".encode("gb18030"),
 ])
 
 entry_a = " ".join(f"{ch}{letters[i % 26]}{letters[(i * 3) % 26]}_" for i, ch in
@@ -60,6 +63,8 @@ write("race", [
     gbk(entry_a) + b"\0" + gbk(entry_b) + b"\0" + snippet.encode("utf-8"),
     gbk(entry_a) + b"\0" + gbk(entry_b) + b"\0" + gbk(snippet) + b" a/[]1\r\n\xa3\xb1",
     gbk("我wo_ a a ") + b"\0" + gbk("我w2 ") + b"\0" + gbk("我a"),
+    ("風hne 𠀀ab_ 時a ".encode("gb18030") + b"\0" + "風h_ 𠀀x_ ".encode("gb18030") + b"\0" +
+     "風綠時𠀀𠂇風".encode("utf-8") + b"\x95\x32\x82"),
 ])
 
 # The confidence figures: seed, replicates, block length and flags (bit 0: word-aware), then two
@@ -101,7 +106,8 @@ numbers = [(41, 40), (8 * 60 * 29, 30), (-1104165998943366424, 44), (2**63 - 1, 
            (-2**63, -1), (45996, 100000)]
 write("text", [struct.pack("<qq", a, b) + snippet.encode("utf-8")[: 40 * (i + 1)]
                for i, (a, b) in enumerate(numbers)] +
-      [struct.pack("<qq", 1, 3) + gbk(snippet) + b"\x1b]0;title\x07\r\n\xc2\x9b"])
+      [struct.pack("<qq", 1, 3) + gbk(snippet) + b"\x1b]0;title\x07\r\n\xc2\x9b",
+       struct.pack("<qq", 7, 2) + "風𠀀䶮😀".encode("gb18030") + b"\x81\x30\x81"])
 
 write("entry_name", [gbk("五笔"), b"a.b", b"..", b"a/b", b"\xb0\x5c", b"n" * 251, b"n" * 252,
                      gbk("郑码") + b"\x7f"])

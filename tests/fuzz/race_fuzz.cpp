@@ -109,7 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(s.articleText == NormaliseArticle(article.text));
   std::size_t scanned = 0;
   for (std::size_t pos = 0; pos < s.articleText.size(); ++scanned)
-    pos += IsHighByte(s.articleText[pos]) ? 2 : 1;
+    pos += CharWidthAt(s.articleText, pos);
   const std::shared_ptr<const CodeIndex> championIndex = IndexForTable(s.championTable);
   std::size_t challengerOnly = 0;
   for (std::string_view ch : s.challengerMissingChars)

@@ -87,7 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const GbkText code = RaceCode(index, ch);
     int next = -1;
     if (i + 1 < count) next = FirstKeyOf(RaceCode(index, p.raceChars[i + 1]));
-    const auto length = static_cast<std::int64_t>(typing.Apply(code, ch.size() == 2, next).size());
+    const auto length = static_cast<std::int64_t>(typing.Apply(code, ch.size() >= 2, next).size());
     // A one-byte character after the first starts with one key counted; an empty code costs one.
     keysWanted += ch.size() == 1 && i > 0 ? std::max<std::int64_t>(length - 1, 1)
                                           : std::max<std::int64_t>(length, 1);

@@ -305,8 +305,7 @@ class RegistrationWindowTest : public QObject {
     const Case cases[] = {
         {"a/b", "输入法名称不能用作文件名，请换一个名称。"},
         {"..", "输入法名称不能用作文件名，请换一个名称。"},
-        {"𠀀", "输入法名称不能用作文件名，请换一个名称。"},  // GBK cannot hold it
-        {"X", "写入参赛码表文件失败，报名未完成。"},         // X.TXT is a folder: the write fails
+        {"X", "写入参赛码表文件失败，报名未完成。"},  // X.TXT is a folder: the write fails
     };
     for (const Case& c : cases) {
       UiTestEnvironment env;
@@ -335,11 +334,12 @@ class RegistrationWindowTest : public QObject {
     std::filesystem::create_directories(env.contestFolder());
     RegistrationWindow w;
     w.show();
-    Fill(&w, "A", ui::Tr("为w\n𠀀x\n发f 𠀁y\n要yx"));
+    // 𠀀 is kept as its four-byte form; the private-use U+E816 has no GB18030 code left.
+    Fill(&w, "A", ui::Tr("为w\n𠀀x\n发f \uE816y\n要yx"));
     Submit(&w);
     QCOMPARE(env.messages, QStringList({ui::Tr("报名成功！你可以随时参加比赛。\n"
-                                               "有2行含GBK无法表示的字符，已略过。")}));
-    QCOMPARE(EntryBytes("A"), BuildEntryTable(Gbk("为w\r\n要yx"), PunctuationCodes{}));
+                                               "有1行含GBK无法表示的字符，已略过。")}));
+    QCOMPARE(EntryBytes("A"), BuildEntryTable(Gbk("为w\r\n𠀀x\r\n要yx"), PunctuationCodes{}));
   }
 
   void cancelClosesAndWritesNothing() {

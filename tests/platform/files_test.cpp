@@ -51,8 +51,8 @@ TEST(Files, ListingMatchesTxtIgnoringCaseAndSeparatesFolders) {
 TEST(Files, NamesThatCannotBeFoundAgainAreNotListed) {
   TempRunDirectory dir;
   Touch(dir.path() / "bad\xFF.TXT");  // not UTF-8
-  Touch(dir.path() / u8"한국.TXT");   // UTF-8, but GBK cannot hold it
-  EXPECT_TRUE(ListFolder(dir.path()).textFiles.empty());
+  Touch(dir.path() / u8"한국.TXT");   // GBK cannot hold it: its four-byte form is found again
+  EXPECT_EQ(ListFolder(dir.path()).textFiles, (std::vector<GbkText>{G("한국.TXT")}));
 }
 
 TEST(Files, MissingFolderListsNothingAndMissingFileReadsEmpty) {

@@ -66,6 +66,40 @@ TEST(BuildEntryTable, LinesAndCodes) {
   }
 }
 
+TEST(BuildEntryTable, SecondByteBelow0x80AndFourByteCharactersRegister) {
+  // 風 is EF 4C, 丂 81 40 (its second byte is "@"), 𠀀 the four bytes 95 32 82 36, 𠂇 95 32 90 31.
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"風hne", "風hne_ "},
+      {"丂mvs", "丂mvs_ "},
+      {Lines({"風hne", "風hn", "綠vfnv"}), "風hn_ 綠vfnv "},
+      {Lines({"𠀀ab", "𠂇ab", "𠀀a"}), "𠀀a_ 𠂇ab2 "},
+      {"風\tx", "風x_ "},
+      {"𠀀　y", "𠀀y_ "},
+      {"風雨hm", ""},  // a word
+      {"𠀀𠂇ab", ""},  // a word of four-byte characters
+      {"x風", ""},
+  };
+  for (const auto& [pasted, expected] : cases) {
+    EXPECT_EQ(FirstSection(pasted), expected) << pasted;
+  }
+  // The entries render as the characters' own bytes.
+  EXPECT_EQ(BuildEntryTable(std::string_view("\x95\x32\x82\x36"
+                                             "ab\r\n\xEF\x4C"
+                                             "c"),
+                            {})
+                .substr(0, 13),
+            "\x95\x32\x82\x36"
+            "ab_ \xEF\x4C"
+            "c_ ");
+}
+
+TEST(ConvertCodeTableLines, WordsHoldFourByteCharacters) {
+  ConversionProgress none;
+  EXPECT_EQ(U(ConvertCodeTableLines(G(Lines({"𠀀ab", "𠀀風ab", "風雨hm", "雨m"})),
+                                    ConvertedTexts::kWords, none)),
+            "𠀀風ab2 風雨hm_ ");
+}
+
 TEST(BuildEntryTable, FifteenCandidatesOnOneCodeTurnPages) {
   const std::string chars = "一二三四五六七八九十百千万亿兆";
   std::string pasted;
@@ -164,7 +198,10 @@ TEST(BuildEntryTable, TypedPunctuationValues) {
 
 TEST(BuildEntryTable, BadBytesConvertWithoutHarm) {
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {std::string("\x81\x40w", 3), ""},  // second byte below 0x80
+      {std::string("\x81\x40w", 3), std::string("\x81\x40w_ ", 5)},  // 丂: second byte "@"
+      {"\x80@w", ""},         // €: one byte, whatever follows
+      {"\x81\x30w", ""},      // a second byte no GBK character has
+      {"\x81\x30\x81w", ""},  // four bytes cut short
       {G("为") + std::string("\0w", 2), G("为") + std::string("\0w_ ", 4)},
       {std::string("\0", 1) + G("为w"), ""},
       {G("为w\r\n") + "\xB5", G("为w_ ")},  // lone lead byte at the end

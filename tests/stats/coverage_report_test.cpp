@@ -80,6 +80,12 @@ TEST_F(CoverageReportTest, FullWidthPunctuationIsSkippedButCountsInTheTotal) {
   EXPECT_EQ(yields_, 4);  // once per entry, skipped ones included
 }
 
+TEST_F(CoverageReportTest, CharactersOutsideGb2312AreUnrankedButCountInTheTotal) {
+  // 風 (GBK EF 4C) and 𠀀 (four bytes) have no rank; 的 is rank 1.
+  session_.championOneCodeList = G("風 h_│𠀀 a_│的 d_│");
+  EXPECT_EQ(Report(CoverageLevel::kOneTwo, 4), OneTwoReport("五笔", 1, 1, 1, 25, "的 1│"));
+}
+
 TEST_F(CoverageReportTest, EveryOccurrenceCountsAndIsListed) {
   session_.championOneCodeList = Repeat(G("胙 z_│"), 5);
   EXPECT_EQ(Report(CoverageLevel::kOneTwo, 20),

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "test_support.h"
 
 namespace xuanshu {
@@ -21,6 +23,24 @@ TEST(ListEntries, CutsAtBarsOnCharacterBoundariesOnly) {
   EXPECT_EQ(entries[3], G("末 m"));
   EXPECT_TRUE(SplitListEntries("   ").empty());
   EXPECT_TRUE(SplitListEntries(G("│││")).empty());
+}
+
+TEST(ListEntries, FourByteCharactersNextToBars) {
+  // 𠀀 is 95 32 82 36, "│" A9 A6; the last entry is a four-byte character with no code.
+  const GbkText list = G("𠀀 ab_│風 h_││𠂇 a│𠀀");
+  EXPECT_EQ(SplitListEntries(list),
+            (std::vector<std::string_view>{G("𠀀 ab_"), G("風 h_"), G("𠂇 a"), G("𠀀")}));
+  // A race's list of book items reads back item by item, as its text would be cut.
+  auto book = std::make_shared<CodeBook>();
+  CodeList items(book);
+  items.push_back(book->Add(G("𠀀"), "ab_"), CodeForm::kAsIs);
+  items.push_back(book->Add(G("風"), "h_"), CodeForm::kAsIs);
+  EXPECT_TRUE(items.ReadsBackAsItems());
+  EXPECT_EQ(items.Text(), G("𠀀 ab_│風 h_│"));
+  std::vector<std::string> characters;
+  ForEachListEntry({&items},
+                   [&](const ListEntry& entry) { characters.emplace_back(entry.character); });
+  EXPECT_EQ(characters, (std::vector<std::string>{G("𠀀"), G("風")}));
 }
 
 TEST(ListEntries, SpacesCutIntoPiecesKeepingEmptyOnes) {

@@ -29,16 +29,75 @@ TEST(GbkConversion, RoundTripsChineseAndAscii) {
   EXPECT_EQ(GbkToUtf8(gbk.text), utf8);
 }
 
-TEST(GbkConversion, CountsAndDropsWhatGbkCannotHold) {
-  const GbkConversion gbk = Utf8ToGbk("a😀b\xF0\x28z한");
-  EXPECT_EQ(gbk.text, "ab(z");
-  EXPECT_EQ(gbk.unconvertible, 3u);  // emoji, the malformed lead byte, hangul
+TEST(GbkWidth, FourByteSequenceIsOneCharacterOnlyWhenWhole) {
+  const std::vector<std::pair<std::string, std::vector<std::string>>> cases = {
+      {"\x95\x32\x82\x36z", {"\x95\x32\x82\x36", "z"}},  // 𠀀
+      {"\x81\x30\x81\x30\x81\x30\x81\x30", {"\x81\x30\x81\x30", "\x81\x30\x81\x30"}},
+      {"\x95\x32\x82", {"\x95\x32", "\x82"}},          // cut short: as before
+      {"\x95\x32\x7A\x36", {"\x95\x32", "z", "6"}},    // third byte not high
+      {"\x95\x32\x82\x41", {"\x95\x32", "\x82\x41"}},  // fourth byte not a digit
+      {"\xFF\x32\x82\x36", {"\xFF\x32", "\x82\x36"}},  // no lead byte
+      {"\xEF\x4C\xCE\xD2", {"\xEF\x4C", "\xCE\xD2"}},  // 風 我
+  };
+  for (const auto& [text, expected] : cases) {
+    std::vector<std::string> chars;
+    ForEachGbkChar(text, [&](std::string_view ch) { chars.emplace_back(ch); });
+    EXPECT_EQ(chars, expected) << GbkToUtf8(text);
+  }
+  EXPECT_TRUE(IsOneWideChar("\x95\x32\x82\x36"));
+  EXPECT_TRUE(IsOneWideChar("\xEF\x4C"));
+  EXPECT_FALSE(IsOneWideChar("\xCE\xD2\xC3\xC7"));  // 我们: two characters
+  EXPECT_FALSE(IsOneWideChar("a"));
 }
 
-TEST(GbkConversion, SkipsWholeLinesHoldingUnconvertibleCharacters) {
-  const GbkConversion gbk = Utf8ToGbkSkippingLines("我w\r\n😀x\n们m\rz");
-  EXPECT_EQ(gbk.text, "\xCE\xD2w\r\n\xC3\xC7m\rz");
+TEST(GbkConversion, CharactersGbkCannotHoldAreKeptAsFourBytes) {
+  // 𠀀 (U+20000, extension B), an emoji and hangul; 𠂇 is one the converter would give the
+  // two-byte form FE51 that it does not read back as GBK.
+  const GbkConversion gbk = Utf8ToGbk("a😀b\xF0\x28z한𠀀𠂇風");
+  EXPECT_EQ(gbk.text,
+            "a\x94\x39\xFC\x36"
+            "b(z\x83\x36\x84\x33\x95\x32\x82\x36\x95\x32\x90\x31\xEF\x4C");
+  EXPECT_EQ(gbk.unconvertible, 1u);  // the malformed lead byte
+  EXPECT_EQ(GbkToUtf8(gbk.text), "a😀b(z한𠀀𠂇風");
+  EXPECT_TRUE(RoundTripsThroughUtf8(gbk.text));
+  // A four-byte sequence that is no character reads as before: one mark per bad byte.
+  EXPECT_EQ(GbkToUtf8("\x85\x30\x81\x30"),
+            "\xEF\xBF\xBD"
+            "0\xEF\xBF\xBD"
+            "0");
+}
+
+TEST(GbkConversion, TwoByteFormsOfGb18030ThatGbkLeavesEmptyAreKept) {
+  // 䶮 and ⺁ have the GB18030 pairs FE 9F and FE 50 (its second byte "P"), which GBK leaves
+  // empty; the private-use U+E816 that GBK once gave FE 51 has no code left and is dropped.
+  const GbkConversion gbk = Utf8ToGbk("䶮⺁a\uE816");
+  EXPECT_EQ(gbk.text,
+            "\xFE\x9F\xFE\x50"
+            "a");
   EXPECT_EQ(gbk.unconvertible, 1u);
+  EXPECT_EQ(GbkToUtf8(gbk.text), "䶮⺁a");
+  std::string valid;
+  EXPECT_EQ(InvalidGbkBytes(gbk.text, &valid), 0u);
+  // FE 51, which GB18030 reads as 𠂇, stays invalid: 𠂇 is held as its four bytes.
+  EXPECT_EQ(InvalidGbkBytes("\xFE\x51", nullptr), 1u);
+}
+
+TEST(GbkConversion, SkipsWholeLinesHoldingMalformedSequences) {
+  const GbkConversion gbk = Utf8ToGbkSkippingLines("我w\r\n\xF0\x28x\n们m\r𠀀z");
+  EXPECT_EQ(gbk.text, "\xCE\xD2w\r\n\xC3\xC7m\r\x95\x32\x82\x36z");
+  EXPECT_EQ(gbk.unconvertible, 1u);
+}
+
+TEST(GbkConversion, GbkTextWithFourByteCharactersIsReadAsItStands) {
+  const std::string text =
+      "\xEF\x4C"
+      "ab\x95\x32\x82\x36"
+      "cd\r\n";
+  std::string valid;
+  EXPECT_EQ(InvalidGbkBytes(text, &valid), 0u);
+  EXPECT_EQ(valid, text);
+  EXPECT_EQ(DecodeToGbk(text, SourceEncoding::kAuto, false).text, text);
+  EXPECT_EQ(DecodeToGbk(text, SourceEncoding::kGbk, true).text, text);
 }
 
 TEST(GbkConversion, InvalidGbkBecomesReplacementCharactersPerByte) {

@@ -78,8 +78,11 @@ int RunAnalyzeCommand(std::vector<std::string> argv) {
     return EndResultJson(json);
   }
   if (htmlArg) return 0;
-  if (!WriteOutput("-", GbkToUtf8(AnalysisTable(result)))) return Fail("cannot write the output");
-  return 0;
+  // Names come from file names: their control characters never reach the terminal (escaped
+  // before the table is aligned).
+  for (EntryAnalysis& entry : result.entries)
+    entry.name = PrintableName(entry.name);
+  return WriteOutputOrFail("-", GbkToUtf8(AnalysisTable(result)));
 }
 
 }  // namespace xuanshu::cli

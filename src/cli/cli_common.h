@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "text/gbk.h"
+#include "text/printable.h"  // PrintableText, QuotedText: every message goes through them
 
 namespace xuanshu::cli {
 
@@ -38,22 +39,6 @@ class Args {
 // The message is printed as PrintableText gives it.
 int Fail(std::string_view message);
 int UsageError(std::string_view message);
-
-// `text` made safe for a terminal: well-formed UTF-8 stays, every control character (C0, DEL,
-// C1) and every byte that is not UTF-8 is shown as \xNN.
-std::string PrintableText(std::string_view text);
-
-// Text of several lines made safe for a terminal: each line as PrintableText gives it, the line
-// ends ("\n", "\r\n") kept.
-std::string PrintableLines(std::string_view text);
-
-// A GBK name (of an entry, from a file name) as a terminal may show it: its control characters
-// written as \xNN, as PrintableText writes them; still GBK.
-GbkText PrintableName(std::string_view gbkName);
-
-// A line of a file quoted in a message: printable as above and cut after `maxBytes` bytes
-// (at a character boundary) with "..." appended.
-std::string QuotedLine(std::string_view text, std::size_t maxBytes = 80);
 
 // Thrown by ReadInputFile for an input past the read limit; main prints it as one line.
 class InputTooLarge : public std::runtime_error {

@@ -167,7 +167,7 @@ int RunTournamentCommand(std::vector<std::string> argv) {
   if (options.analysis && !result.solos.empty() && result.solos[0].analysis &&
       !result.solos[0].analysis->equivalents.available) {
     std::cerr << "xuanshu-cli: the equivalents of the analysis are not computed: "
-              << result.solos[0].analysis->equivalents.problem << "\n";
+              << PrintableText(result.solos[0].analysis->equivalents.problem) << "\n";
   }
 
   const ResultStamp stamp = StampOfEntries(digest, result.articleChars, result.keysPerSecond,

@@ -8,6 +8,7 @@
 
 #include "platform/files.h"
 #include "platform/layout.h"
+#include "text/printable.h"
 
 namespace xuanshu {
 namespace {
@@ -63,7 +64,7 @@ KeyTimeError ForEachRecord(std::string_view table, F&& f) {
     const bool blank = line.find_first_not_of(" \t") == std::string_view::npos;
     if (!blank && line[0] != '#') {
       if (line.size() < 3 || line[2] != '\t' || line[0] == '\t' || line[1] == '\t') {
-        return {KeyTimeStatus::kMalformedRecord, lineNo, std::string(line)};
+        return {KeyTimeStatus::kMalformedRecord, lineNo, QuotedText(line)};
       }
       f(line.substr(0, 2), pos, lineNo);
     }
@@ -278,7 +279,7 @@ KeyTimeError WriteKeyTimeIndex(const std::filesystem::path& tablePath,
     if (valueError.status != KeyTimeStatus::kOk) return;
     const std::string_view value = FieldOf(LineAt(table, offset), 2).value_or("");
     if (!ParseMillionths(value)) {
-      valueError = {KeyTimeStatus::kNotANumber, line, std::string(value)};
+      valueError = {KeyTimeStatus::kNotANumber, line, QuotedText(value)};
     }
   });
   if (valueError.status != KeyTimeStatus::kOk) return valueError;

@@ -95,13 +95,16 @@ FolderListing ListFolder(const fs::path& dir) {
     }
     if (entry.is_directory(statEc)) continue;  // a link to a folder: not followed
     if (!EndsWithTxtIgnoringCase(name.native())) continue;
+    // A FIFO, a device or a socket is no entry file: reading it could wait for ever.
+    const fs::file_status status = entry.status(statEc);
+    if (!statEc && status.type() != fs::file_type::regular) continue;
     std::optional<GbkText> gbk = PathToGbkName(name);
     if (gbk) listing.textFiles.push_back(std::move(*gbk));
   }
   return listing;
 }
 
-std::optional<std::string> TryReadAll(int fd, ReadFailure* failure) {
+std::optional<std::string> TryReadAll(int fd, ReadFailure* failure, std::size_t maxBytes) {
   const auto fail = [failure](ReadFailure why) -> std::optional<std::string> {
     if (failure) *failure = why;
     return std::nullopt;
@@ -110,7 +113,7 @@ std::optional<std::string> TryReadAll(int fd, ReadFailure* failure) {
   struct stat st {};
   std::string bytes;
   if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-    if (static_cast<std::uint64_t>(st.st_size) > kMaxReadBytes) return fail(ReadFailure::kTooLarge);
+    if (static_cast<std::uint64_t>(st.st_size) > maxBytes) return fail(ReadFailure::kTooLarge);
     bytes.reserve(static_cast<std::size_t>(st.st_size));
   }
   std::array<char, 1 << 16> buffer{};
@@ -119,7 +122,7 @@ std::optional<std::string> TryReadAll(int fd, ReadFailure* failure) {
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return fail(ReadFailure::kUnreadable);
     if (n == 0) break;
-    if (bytes.size() + static_cast<std::size_t>(n) > kMaxReadBytes) {
+    if (bytes.size() + static_cast<std::size_t>(n) > maxBytes) {
       return fail(ReadFailure::kTooLarge);
     }
     bytes.append(buffer.data(), static_cast<std::size_t>(n));
@@ -136,6 +139,41 @@ std::optional<std::string> TryReadWholeFile(const fs::path& path, ReadFailure* f
   std::optional<std::string> bytes = TryReadAll(fd, failure);
   ::close(fd);
   return bytes;
+}
+
+int OpenRegularFile(const fs::path& path, ReadFailure* failure) {
+  if (failure) *failure = ReadFailure::kUnreadable;
+  // O_NONBLOCK: opening a FIFO without a writer, or a device, must not wait.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return -1;
+  struct stat st {};
+  const bool known = ::fstat(fd, &st) == 0;
+  if (!known || !S_ISREG(st.st_mode)) {
+    if (failure && known) *failure = ReadFailure::kNotRegular;
+    ::close(fd);
+    return -1;
+  }
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  if (failure) *failure = ReadFailure::kNone;
+  return fd;
+}
+
+std::optional<std::string> TryReadRegularFile(const fs::path& path, ReadFailure* failure,
+                                              std::size_t maxBytes) {
+  const int fd = OpenRegularFile(path, failure);
+  if (fd < 0) return std::nullopt;
+  std::optional<std::string> bytes = TryReadAll(fd, failure, maxBytes);
+  ::close(fd);
+  return bytes;
+}
+
+bool IsSpecialFile(const fs::path& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
 }
 
 std::string ReadWholeFile(const fs::path& path) {

@@ -38,7 +38,8 @@ std::optional<GbkText> PathToGbkName(const std::filesystem::path& name);
 
 // One listing of a folder.
 struct FolderListing {
-  // GBK names of the files matching "*.TXT" with letter case ignored, in listing order.
+  // GBK names of the files matching "*.TXT" with letter case ignored, in listing order: regular
+  // files and links to them (a dangling link too); a FIFO, a device or a socket is left out.
   std::vector<GbkText> textFiles;
   // The sub-directories, in listing order (not followed through symbolic links).
   std::vector<std::filesystem::path> subFolders;
@@ -56,7 +57,8 @@ inline constexpr std::size_t kMaxReadBytes = std::size_t{512} << 20;  // 512 MiB
 enum class ReadFailure {
   kNone,
   kUnreadable,  // missing, a folder, or refused by the system
-  kTooLarge,    // more than kMaxReadBytes (or endless)
+  kTooLarge,    // more than the bound of the read (kMaxReadBytes unless a smaller one is given)
+  kNotRegular,  // a FIFO, a device or a socket where a regular file was looked for
 };
 
 // The whole file as bytes; a missing, unreadable or too large file reads as empty.
@@ -67,8 +69,26 @@ std::string ReadWholeFile(const std::filesystem::path& path);
 std::optional<std::string> TryReadWholeFile(const std::filesystem::path& path,
                                             ReadFailure* failure = nullptr);
 
-// Everything that can be read from the open descriptor `fd`, up to kMaxReadBytes.
-std::optional<std::string> TryReadAll(int fd, ReadFailure* failure = nullptr);
+// Everything that can be read from the open descriptor `fd`, up to `maxBytes`.
+std::optional<std::string> TryReadAll(int fd, ReadFailure* failure = nullptr,
+                                      std::size_t maxBytes = kMaxReadBytes);
+
+// Opens a file the program found rather than was pointed at (an entry's files in the contest
+// folder, the key-time table and its index, the files a table imports) for reading: without
+// blocking on a FIFO or a device, and only when it is a regular file (or a link to one). Returns
+// the descriptor, blocking again, or -1 with `failure` (when given) saying why: kUnreadable or
+// kNotRegular.
+int OpenRegularFile(const std::filesystem::path& path, ReadFailure* failure = nullptr);
+
+// The whole regular file at `path`, opened by OpenRegularFile and read up to `maxBytes`; nothing
+// when it cannot be read, is no regular file or is larger, with `failure` (when given) saying why.
+std::optional<std::string> TryReadRegularFile(const std::filesystem::path& path,
+                                              ReadFailure* failure = nullptr,
+                                              std::size_t maxBytes = kMaxReadBytes);
+
+// Whether something stands at `path` that is not a regular file (nor a link to one): a FIFO, a
+// device, a socket or a folder. False when nothing stands there.
+bool IsSpecialFile(const std::filesystem::path& path);
 
 bool PathExists(const std::filesystem::path& path);
 

@@ -17,6 +17,9 @@ constexpr std::string_view kIndexMagic = "XUANSHU-KEYTIME-INDEX";
 constexpr std::string_view kIndexVersion = "1";
 constexpr std::size_t kKeySpace = 65536;
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+// An index lists each of the 65536 keys at most once, in a line of at most 2 + 1 + 20 + 1 bytes,
+// after its header: anything longer is no index and is not read (it is rebuilt in memory).
+constexpr std::size_t kMaxIndexBytes = std::size_t{1} << 21;
 
 std::size_t KeySlot(std::string_view key) {
   return static_cast<unsigned char>(key[0]) * 256u + static_cast<unsigned char>(key[1]);
@@ -128,7 +131,7 @@ KeyTimeError BuildIndex(std::string_view table, std::vector<std::int64_t>& offse
 
 KeyTimeError ReadTable(const std::filesystem::path& tablePath, std::string& table) {
   if (!PathExists(tablePath)) return {KeyTimeStatus::kTableMissing, 0, {}};
-  std::optional<std::string> bytes = TryReadWholeFile(tablePath);
+  std::optional<std::string> bytes = TryReadRegularFile(tablePath);
   if (!bytes) return {KeyTimeStatus::kTableUnreadable, 0, {}};
   table = std::move(*bytes);
   return {};
@@ -201,7 +204,7 @@ KeyTimeStatus KeyTimeTable::Open(const std::filesystem::path& tablePath,
   }
   std::vector<std::int64_t> listed(kKeySpace, -1);
   std::size_t listedCount = 0;
-  const std::optional<std::string> index = TryReadWholeFile(indexPath);
+  const std::optional<std::string> index = TryReadRegularFile(indexPath, nullptr, kMaxIndexBytes);
   indexRebuilt_ = !index || !LoadIndex(*index, table_, listed, listedCount) ||
                   listedCount != keyCount_ || listed != offsets_;
   // The equivalents a lookup can reach; one that is no number is an error when it is read.

@@ -188,8 +188,9 @@ int RunRace(std::vector<std::string> argv) {
   // The champion's reports are worked out beside the writing of the race's fields: they read that
   // side's lists and write only that side's fields. The challenger's start once the champion's
   // are written and let go, so that the reports of only one side are held at a time.
-  std::future<RaceReports> championReports =
-      std::async(std::launch::async, [&] { return SideReports(s, Side::kChampion, race.reports); });
+  const KeyTimeTable keyTimes = OpenReportKeyTimes(race.reports);
+  std::future<RaceReports> championReports = std::async(
+      std::launch::async, [&] { return SideReports(s, Side::kChampion, race.reports, keyTimes); });
   // Written as it goes: the lists of a long article are never held twice.
   JsonWriter json(stdout);
   BeginResultJson(
@@ -203,8 +204,9 @@ int RunRace(std::vector<std::string> argv) {
   WriteSide(json, s, view, Side::kChampion, championReports.get(), words ? &*words : nullptr,
             pairConfidence.champion, championModel);
   json.Key("challenger");
-  WriteSide(json, s, view, Side::kChallenger, SideReports(s, Side::kChallenger, race.reports),
-            words ? &*words : nullptr, pairConfidence.challenger, challengerModel);
+  WriteSide(json, s, view, Side::kChallenger,
+            SideReports(s, Side::kChallenger, race.reports, keyTimes), words ? &*words : nullptr,
+            pairConfidence.challenger, challengerModel);
   json.Key("confidence");
   WritePairConfidence(json, pairConfidence.pair);
   return EndResultJson(json);

@@ -219,6 +219,14 @@ KeyTimeStatus KeyTimeTable::Open(const std::filesystem::path& tablePath,
   return KeyTimeStatus::kOk;
 }
 
+KeyTimeTable OpenKeyTimeTable(const std::filesystem::path& folder) {
+  KeyTimeTable table;
+  const std::filesystem::path indexPath = KeyTimeIndexPath(folder);
+  table.Open(KeyTimeTablePath(folder), indexPath);
+  table.SelectIndex(indexPath);
+  return table;
+}
+
 bool KeyTimeTable::CheckSumFits(std::int64_t transitions) {
   if (EquivalentSumFits(transitions, maxMagnitude_)) return true;
   if (error_.status == KeyTimeStatus::kOk)
@@ -251,8 +259,22 @@ std::optional<std::int64_t> KeyTimeTable::ReadField(int field) {
   if (!text) return std::nullopt;
   std::optional<std::int64_t> value = ParseMillionths(*text);
   if (!value) {
-    error_ = {KeyTimeStatus::kNotANumber, LineNumberAt(table_, offset), std::string(*text)};
+    error_ = {KeyTimeStatus::kNotANumber, LineNumberAt(table_, offset), QuotedText(*text)};
   }
+  return value;
+}
+
+std::optional<std::int64_t> KeyTimeTable::Equivalent(std::string_view key,
+                                                     KeyTimeError* notANumber) const {
+  if (key.size() != 2 || offsets_.empty()) return std::nullopt;
+  const std::int64_t offset = offsets_[KeySlot(key)];
+  if (offset < 0) return std::nullopt;
+  const auto at = static_cast<std::size_t>(offset);
+  const std::optional<std::string_view> text = FieldOf(LineAt(table_, at), 2);
+  if (!text) return std::nullopt;
+  std::optional<std::int64_t> value = ParseMillionths(*text);
+  if (!value && notANumber != nullptr)
+    *notANumber = {KeyTimeStatus::kNotANumber, LineNumberAt(table_, at), QuotedText(*text)};
   return value;
 }
 

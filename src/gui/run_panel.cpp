@@ -159,6 +159,10 @@ std::optional<RunPanel::RunInput> RunPanel::ReadInput() {
     const QListWidgetItem* item = entries_->item(i);
     if (item->checkState() != Qt::Checked) continue;
     StoredEntry stored = ReadStoredEntry(ui::ToGbk(item->text()), input.words);
+    if (stored.busy) {
+      ui::ShowMessage(this, ui::Tr("“") + item->text() + ui::Tr("”正在报名中，请稍后再开始。"));
+      return std::nullopt;
+    }
     if (!stored.entry) {
       ui::ShowMessage(this,
                       ui::Tr("“") + item->text() + ui::Tr("”不是可用的参赛码表，请取消勾选。"));

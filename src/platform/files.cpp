@@ -472,4 +472,84 @@ bool CanWriteOutputFile(const fs::path& path, int* error) {
   return Failed(error, EINVAL);
 }
 
+FileLock::FileLock(FileLock&& other) noexcept
+    : fd_(other.fd_),
+      outcome_(other.outcome_),
+      path_(std::move(other.path_)),
+      removeOnRelease_(other.removeOnRelease_) {
+  other.fd_ = -1;
+}
+
+FileLock& FileLock::operator=(FileLock&& other) noexcept {
+  if (this != &other) {
+    Release();
+    fd_ = other.fd_;
+    outcome_ = other.outcome_;
+    path_ = std::move(other.path_);
+    removeOnRelease_ = other.removeOnRelease_;
+    other.fd_ = -1;
+  }
+  return *this;
+}
+
+FileLock::~FileLock() {
+  Release();
+}
+
+void FileLock::Release() {
+  if (fd_ < 0) return;
+  // Still holding it: a process that opens the file meanwhile finds it gone once it gets the
+  // lock, and takes a new one (see Take).
+  if (removeOnRelease_ && IsFileAt(fd_, path_)) ::unlink(path_.c_str());
+  ::close(fd_);
+  fd_ = -1;
+}
+
+void FileLock::RemoveOnRelease() {
+  removeOnRelease_ = true;
+}
+
+FileLock FileLock::Take(const fs::path& path, bool exclusive, int waitMs, bool create) {
+  FileLock lock;
+  lock.path_ = path;
+  // O_NONBLOCK and O_NOFOLLOW: a FIFO, a device or a link put where the lock file belongs is not
+  // opened (nor waited on); a lock file the user may not write is still locked read-only.
+  constexpr int kFlags = O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY;
+  const int operation = exclusive ? LOCK_EX : LOCK_SH;
+  constexpr int kStepMs = 20;  // a lock held by another is tried again this often
+  for (int waited = 0;;) {
+    int fd = create ? ::open(path.c_str(), O_RDWR | O_CREAT | kFlags, 0666) : -1;
+    if (fd < 0) fd = ::open(path.c_str(), O_RDONLY | kFlags);
+    if (fd < 0) return lock;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+      ::close(fd);
+      return lock;
+    }
+    int locked = -1;
+    do {
+      locked = ::flock(fd, operation | (waitMs < 0 ? 0 : LOCK_NB));
+    } while (locked != 0 && errno == EINTR);
+    if (locked != 0) {
+      const bool busy = errno == EWOULDBLOCK;
+      ::close(fd);
+      if (!busy || waited >= waitMs) {
+        lock.outcome_ = busy ? Outcome::kBusy : Outcome::kUnavailable;
+        return lock;
+      }
+      ::usleep(kStepMs * 1000);
+      waited += kStepMs;
+      continue;
+    }
+    // The holder before may have removed the file as it let go: then the lock is on a file no one
+    // else will find, and a new one is taken.
+    if (IsFileAt(fd, path)) {
+      lock.fd_ = fd;
+      lock.outcome_ = Outcome::kLocked;
+      return lock;
+    }
+    ::close(fd);
+  }
+}
+
 }  // namespace xuanshu

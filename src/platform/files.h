@@ -124,4 +124,44 @@ bool WriteOutputFile(const std::filesystem::path& path, std::string_view bytes,
 // its result is not lost); `error` gets the reason when not.
 bool CanWriteOutputFile(const std::filesystem::path& path, int* error = nullptr);
 
+// An advisory lock (flock) on a lock file, held until the object is destroyed. Processes that
+// take the lock of one file see each other: many may hold it shared, one exclusive. A holder may
+// have the lock file removed as it lets go (RemoveOnRelease), so that none is left behind; a
+// process that meanwhile waited on the removed file takes the lock of a new one.
+class FileLock {
+ public:
+  enum class Outcome {
+    kLocked,       // held
+    kBusy,         // another holds it the other way, and did not let go within the wait
+    kUnavailable,  // no lock file can be opened or made there (nothing is locked)
+  };
+
+  FileLock() = default;
+  FileLock(FileLock&& other) noexcept;
+  FileLock& operator=(FileLock&& other) noexcept;
+  FileLock(const FileLock&) = delete;
+  FileLock& operator=(const FileLock&) = delete;
+  ~FileLock();
+
+  // Opens the lock file at `path` (made when missing and `create`; never a FIFO, a device or a
+  // link) and locks it, shared or exclusive, waiting up to `waitMs` milliseconds for another
+  // holder to let go (-1: as long as it takes).
+  static FileLock Take(const std::filesystem::path& path, bool exclusive, int waitMs,
+                       bool create = true);
+
+  // Removes the lock file when the lock is let go (still holding it).
+  void RemoveOnRelease();
+
+  Outcome outcome() const { return outcome_; }
+  bool held() const { return fd_ >= 0; }
+
+ private:
+  void Release();
+
+  int fd_ = -1;
+  Outcome outcome_ = Outcome::kUnavailable;
+  std::filesystem::path path_;
+  bool removeOnRelease_ = false;
+};
+
 }  // namespace xuanshu

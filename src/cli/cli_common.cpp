@@ -13,7 +13,26 @@
 
 namespace xuanshu::cli {
 
+void Args::RefuseRepeat(std::string_view name, std::string_view shortName, bool takesValue) {
+  const std::string prefix = std::string(name) + "=";
+  for (const std::string& a : args_) {
+    if (a == "--") return;
+    if (a == name || (!shortName.empty() && a == shortName) ||
+        (takesValue && a.rfind(prefix, 0) == 0)) {
+      if (error_.empty()) error_ = "option " + std::string(name) + " is given more than once";
+      return;
+    }
+  }
+}
+
 std::optional<std::string> Args::TakeOption(std::string_view name, std::string_view shortName) {
+  std::optional<std::string> value = TakeFirstOption(name, shortName);
+  if (value) RefuseRepeat(name, shortName, true);
+  return value;
+}
+
+std::optional<std::string> Args::TakeFirstOption(std::string_view name,
+                                                 std::string_view shortName) {
   for (std::size_t i = 0; i < args_.size(); ++i) {
     const std::string& a = args_[i];
     if (a == name || (!shortName.empty() && a == shortName)) {
@@ -41,6 +60,7 @@ bool Args::TakeFlag(std::string_view name) {
   for (std::size_t i = 0; i < args_.size(); ++i) {
     if (args_[i] == name) {
       args_.erase(args_.begin() + static_cast<std::ptrdiff_t>(i));
+      RefuseRepeat(name, "", false);
       return true;
     }
   }
@@ -127,6 +147,14 @@ bool WriteOutput(const std::string& path, std::string_view bytes, int* error) {
 std::string CannotWriteMessage(const std::string& path, int error) {
   const std::string where = path.empty() || path == "-" ? std::string("the output") : path;
   return "cannot write " + where + ": " + std::generic_category().message(error);
+}
+
+int FinishStandardOutput() {
+  errno = 0;
+  std::cout.flush();
+  const bool failed = std::fflush(stdout) != 0 || std::ferror(stdout) != 0 || !std::cout;
+  if (!failed) return 0;
+  return Fail(CannotWriteMessage("-", errno != 0 ? errno : EIO));
 }
 
 int WriteOutputOrFail(const std::string& path, std::string_view bytes) {

@@ -19,10 +19,10 @@ class Args {
  public:
   explicit Args(std::vector<std::string> args) : args_(std::move(args)) {}
 
-  // Takes "--name VALUE" (or "-n VALUE"); returns nothing when absent. A missing value is an
-  // error recorded in error().
+  // Takes "--name VALUE" (or "-n VALUE", "--name=VALUE"); returns nothing when absent. A missing
+  // value, and an option given more than once, is an error recorded in error().
   std::optional<std::string> TakeOption(std::string_view name, std::string_view shortName = "");
-  // Takes a flag without a value.
+  // Takes a flag without a value; a flag given more than once is an error recorded in error().
   bool TakeFlag(std::string_view name);
   // What is left after the options were taken: the positional arguments. An unknown option left
   // over is an error.
@@ -31,6 +31,10 @@ class Args {
   const std::string& error() const { return error_; }
 
  private:
+  std::optional<std::string> TakeFirstOption(std::string_view name, std::string_view shortName);
+  // Records the error of `name` standing again among the arguments not taken yet.
+  void RefuseRepeat(std::string_view name, std::string_view shortName, bool takesValue);
+
   std::vector<std::string> args_;
   std::string error_;
 };
@@ -71,6 +75,10 @@ bool WriteOutput(const std::string& path, std::string_view bytes, int* error = n
 // WriteOutput, telling the user in one line why it failed ("cannot write PATH: REASON"). Returns
 // the exit status: 0 when written, 1 when not.
 int WriteOutputOrFail(const std::string& path, std::string_view bytes);
+
+// Ends what a verb printed on standard output: flushes it and returns 0, or says in one line that
+// it could not be written (a full disk, /dev/full, a closed pipe) and returns 1.
+int FinishStandardOutput();
 
 // The one line that says why `path` cannot be written ("cannot write PATH: REASON"); the path
 // "-" or "" is standard output.

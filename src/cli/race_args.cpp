@@ -9,9 +9,13 @@
 
 namespace xuanshu::cli {
 
-const char* const kModelUsage =
-    "--model takes spec, space, auto=N (N 1 to 8) or unique, optionally followed by ,topup, "
-    "or topup alone";
+namespace {
+constexpr std::string_view kModelForms =
+    "spec, space, auto=N (N 1 to 8) or unique, optionally followed by ,topup, or topup alone";
+}  // namespace
+
+const std::string kModelUsage = "--model takes " + std::string(kModelForms);
+const std::string kModelArgUsage = "a model is " + std::string(kModelForms);
 
 std::string TakeRaceArgs(Args& args, RaceArgs& out) {
   out.article = args.TakeOption("--article");

@@ -29,8 +29,10 @@ struct RaceArgs {
   std::optional<TypingModel> model;                 // --model M: every entry's model
 };
 
-// The usage error of a bad model text.
-extern const char* const kModelUsage;
+// The usage error of a bad --model text.
+extern const std::string kModelUsage;
+// What a model is, for the usage error of a bad model given as an argument (model NAME MODEL).
+extern const std::string kModelArgUsage;
 
 // Takes the options above from `args`. Returns the usage error of a bad value, empty when all is
 // well.

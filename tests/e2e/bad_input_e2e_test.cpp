@@ -243,6 +243,79 @@ TEST_F(BadInput, NamesFromFileNamesReachTheTerminalEscaped) {
   }
 }
 
+// Every message that names or quotes something from outside is safe for a terminal and short:
+// analyze's table names entries as file names give them, and a key-time table's bad line of any
+// length is quoted by its first few dozen characters, in the warning and in the page.
+TEST_F(BadInput, AnalyzeShowsNamesEscapedAndQuotesABadKeyTimeLineShortly) {
+  const std::string entry = ReadWholeFile(ContestFolderPath() / "A.TXT");
+  const fs::path named = dir_.path() / "e\x1b]0;owned\x07.TXT";
+  ASSERT_TRUE(WriteFileAtomic(named, entry));
+  const fs::path keytimes = dir_.path() / "keytime";
+  fs::create_directory(keytimes);
+  ASSERT_TRUE(WriteFileAtomic(keytimes / "按键时间当量表.tdb",
+                              "\x1b[2J" + std::string(5u << 20, '7') + "\tow\t1\n"));
+  const fs::path page = dir_.path() / "page.html";
+  const std::string command = "analyze " + Quote(named) + " A --article " + Quote(article_) +
+                              " --folder " + Quote(dir_.path()) + " --keytime-folder " +
+                              Quote(keytimes);
+  for (const std::string& form : {std::string(), " --html " + Quote(page)}) {
+    SCOPED_TRACE(form);
+    const CliRun run = RunCli(dir_.path(), command + form);
+    ASSERT_EQ(run.status, 0) << run.err.substr(0, 400);
+    for (const std::string* text : {&run.out, &run.err}) {
+      for (const char c : *text) {
+        const auto b = static_cast<unsigned char>(c);
+        EXPECT_TRUE(b >= 0x20 ? b != 0x7F : c == '\n' || c == '\r') << "byte " << int{b};
+      }
+    }
+    EXPECT_EQ(Lines(run.err), 1u) << run.err.substr(0, 400);
+    EXPECT_LT(run.err.size(), 400u);
+    EXPECT_NE(run.err.find("\\x1B[2J7777"), std::string::npos) << run.err.substr(0, 400);
+    EXPECT_NE(run.err.find("…"), std::string::npos) << run.err.substr(0, 400);
+    if (form.empty()) {
+      EXPECT_NE(run.out.find("e\\x1B]0;owned\\x07"), std::string::npos) << run.out;
+    }
+  }
+  EXPECT_LT(fs::file_size(page), std::uintmax_t{1} << 20);
+}
+
+// Messages name what is wrong: a repeated option, a bad model argument, the reason an entry or a
+// report cannot be written, and standard output that cannot be written.
+TEST_F(BadInput, MessagesNameWhatIsWrong) {
+  const std::string folder = " --folder " + Quote(dir_.path());
+  fs::create_directory(ContestFolderPath() / "C.TXT");  // the entry file cannot replace a folder
+  const fs::path keytimes = dir_.path() / "keytime";
+  fs::create_directory(keytimes);
+  ASSERT_TRUE(WriteFileAtomic(keytimes / "按键时间当量表.tdb", "ow\t1\n"));
+  struct Case {
+    std::string arguments;
+    int status;
+    std::string said;     // part of the one error line
+    std::string notSaid;  // never part of it
+  };
+  const std::vector<Case> cases = {
+      {Race(Quote(article_)) + " --rate fast", 2, "--rate is given more than once", "unknown"},
+      {Race(Quote(article_)) + " --json --json", 2, "--json is given more than once", "unknown"},
+      {"model A bad" + folder, 2, "unknown model \"bad\"", "--model"},
+      {"register C " + Quote(table_) + folder, 1, "failed to write the entry C into", ""},
+      {"--version > /dev/full", 1, "No space left on device", ""},
+      {"--help > /dev/full", 1, "No space left on device", ""},
+      {"keytime-index --folder " + Quote(keytimes) + " > /dev/full", 1, "No space left on device",
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    const CliRun run = RunCli(dir_.path(), c.arguments);
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(Lines(run.err), 1u) << run.err;
+    EXPECT_NE(run.err.find(c.said), std::string::npos) << run.err;
+    if (!c.notSaid.empty()) EXPECT_EQ(run.err.find(c.notSaid), std::string::npos) << run.err;
+  }
+  // The entry's message ends with the system's reason.
+  const CliRun entry = RunCli(dir_.path(), "register C " + Quote(table_) + folder);
+  EXPECT_NE(entry.err.find(": Is a directory"), std::string::npos) << entry.err;
+}
+
 TEST_F(BadInput, ArticleValidInNeitherEncodingIsReadAsTheCloserOneAndTheUserIsTold) {
   // A real article in UTF-8, cut inside its last character.
   std::string text = ReadWholeFile(fs::path(XUANSHU_TEST_DATA_DIR) / "race_article.txt");

@@ -51,7 +51,7 @@ int RunAnalyzeCommand(std::vector<std::string> argv) {
   ArticleDigest digest;
   int readStatus = 0;
   const std::optional<GbkConversion> prepared =
-      ReadRaceArticle(race, ConfidenceArgs{}, digest, readStatus);
+      ReadRaceArticle(race, ConfidenceArgs{}, digest, readStatus, 0);
   if (!prepared) return readStatus;
 
   AnalysisOptions options;

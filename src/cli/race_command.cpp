@@ -139,7 +139,7 @@ int RunRace(std::vector<std::string> argv) {
   if (!challenger) return 1;
   ArticleDigest digest;
   int readStatus = 0;
-  std::optional<GbkConversion> article = ReadRaceArticle(race, confidence, digest, readStatus);
+  std::optional<GbkConversion> article = ReadRaceArticle(race, confidence, digest, readStatus, 2);
   if (!article) return readStatus;
 
   SessionState s;

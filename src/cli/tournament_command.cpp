@@ -147,10 +147,12 @@ int RunTournamentCommand(std::vector<std::string> argv) {
   if (entries.size() < 2) return UsageError("tournament needs at least two different entries");
   std::cerr << duplicateLines;
 
+  // Every entry's solo race and every pair is resampled.
+  const auto n = static_cast<std::int64_t>(entries.size());
   ArticleDigest digest;
   int readStatus = 0;
   const std::optional<GbkConversion> article =
-      ReadRaceArticle(race, confidence, digest, readStatus);
+      ReadRaceArticle(race, confidence, digest, readStatus, n + n * (n - 1) / 2);
   if (!article) return readStatus;
 
   TournamentOptions options;

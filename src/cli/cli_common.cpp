@@ -150,11 +150,15 @@ std::string CannotWriteMessage(const std::string& path, int error) {
 }
 
 int FinishStandardOutput() {
+  // A write that failed earlier (a long text fills the buffer more than once) left its reason in
+  // errno; a failure of the last flush leaves its own.
+  const int earlier = std::ferror(stdout) != 0 || !std::cout ? errno : 0;
   errno = 0;
   std::cout.flush();
   const bool failed = std::fflush(stdout) != 0 || std::ferror(stdout) != 0 || !std::cout;
   if (!failed) return 0;
-  return Fail(CannotWriteMessage("-", errno != 0 ? errno : EIO));
+  const int reason = errno != 0 ? errno : earlier != 0 ? earlier : EIO;
+  return Fail(CannotWriteMessage("-", reason));
 }
 
 int WriteOutputOrFail(const std::string& path, std::string_view bytes) {

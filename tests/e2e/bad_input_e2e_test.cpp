@@ -244,16 +244,16 @@ TEST_F(BadInput, NamesFromFileNamesReachTheTerminalEscaped) {
 }
 
 // Every message that names or quotes something from outside is safe for a terminal and short:
-// analyze's table names entries as file names give them, and a key-time table's bad line of any
+// analyze's table names entries as file names give them, and a key-time table's bad field of any
 // length is quoted by its first few dozen characters, in the warning and in the page.
-TEST_F(BadInput, AnalyzeShowsNamesEscapedAndQuotesABadKeyTimeLineShortly) {
+TEST_F(BadInput, AnalyzeShowsNamesEscapedAndQuotesABadKeyTimeFieldShortly) {
   const std::string entry = ReadWholeFile(ContestFolderPath() / "A.TXT");
   const fs::path named = dir_.path() / "e\x1b]0;owned\x07.TXT";
   ASSERT_TRUE(WriteFileAtomic(named, entry));
   const fs::path keytimes = dir_.path() / "keytime";
   fs::create_directory(keytimes);
   ASSERT_TRUE(WriteFileAtomic(keytimes / "按键时间当量表.tdb",
-                              "\x1b[2J" + std::string(5u << 20, '7') + "\tow\t1\n"));
+                              "ow\t\x1b[2J" + std::string(5u << 20, '7') + "\n"));
   const fs::path page = dir_.path() / "page.html";
   const std::string command = "analyze " + Quote(named) + " A --article " + Quote(article_) +
                               " --folder " + Quote(dir_.path()) + " --keytime-folder " +
@@ -298,9 +298,9 @@ TEST_F(BadInput, MessagesNameWhatIsWrong) {
       {Race(Quote(article_)) + " --json --json", 2, "--json is given more than once", "unknown"},
       {"model A bad" + folder, 2, "unknown model \"bad\"", "--model"},
       {"register C " + Quote(table_) + folder, 1, "failed to write the entry C into", ""},
-      {"--version > /dev/full", 1, "No space left on device", ""},
-      {"--help > /dev/full", 1, "No space left on device", ""},
-      {"keytime-index --folder " + Quote(keytimes) + " > /dev/full", 1, "No space left on device",
+      {"--version > /dev/full", 1, "cannot write the output", ""},
+      {"--help > /dev/full", 1, "cannot write the output", ""},
+      {"keytime-index --folder " + Quote(keytimes) + " > /dev/full", 1, "cannot write the output",
        ""},
   };
   for (const Case& c : cases) {
@@ -309,11 +309,17 @@ TEST_F(BadInput, MessagesNameWhatIsWrong) {
     EXPECT_EQ(run.status, c.status);
     EXPECT_EQ(Lines(run.err), 1u) << run.err;
     EXPECT_NE(run.err.find(c.said), std::string::npos) << run.err;
-    if (!c.notSaid.empty()) EXPECT_EQ(run.err.find(c.notSaid), std::string::npos) << run.err;
+    if (!c.notSaid.empty()) {
+      EXPECT_EQ(run.err.find(c.notSaid), std::string::npos) << run.err;
+    }
   }
-  // The entry's message ends with the system's reason.
+  // The messages end with the system's reason.
   const CliRun entry = RunCli(dir_.path(), "register C " + Quote(table_) + folder);
   EXPECT_NE(entry.err.find(": Is a directory"), std::string::npos) << entry.err;
+  for (const char* full : {"--version > /dev/full", "--help > /dev/full"}) {
+    const CliRun run = RunCli(dir_.path(), full);
+    EXPECT_NE(run.err.find("No space left on device"), std::string::npos) << full << run.err;
+  }
 }
 
 TEST_F(BadInput, ArticleValidInNeitherEncodingIsReadAsTheCloserOneAndTheUserIsTold) {

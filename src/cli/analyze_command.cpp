@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <iostream>
+#include <memory>
 
 #include "analysis/analysis_run.h"
 #include "arena/race.h"
@@ -41,9 +42,13 @@ int RunAnalyzeCommand(std::vector<std::string> argv) {
   if (race.folder) SetRunDirectory(*race.folder);
 
   std::vector<RaceEntry> entries;
+  // Each entry's lock is held to the end, so that its word table read later belongs to the same
+  // registration as its table.
+  std::vector<std::shared_ptr<const FileLock>> locks;
   for (const std::string& arg : positionals) {
     const std::optional<Entry> entry = LoadRaceEntry(arg);
     if (!entry) return 1;
+    locks.push_back(entry->lock);
     entries.push_back(RaceEntryOf(*entry, race));
   }
 

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <iostream>
+#include <memory>
 #include <set>
 
 #include "analysis/analysis.h"
@@ -124,9 +125,13 @@ int RunTournamentCommand(std::vector<std::string> argv) {
   std::vector<RaceEntry> entries;
   std::set<std::string> duplicatesReported;
   std::string duplicateLines;
+  // Each entry's lock is held to the end, so that its word table read later belongs to the same
+  // registration as its table.
+  std::vector<std::shared_ptr<const FileLock>> locks;
   for (const std::string& arg : positionals) {
     const std::optional<Entry> entry = LoadRaceEntry(arg);
     if (!entry) return 1;
+    locks.push_back(entry->lock);
     bool seen = false;
     for (const RaceEntry& earlier : entries) {
       if (earlier.name != entry->name) continue;

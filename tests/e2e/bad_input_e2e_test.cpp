@@ -19,6 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::G;
+using testing::JsonValue;
 using testing::TempRunDirectory;
 
 std::string Quote(const fs::path& p) {
@@ -281,6 +282,45 @@ TEST_F(BadInput, AnalyzeShowsNamesEscapedAndQuotesABadKeyTimeFieldShortly) {
 
 // Messages name what is wrong: a repeated option, a bad model argument, the reason an entry or a
 // report cannot be written, and standard output that cannot be written.
+// A long code typed many times makes the lists and reports as long as the keystrokes: the JSON
+// holds at most 1 MiB of each, cut at an item or character boundary with "…", and says beside it
+// how much there was. A race whose texts fit is written whole, with no such member.
+TEST_F(BadInput, RaceJsonCutsTextsThatGrowWithTheKeystrokes) {
+  const fs::path table = dir_.path() / "long.txt";
+  ASSERT_TRUE(WriteFileAtomic(table, "我" + std::string(300000, 'a') + "\n们mf\n"));
+  const std::string folder = " --folder " + Quote(dir_.path());
+  ASSERT_EQ(RunCli(dir_.path(), "register L " + Quote(table) + folder).status, 0);
+  const fs::path article = dir_.path() / "ten.txt";
+  ASSERT_TRUE(WriteFileAtomic(article, "我我我我我我我我我们"));
+  const CliRun run = RunCli(dir_.path(), "race --champion L --challenger A --rate fast --json" +
+                                             folder + " --article " + Quote(article));
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_LT(run.out.size(), std::size_t{8} << 20);
+  const JsonValue result = testing::ParseJson(run.out);
+  const JsonValue& champion = result["champion"];
+  const std::string& typed = champion["typedList"].string;
+  EXPECT_TRUE(typed.ends_with("…")) << typed.substr(typed.size() - 20);
+  EXPECT_EQ(champion["typedListCut"]["items"].number, 10);
+  EXPECT_EQ(champion["typedListCut"]["shownItems"].number, 3);
+  const JsonValue& lists = champion["codeLengthListsCut"];
+  int cutLists = 0;
+  for (const JsonValue& cut : lists.array) {
+    if (cut.kind == JsonValue::Kind::kNull) continue;
+    ++cutLists;
+    EXPECT_EQ(cut["items"].number, 9);
+    EXPECT_EQ(cut["shownItems"].number, 3);
+  }
+  EXPECT_EQ(cutLists, 1);
+  EXPECT_GT(champion["reportsCut"]["keyBalance"]["characters"].number, 1 << 20);
+  EXPECT_LE(champion["reports"]["keyBalance"].string.size(), std::size_t{3} << 20);
+  // The challenger's texts are short: whole, and nothing says they were cut.
+  const JsonValue& challenger = result["challenger"];
+  EXPECT_EQ(challenger.object.count("typedListCut"), 0u);
+  EXPECT_EQ(challenger.object.count("codeLengthListsCut"), 0u);
+  EXPECT_EQ(challenger.object.count("reportsCut"), 0u);
+  EXPECT_FALSE(challenger["typedList"].string.ends_with("…"));
+}
+
 TEST_F(BadInput, MessagesNameWhatIsWrong) {
   const std::string folder = " --folder " + Quote(dir_.path());
   fs::create_directory(ContestFolderPath() / "C.TXT");  // the entry file cannot replace a folder

@@ -8,24 +8,21 @@
 namespace xuanshu {
 
 KeyPairCosts::KeyPairCosts(const std::filesystem::path& keytimeFolder)
+    : KeyPairCosts(OpenKeyTimeTable(keytimeFolder)) {}
+
+KeyPairCosts::KeyPairCosts(const KeyTimeTable& table)
     : found_(1 << 16, false), values_(1 << 16, 0) {
-  KeyTimeTable table;
-  const std::filesystem::path indexPath = KeyTimeIndexPath(keytimeFolder);
-  table.Open(KeyTimeTablePath(keytimeFolder), indexPath);
-  table.SelectIndex(indexPath);
-  if (table.error().status == KeyTimeStatus::kOk) {
+  KeyTimeError error = table.error();
+  if (error.status == KeyTimeStatus::kOk) {
     for (std::size_t pair = 0; pair < found_.size(); ++pair) {
       const char key[2] = {static_cast<char>(pair >> 8), static_cast<char>(pair & 0xFF)};
-      table.ResetRecordPosition();
-      if (!table.Find(std::string_view(key, 2))) continue;
-      const std::optional<std::int64_t> value = table.ReadField(2);
-      if (!value) break;
+      const std::optional<std::int64_t> value = table.Equivalent(std::string_view(key, 2), &error);
+      if (error.status != KeyTimeStatus::kOk) break;
+      if (!value) continue;
       found_[pair] = true;
       values_[pair] = *value;
     }
   }
-  const KeyTimeError error = table.error();
-  table.Close();
   switch (error.status) {
     case KeyTimeStatus::kOk:
       available_ = true;

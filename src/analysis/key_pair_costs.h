@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "analysis/keyboard_model.h"
+#include "stats/key_time_table.h"
 
 namespace xuanshu {
 
@@ -18,7 +19,10 @@ inline constexpr const char* kEquivalentSumTooLarge = "击键组合的当量之�
 
 class KeyPairCosts {
  public:
+  // Reads the table of `keytimeFolder`.
   explicit KeyPairCosts(const std::filesystem::path& keytimeFolder);
+  // Reads a table the caller opened (its error() the status of its Open).
+  explicit KeyPairCosts(const KeyTimeTable& table);
   bool available() const { return available_; }
   // Why the table cannot be used (UTF-8); empty when it can.
   const std::string& problem() const { return problem_; }

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "stats/key_time_table.h"
+
 namespace xuanshu {
 
 // The 47 keys of the four rows, in the order the load lists them, then the space bar and "other".
@@ -37,9 +39,10 @@ struct KeyPlace {
 // Where a byte of a code is typed.
 KeyPlace PlaceOfKey(unsigned char byte);
 
-// The byte a key is looked up and named by: a capital letter becomes its small letter.
+// The byte a key is looked up and named by: a capital letter becomes its small letter (the rule
+// of the key-time table's lookups, KeyTimeKey).
 inline unsigned char KeyByte(unsigned char byte) {
-  return byte >= 'A' && byte <= 'Z' ? static_cast<unsigned char>(byte - 'A' + 'a') : byte;
+  return KeyTimeKey(byte);
 }
 
 // The transition classes, first match wins, then the two marks.

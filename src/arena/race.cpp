@@ -9,6 +9,10 @@
 namespace xuanshu {
 namespace {
 
+// The counters of a side (keystrokes, index) are 32-bit: a race is run only when every one of
+// them stays within range to its end (an index reaches ticks + 1).
+constexpr std::int64_t kMaxTicks = std::numeric_limits<std::int32_t>::max() - 1;
+
 const GbkText& RacingStatus() {
   static const GbkText text = Utf8ToGbk("正在比赛中，暂不能进行其他操作。").text;
   return text;
@@ -19,15 +23,17 @@ const GbkText& FinishedStatus() {
   return text;
 }
 
-const GbkText& TooLongStatus() {
-  static const GbkText text =
-      Utf8ToGbk("赛文太长：击键总数超过计数上限（2147483647），比赛未进行。").text;
-  return text;
+// Why a race beyond the counters is not run: the article itself when its characters alone pass
+// the bound, else the codes of the side (or sides) whose keystrokes do.
+GbkText TooLongStatus(std::int64_t articleChars, bool champion, bool challenger) {
+  if (articleChars > kMaxTicks) {
+    return Utf8ToGbk("赛文太长：击键总数超过计数上限（2147483647），比赛未进行。").text;
+  }
+  const char* who = champion && challenger ? "双方" : champion ? "擂主" : "擂客";
+  return Utf8ToGbk(std::string("编码太长：") + who +
+                   "打完赛文的击键总数超过计数上限（2147483647），比赛未进行。")
+      .text;
 }
-
-// The counters of a side (keystrokes, index) are 32-bit: a race is run only when every one of
-// them stays within range to its end (an index reaches ticks + 1).
-constexpr std::int64_t kMaxTicks = std::numeric_limits<std::int32_t>::max() - 1;
 
 // The selector gives 0 … 13; anything else is read as the nearest item.
 int ClampedRateIndex(int index) {
@@ -387,7 +393,10 @@ bool StartRaceOnTables(SessionState& s, RaceView& view, std::string_view article
     // Each side presses at most `ticks` keys and reaches at most index ticks + 1.
     view.SetPrecheckVisible(false);
     s.raceBusy = 0;
-    view.SetStatusText(TooLongStatus());
+    std::int64_t articleChars = 0;
+    ForEachGbkChar(s.articleText, [&](std::string_view) { ++articleChars; });
+    view.SetStatusText(TooLongStatus(articleChars, championTotals.ticks > kMaxTicks,
+                                     challengerTotals.ticks > kMaxTicks));
     return false;
   }
 

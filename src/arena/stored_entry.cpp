@@ -11,7 +11,13 @@ namespace xuanshu {
 StoredEntry ReadStoredEntry(const GbkText& gbkName, bool words) {
   StoredEntry out;
   const std::filesystem::path file = EntryFilePath(gbkName);
-  std::optional<std::string> table = TryReadWholeFile(file);
+  // The entry's files as one set, never those of two registrations (see LockEntryForReading).
+  const FileLock lock = LockEntryForReading(file);
+  if (lock.outcome() == FileLock::Outcome::kBusy) {
+    out.busy = true;
+    return out;
+  }
+  std::optional<std::string> table = TryReadRegularFile(file);
   if (!table || !LooksLikeEntryTable(*table)) return out;
   RaceEntry& entry = out.entry.emplace(gbkName, std::move(*table));
   entry.model = ReadModelFile(ModelFilePathFor(file)).model;

@@ -13,6 +13,8 @@ struct StoredEntry {
   std::optional<RaceEntry> entry;
   // A word-aware run, and the entry has no usable word table: it types characters only.
   bool withoutWords = false;
+  // A registration of the entry held its files past the wait (kEntryReadWaitMs): nothing read.
+  bool busy = false;
 };
 
 // The entry `gbkName` of the contest folder, typed under the model stored beside it (a malformed

@@ -334,7 +334,16 @@ ModelFile ReadModelFile(const std::filesystem::path& path) {
   ModelFile file;
   std::error_code ec;
   if (!std::filesystem::exists(path, ec)) return file;
-  const std::optional<std::string> bytes = TryReadWholeFile(path);
+  ReadFailure failure = ReadFailure::kNone;
+  const std::optional<std::string> bytes = TryReadRegularFile(path, &failure, kMaxModelFileBytes);
+  if (failure == ReadFailure::kNotRegular) {
+    file.state = ModelFileState::kNotRegular;
+    return file;
+  }
+  if (failure == ReadFailure::kTooLarge) {
+    file.state = ModelFileState::kMalformed;
+    return file;
+  }
   if (!bytes) {
     file.state = ModelFileState::kUnreadable;
     return file;
@@ -355,6 +364,8 @@ std::string ModelFileProblem(const ModelFile& file, const std::filesystem::path&
     return path.filename().string() + ": not a typing model; the entry is typed as spec";
   if (file.state == ModelFileState::kUnreadable)
     return path.filename().string() + ": cannot be read; the entry is typed as spec";
+  if (file.state == ModelFileState::kNotRegular)
+    return path.filename().string() + ": not a regular file; the entry is typed as spec";
   return {};
 }
 

@@ -209,7 +209,10 @@ inline int FirstKeyOf(std::string_view code) {
 // NAME.MODEL beside the entry file NAME.TXT.
 std::filesystem::path ModelFilePathFor(const std::filesystem::path& entryFile);
 
-enum class ModelFileState { kAbsent, kRead, kMalformed, kUnreadable };
+enum class ModelFileState { kAbsent, kRead, kMalformed, kUnreadable, kNotRegular };
+
+// The most a model file is read: a model is one short line.
+inline constexpr std::size_t kMaxModelFileBytes = 4096;
 
 struct ModelFile {
   ModelFileState state = ModelFileState::kAbsent;
@@ -217,7 +220,9 @@ struct ModelFile {
   std::string text;   // the file's text when malformed, for the message
 };
 
-// Reads a model file: absent means spec; a malformed or unreadable file reads as spec and says so.
+// Reads a model file: absent means spec; a malformed or unreadable file, one larger than
+// kMaxModelFileBytes, or something that is no regular file (never opened so that it could block)
+// reads as spec and says so.
 ModelFile ReadModelFile(const std::filesystem::path& path);
 
 // A short English message for a model file that is malformed or unreadable; empty otherwise.

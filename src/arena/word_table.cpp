@@ -108,6 +108,8 @@ std::string_view WordFileStateText(WordFileState state) {
       return "missing";
     case WordFileState::kUnreadable:
       return "unreadable";
+    case WordFileState::kNotRegular:
+      return "not a regular file";
     case WordFileState::kEmpty:
       return "empty";
     case WordFileState::kMalformed:
@@ -123,7 +125,9 @@ std::string_view WordFileStateText(WordFileState state) {
 WordFile ReadWordFile(const std::filesystem::path& path, std::string_view entryText) {
   std::error_code ec;
   if (!std::filesystem::exists(path, ec)) return {WordFileState::kMissing, {}};
-  std::optional<std::string> bytes = TryReadWholeFile(path);
+  ReadFailure failure = ReadFailure::kNone;
+  std::optional<std::string> bytes = TryReadRegularFile(path, &failure);
+  if (failure == ReadFailure::kNotRegular) return {WordFileState::kNotRegular, {}};
   if (!bytes) return {WordFileState::kUnreadable, {}};
   if (bytes->empty()) return {WordFileState::kEmpty, {}};
   const std::string link = std::string(kEntryLinkLead) + Sha256Hex(entryText) + "\n";

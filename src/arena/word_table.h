@@ -41,6 +41,7 @@ enum class WordFileState {
   kUsable,
   kMissing,     // no such file
   kUnreadable,  // the file exists but cannot be read
+  kNotRegular,  // a FIFO, a device, a socket or a folder stands there: not read
   kEmpty,       // no bytes
   kMalformed,   // a token is not a text of two or more two-byte characters followed by a code
   kTruncated,   // the last token lacks its space

@@ -1,7 +1,9 @@
 // xuanshu-cli analyze: the analysis of each given entry over one article, as an aligned table
 // with the entries side by side, as JSON, or as an HTML page.
+#include <cerrno>
 #include <cstdio>
 #include <iostream>
+#include <memory>
 
 #include "analysis/analysis_run.h"
 #include "arena/race.h"
@@ -30,33 +32,43 @@ int RunAnalyzeCommand(std::vector<std::string> argv) {
   if (!race.article) return UsageError("analyze needs --article");
   if (positionals.empty()) return UsageError("analyze needs at least one entry");
   if (htmlArg && htmlArg->empty()) return UsageError("--html needs a file name");
+  // The page's path is checked before the analysis, so that its result is not lost.
+  if (htmlArg) {
+    int error = ENOENT;
+    if (*htmlArg != "-" && !CanWriteOutputFile(*htmlArg, &error)) {
+      return Fail(CannotWriteMessage(*htmlArg, error));
+    }
+  }
   if (race.folder) SetRunDirectory(*race.folder);
 
   std::vector<RaceEntry> entries;
+  // Each entry's lock is held to the end, so that its word table read later belongs to the same
+  // registration as its table.
+  std::vector<std::shared_ptr<const FileLock>> locks;
   for (const std::string& arg : positionals) {
     const std::optional<Entry> entry = LoadRaceEntry(arg);
     if (!entry) return 1;
+    locks.push_back(entry->lock);
     entries.push_back(RaceEntryOf(*entry, race));
   }
 
+  // An article with nothing to race is refused as the race refuses it.
   ArticleDigest digest;
+  int readStatus = 0;
   const std::optional<GbkConversion> prepared =
-      ReadArticleArg(*race.article, race.encoding, &digest);
-  if (!prepared) return 1;
-  if (IsBlankArticle(prepared->text)) {
-    std::cerr << "xuanshu-cli: the article " << PrintableText(*race.article)
-              << " holds nothing to type; every figure is 0\n";
-  }
+      ReadRaceArticle(race, ConfidenceArgs{}, digest, readStatus, 0);
+  if (!prepared) return readStatus;
 
   AnalysisOptions options;
   options.rateIndex = race.rateIndex;
   options.words = race.words;
   options.keytimeFolder = race.reports.keytimeFolder.value_or(ProgramKeyTimeFolder());
   options.progress = TerminalProgress("entries");
-  const AnalysisResult result = RunAnalysis(entries, prepared->text, options);
+  AnalysisResult result = RunAnalysis(entries, prepared->text, options);
   if (!result.refusal.empty()) return Fail(GbkToUtf8(result.refusal));
   if (!result.keytimeProblem.empty()) {
-    std::cerr << "xuanshu-cli: the equivalents are not computed: " << result.keytimeProblem << "\n";
+    std::cerr << "xuanshu-cli: the equivalents are not computed: "
+              << PrintableText(result.keytimeProblem) << "\n";
   }
 
   // What the result rests on: the article, the rate and every table as read.
@@ -64,8 +76,9 @@ int RunAnalyzeCommand(std::vector<std::string> argv) {
                                            BootstrapSettings{}, entries);
 
   // The page first: when it cannot be written, nothing else is.
-  if (htmlArg && !WriteOutput(*htmlArg, BuildAnalysisHtml(result, &stamp))) {
-    return Fail("cannot write the report " + *htmlArg);
+  if (htmlArg) {
+    if (const int status = WriteOutputOrFail(*htmlArg, BuildAnalysisHtml(result, &stamp)))
+      return status;
   }
   if (race.json) {
     JsonWriter json(stdout);
@@ -78,8 +91,11 @@ int RunAnalyzeCommand(std::vector<std::string> argv) {
     return EndResultJson(json);
   }
   if (htmlArg) return 0;
-  if (!WriteOutput("-", GbkToUtf8(AnalysisTable(result)))) return Fail("cannot write the output");
-  return 0;
+  // Names come from file names: their control characters never reach the terminal (escaped
+  // before the table is aligned).
+  for (EntryAnalysis& entry : result.entries)
+    entry.name = PrintableName(entry.name);
+  return WriteOutputOrFail("-", GbkToUtf8(AnalysisTable(result)));
 }
 
 }  // namespace xuanshu::cli

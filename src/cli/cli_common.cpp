@@ -13,7 +13,26 @@
 
 namespace xuanshu::cli {
 
+void Args::RefuseRepeat(std::string_view name, std::string_view shortName, bool takesValue) {
+  const std::string prefix = std::string(name) + "=";
+  for (const std::string& a : args_) {
+    if (a == "--") return;
+    if (a == name || (!shortName.empty() && a == shortName) ||
+        (takesValue && a.rfind(prefix, 0) == 0)) {
+      if (error_.empty()) error_ = "option " + std::string(name) + " is given more than once";
+      return;
+    }
+  }
+}
+
 std::optional<std::string> Args::TakeOption(std::string_view name, std::string_view shortName) {
+  std::optional<std::string> value = TakeFirstOption(name, shortName);
+  if (value) RefuseRepeat(name, shortName, true);
+  return value;
+}
+
+std::optional<std::string> Args::TakeFirstOption(std::string_view name,
+                                                 std::string_view shortName) {
   for (std::size_t i = 0; i < args_.size(); ++i) {
     const std::string& a = args_[i];
     if (a == name || (!shortName.empty() && a == shortName)) {
@@ -41,6 +60,7 @@ bool Args::TakeFlag(std::string_view name) {
   for (std::size_t i = 0; i < args_.size(); ++i) {
     if (args_[i] == name) {
       args_.erase(args_.begin() + static_cast<std::ptrdiff_t>(i));
+      RefuseRepeat(name, "", false);
       return true;
     }
   }
@@ -62,73 +82,6 @@ std::vector<std::string> Args::Positionals() {
     out.push_back(a);
   }
   return out;
-}
-
-namespace {
-
-// Length of the well-formed UTF-8 character at `pos` that is not a control character, else 0.
-std::size_t PrintableCharAt(std::string_view text, std::size_t pos) {
-  const auto b0 = static_cast<unsigned char>(text[pos]);
-  if (b0 < 0x80) return (b0 < 0x20 || b0 == 0x7F) ? 0 : 1;
-  const std::size_t len = IsValidUtf8(text.substr(pos, 2))   ? 2
-                          : IsValidUtf8(text.substr(pos, 3)) ? 3
-                          : IsValidUtf8(text.substr(pos, 4)) ? 4
-                                                             : 0;
-  if (len == 2 && b0 == 0xC2 && static_cast<unsigned char>(text[pos + 1]) < 0xA0) return 0;  // C1
-  return len;
-}
-
-}  // namespace
-
-std::string PrintableText(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t pos = 0; pos < text.size();) {
-    const std::size_t len = PrintableCharAt(text, pos);
-    if (len > 0) {
-      out.append(text.substr(pos, len));
-      pos += len;
-      continue;
-    }
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    const auto b = static_cast<unsigned char>(text[pos]);
-    out += "\\x";
-    out += kHex[b >> 4];
-    out += kHex[b & 0xF];
-    ++pos;
-  }
-  return out;
-}
-
-std::string PrintableLines(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  while (!text.empty()) {
-    const std::size_t newline = text.find('\n');
-    std::string_view line = text.substr(0, newline);
-    const bool crlf = newline != std::string_view::npos && !line.empty() && line.back() == '\r';
-    if (crlf) line.remove_suffix(1);
-    out += PrintableText(line);
-    if (newline == std::string_view::npos) break;
-    out += crlf ? "\r\n" : "\n";
-    text.remove_prefix(newline + 1);
-  }
-  return out;
-}
-
-GbkText PrintableName(std::string_view gbkName) {
-  return Utf8ToGbk(PrintableText(GbkToUtf8(gbkName))).text;
-}
-
-std::string QuotedLine(std::string_view text, std::size_t maxBytes) {
-  if (text.size() <= maxBytes) return PrintableText(text);
-  std::size_t cut = 0;
-  while (cut < text.size()) {
-    const std::size_t len = std::max<std::size_t>(PrintableCharAt(text, cut), 1);
-    if (cut + len > maxBytes) break;
-    cut += len;
-  }
-  return PrintableText(text.substr(0, cut)) + "...";
 }
 
 int Fail(std::string_view message) {
@@ -194,6 +147,18 @@ bool WriteOutput(const std::string& path, std::string_view bytes, int* error) {
 std::string CannotWriteMessage(const std::string& path, int error) {
   const std::string where = path.empty() || path == "-" ? std::string("the output") : path;
   return "cannot write " + where + ": " + std::generic_category().message(error);
+}
+
+int FinishStandardOutput() {
+  // A write that failed earlier (a long text fills the buffer more than once) left its reason in
+  // errno; a failure of the last flush leaves its own.
+  const int earlier = std::ferror(stdout) != 0 || !std::cout ? errno : 0;
+  errno = 0;
+  std::cout.flush();
+  const bool failed = std::fflush(stdout) != 0 || std::ferror(stdout) != 0 || !std::cout;
+  if (!failed) return 0;
+  const int reason = errno != 0 ? errno : earlier != 0 ? earlier : EIO;
+  return Fail(CannotWriteMessage("-", reason));
 }
 
 int WriteOutputOrFail(const std::string& path, std::string_view bytes) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "text/gbk.h"
+#include "text/printable.h"  // PrintableText, QuotedText: every message goes through them
 
 namespace xuanshu::cli {
 
@@ -18,10 +19,10 @@ class Args {
  public:
   explicit Args(std::vector<std::string> args) : args_(std::move(args)) {}
 
-  // Takes "--name VALUE" (or "-n VALUE"); returns nothing when absent. A missing value is an
-  // error recorded in error().
+  // Takes "--name VALUE" (or "-n VALUE", "--name=VALUE"); returns nothing when absent. A missing
+  // value, and an option given more than once, is an error recorded in error().
   std::optional<std::string> TakeOption(std::string_view name, std::string_view shortName = "");
-  // Takes a flag without a value.
+  // Takes a flag without a value; a flag given more than once is an error recorded in error().
   bool TakeFlag(std::string_view name);
   // What is left after the options were taken: the positional arguments. An unknown option left
   // over is an error.
@@ -30,6 +31,10 @@ class Args {
   const std::string& error() const { return error_; }
 
  private:
+  std::optional<std::string> TakeFirstOption(std::string_view name, std::string_view shortName);
+  // Records the error of `name` standing again among the arguments not taken yet.
+  void RefuseRepeat(std::string_view name, std::string_view shortName, bool takesValue);
+
   std::vector<std::string> args_;
   std::string error_;
 };
@@ -38,22 +43,6 @@ class Args {
 // The message is printed as PrintableText gives it.
 int Fail(std::string_view message);
 int UsageError(std::string_view message);
-
-// `text` made safe for a terminal: well-formed UTF-8 stays, every control character (C0, DEL,
-// C1) and every byte that is not UTF-8 is shown as \xNN.
-std::string PrintableText(std::string_view text);
-
-// Text of several lines made safe for a terminal: each line as PrintableText gives it, the line
-// ends ("\n", "\r\n") kept.
-std::string PrintableLines(std::string_view text);
-
-// A GBK name (of an entry, from a file name) as a terminal may show it: its control characters
-// written as \xNN, as PrintableText writes them; still GBK.
-GbkText PrintableName(std::string_view gbkName);
-
-// A line of a file quoted in a message: printable as above and cut after `maxBytes` bytes
-// (at a character boundary) with "..." appended.
-std::string QuotedLine(std::string_view text, std::size_t maxBytes = 80);
 
 // Thrown by ReadInputFile for an input past the read limit; main prints it as one line.
 class InputTooLarge : public std::runtime_error {
@@ -86,6 +75,10 @@ bool WriteOutput(const std::string& path, std::string_view bytes, int* error = n
 // WriteOutput, telling the user in one line why it failed ("cannot write PATH: REASON"). Returns
 // the exit status: 0 when written, 1 when not.
 int WriteOutputOrFail(const std::string& path, std::string_view bytes);
+
+// Ends what a verb printed on standard output: flushes it and returns 0, or says in one line that
+// it could not be written (a full disk, /dev/full, a closed pipe) and returns 1.
+int FinishStandardOutput();
 
 // The one line that says why `path` cannot be written ("cannot write PATH: REASON"); the path
 // "-" or "" is standard output.

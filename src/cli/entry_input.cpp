@@ -90,7 +90,7 @@ std::optional<PunctuationCodes> ParsePunctuationLines(std::string_view gbk) {
 }
 
 void PrintSummary(const std::string& summaryLine) {
-  std::cerr << "xuanshu-cli: " << summaryLine << '\n';
+  std::cerr << "xuanshu-cli: " << PrintableText(summaryLine) << '\n';
 }
 
 std::optional<RegisteredTable> BuildEntryFromFiles(const std::string& tablePath,

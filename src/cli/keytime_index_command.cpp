@@ -35,18 +35,18 @@ int RunKeytimeIndex(std::vector<std::string> argList) {
   const KeyTimeError error = WriteKeyTimeIndex(table, index, &keys);
   switch (error.status) {
     case KeyTimeStatus::kOk:
-      std::cout << index.string() << ": " << keys << " keys\n";
-      return 0;
+      std::cout << PrintableText(index.string()) << ": " << keys << " keys\n";
+      return FinishStandardOutput();
     case KeyTimeStatus::kTableMissing:
       return Fail("no key-time table at " + table.string());
     case KeyTimeStatus::kTableUnreadable:
       return Fail("cannot read " + table.string());
     case KeyTimeStatus::kMalformedRecord:
       return Fail(table.string() + ":" + std::to_string(error.line) +
-                  ": not a record (two keys, TAB, equivalent): " + QuotedLine(error.text));
+                  ": not a record (two keys, TAB, equivalent): " + error.text);
     case KeyTimeStatus::kNotANumber:
       return Fail(table.string() + ":" + std::to_string(error.line) +
-                  ": the equivalent is not a number: " + QuotedLine(error.text));
+                  ": the equivalent is not a number: " + error.text);
     case KeyTimeStatus::kIndexUnwritable:
       return Fail("cannot write " + index.string());
     case KeyTimeStatus::kSumTooLarge:

@@ -41,11 +41,11 @@ int Run(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
     PrintUsage(args.empty() ? std::cerr : std::cout);
-    return args.empty() ? 2 : 0;
+    return args.empty() ? 2 : xuanshu::cli::FinishStandardOutput();
   }
   if (args[0] == "--version") {
     PrintVersion(std::cout);
-    return 0;
+    return xuanshu::cli::FinishStandardOutput();
   }
   const std::string verb = args[0];
   args.erase(args.begin());

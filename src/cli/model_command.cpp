@@ -20,7 +20,7 @@ int RunModel(std::vector<std::string> argv) {
   std::optional<TypingModel> model;
   if (positionals.size() == 2) {
     model = ParseTypingModel(positionals[1]);
-    if (!model) return UsageError(kModelUsage);
+    if (!model) return UsageError("unknown model \"" + positionals[1] + "\": " + kModelArgUsage);
   }
   if (folder) SetRunDirectory(*folder);
 

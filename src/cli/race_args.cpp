@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include "analysis/bootstrap_bounds.h"
 #include "arena/race.h"
 #include "cli/race_words.h"
 #include "registration/entry_file.h"
@@ -9,9 +10,13 @@
 
 namespace xuanshu::cli {
 
-const char* const kModelUsage =
-    "--model takes spec, space, auto=N (N 1 to 8) or unique, optionally followed by ,topup, "
-    "or topup alone";
+namespace {
+constexpr std::string_view kModelForms =
+    "spec, space, auto=N (N 1 to 8) or unique, optionally followed by ,topup, or topup alone";
+}  // namespace
+
+const std::string kModelUsage = "--model takes " + std::string(kModelForms);
+const std::string kModelArgUsage = "a model is " + std::string(kModelForms);
 
 std::string TakeRaceArgs(Args& args, RaceArgs& out) {
   out.article = args.TakeOption("--article");
@@ -66,7 +71,8 @@ std::optional<GbkConversion> ReadArticleArg(const std::string& arg, SourceEncodi
 }
 
 std::optional<GbkConversion> ReadRaceArticle(const RaceArgs& race, const ConfidenceArgs& confidence,
-                                             ArticleDigest& digest, int& status) {
+                                             ArticleDigest& digest, int& status,
+                                             std::int64_t races) {
   status = 1;
   std::optional<GbkConversion> article = ReadArticleArg(*race.article, race.encoding, &digest);
   if (!article) return std::nullopt;
@@ -74,9 +80,10 @@ std::optional<GbkConversion> ReadRaceArticle(const RaceArgs& race, const Confide
     status = Fail("the article " + *race.article + " holds nothing to race");
     return std::nullopt;
   }
-  if (const std::string error =
-          CheckBlockAgainstArticle(confidence, ArticleCharCount(article->text));
-      !error.empty()) {
+  const std::int64_t chars = ArticleCharCount(article->text);
+  std::string error = CheckBlockAgainstArticle(confidence, chars);
+  if (error.empty()) error = BootstrapBoundsProblem(confidence.settings, chars, races);
+  if (!error.empty()) {
     status = UsageError(error);
     return std::nullopt;
   }

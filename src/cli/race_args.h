@@ -29,8 +29,10 @@ struct RaceArgs {
   std::optional<TypingModel> model;                 // --model M: every entry's model
 };
 
-// The usage error of a bad model text.
-extern const char* const kModelUsage;
+// The usage error of a bad --model text.
+extern const std::string kModelUsage;
+// What a model is, for the usage error of a bad model given as an argument (model NAME MODEL).
+extern const std::string kModelArgUsage;
 
 // Takes the options above from `args`. Returns the usage error of a bad value, empty when all is
 // well.
@@ -54,10 +56,13 @@ std::optional<GbkConversion> ReadArticleArg(const std::string& arg, SourceEncodi
                                             ArticleDigest* digest = nullptr);
 
 // The article of a race or a tournament: ReadArticleArg of --article, refused when it holds
-// nothing to race, and --block checked against it. On failure prints the error, sets `status` (1,
-// or 2 for a --block longer than the article) and returns nothing.
+// nothing to race, --block checked against it, and the resampling of `races` races over it
+// checked against the bounds of its work and memory (BootstrapBoundsProblem). On failure prints
+// the error, sets `status` (1, or 2 for a --block longer than the article or a resampling past
+// its bounds) and returns nothing.
 std::optional<GbkConversion> ReadRaceArticle(const RaceArgs& race, const ConfidenceArgs& confidence,
-                                             ArticleDigest& digest, int& status);
+                                             ArticleDigest& digest, int& status,
+                                             std::int64_t races);
 
 // LoadEntry of `arg`, refusing a table that cannot be raced (empty, binary, not GBK text). Prints
 // the error itself and returns nothing on failure.

@@ -1,9 +1,12 @@
 // xuanshu-cli race: races two entries over an article file, as "鸣锣开赛" does, and prints the
 // result report or every result as JSON.
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <future>
 #include <iostream>
+#include <optional>
+#include <vector>
 
 #include "arena/pair_figures.h"
 #include "arena/race.h"
@@ -27,23 +30,34 @@ namespace {
 
 // A list as a JSON string, written in pieces of whole entries when its items read back as its
 // text, so that its text is never held whole.
-void WriteList(JsonWriter& json, const CodeList& list) {
-  if (!list.ReadsBackAsItems()) {
-    json.GbkString(list.Text());
-    return;
-  }
+// Writes a list as its text, cut after kMaxJsonTextBytes at an item boundary (see
+// WriteCutGbkString); says how when it was cut.
+std::optional<TextCut> WriteList(JsonWriter& json, const CodeList& list) {
+  if (!list.ReadsBackAsItems()) return WriteCutGbkString(json, list.Text());
   constexpr std::size_t kPiece = 1 << 16;
   json.BeginGbkString();
   GbkText piece;
+  std::size_t written = 0;
+  TextCut cut;
+  bool full = false;  // once an item does not fit, none after it is written
   list.ForEachItem([&](const CodeListItem& item) {
+    const std::size_t size = item.ch.size() + 1 + item.code.size() + kBar.size();
+    full = full || written + size > kMaxJsonTextBytes;
+    if (full) return;
+    written += size;
+    ++cut.shown;
     piece.append(item.ch).append(" ").append(item.code).append(kBar);
     if (piece.size() >= kPiece) {
       json.GbkStringPiece(piece);
       piece.clear();
     }
   });
+  cut.whole = static_cast<std::int64_t>(list.size());
+  if (cut.shown < cut.whole) piece += "\xA1\xAD";  // "…"
   json.GbkStringPiece(piece);
   json.EndGbkString();
+  if (cut.shown == cut.whole) return std::nullopt;
+  return cut;
 }
 
 PanelFigures Figures(const HeadlessRaceView& view, Side side) {
@@ -69,14 +83,30 @@ void WriteSide(JsonWriter& json, SessionState& s, const HeadlessRaceView& view, 
   json.EndObject();
   WriteRaceCounts(json, FiguresOf(s, champion));
   json.Key("typedList");
-  WriteList(json, champion ? s.championTypedList : s.challengerTypedList);
+  if (const std::optional<TextCut> cut =
+          WriteList(json, champion ? s.championTypedList : s.challengerTypedList)) {
+    json.Key("typedListCut");
+    WriteTextCut(json, *cut, true);
+  }
   json.GbkString("selectText", champion ? s.championSelectText : s.challengerSelectText);
   json.GbkString("missingText", champion ? s.championMissingText : s.challengerMissingText);
   const StatsSide stats = StatsSideOf(s, side);
+  std::vector<std::optional<TextCut>> cuts;
   json.BeginArray("codeLengthLists");
   for (const CodeList* list : stats.codeLengthLists)
-    WriteList(json, *list);
+    cuts.push_back(WriteList(json, *list));
   json.EndArray();
+  if (std::any_of(cuts.begin(), cuts.end(), [](const auto& cut) { return cut.has_value(); })) {
+    json.BeginArray("codeLengthListsCut");
+    for (const std::optional<TextCut>& cut : cuts) {
+      if (cut) {
+        WriteTextCut(json, *cut, true);
+      } else {
+        json.Null();
+      }
+    }
+    json.EndArray();
+  }
   WriteReportsJson(json, reports);
   if (words) WriteWordFigures(json, *words, side);
   json.Key("confidence");
@@ -139,7 +169,7 @@ int RunRace(std::vector<std::string> argv) {
   if (!challenger) return 1;
   ArticleDigest digest;
   int readStatus = 0;
-  std::optional<GbkConversion> article = ReadRaceArticle(race, confidence, digest, readStatus);
+  std::optional<GbkConversion> article = ReadRaceArticle(race, confidence, digest, readStatus, 2);
   if (!article) return readStatus;
 
   SessionState s;
@@ -188,8 +218,9 @@ int RunRace(std::vector<std::string> argv) {
   // The champion's reports are worked out beside the writing of the race's fields: they read that
   // side's lists and write only that side's fields. The challenger's start once the champion's
   // are written and let go, so that the reports of only one side are held at a time.
-  std::future<RaceReports> championReports =
-      std::async(std::launch::async, [&] { return SideReports(s, Side::kChampion, race.reports); });
+  const KeyTimeTable keyTimes = OpenReportKeyTimes(race.reports);
+  std::future<RaceReports> championReports = std::async(
+      std::launch::async, [&] { return SideReports(s, Side::kChampion, race.reports, keyTimes); });
   // Written as it goes: the lists of a long article are never held twice.
   JsonWriter json(stdout);
   BeginResultJson(
@@ -203,8 +234,9 @@ int RunRace(std::vector<std::string> argv) {
   WriteSide(json, s, view, Side::kChampion, championReports.get(), words ? &*words : nullptr,
             pairConfidence.champion, championModel);
   json.Key("challenger");
-  WriteSide(json, s, view, Side::kChallenger, SideReports(s, Side::kChallenger, race.reports),
-            words ? &*words : nullptr, pairConfidence.challenger, challengerModel);
+  WriteSide(json, s, view, Side::kChallenger,
+            SideReports(s, Side::kChallenger, race.reports, keyTimes), words ? &*words : nullptr,
+            pairConfidence.challenger, challengerModel);
   json.Key("confidence");
   WritePairConfidence(json, pairConfidence.pair);
   return EndResultJson(json);

@@ -43,9 +43,14 @@ RaceReports NamedReports(SideReportTexts texts) {
   return reports;
 }
 
-RaceReports SideReports(SessionState& s, Side side, const RaceReportOptions& options) {
-  return NamedReports(BuildSideReports(s, side, options.equivRate.value_or(s.keysPerSecond),
-                                       options.keytimeFolder.value_or(ProgramKeyTimeFolder())));
+KeyTimeTable OpenReportKeyTimes(const RaceReportOptions& options) {
+  return OpenKeyTimeTable(options.keytimeFolder.value_or(ProgramKeyTimeFolder()));
+}
+
+RaceReports SideReports(SessionState& s, Side side, const RaceReportOptions& options,
+                        const KeyTimeTable& keyTimes) {
+  return NamedReports(
+      BuildSideReports(s, side, options.equivRate.value_or(s.keysPerSecond), keyTimes));
 }
 
 }  // namespace xuanshu::cli

@@ -38,8 +38,12 @@ using RaceReports = std::vector<std::pair<std::string, std::string>>;
 // "combinedSpeed".
 RaceReports NamedReports(SideReportTexts texts);
 
-// The reports of one side after a race, under their keys. The combined speed is also kept as the
-// side's last report.
-RaceReports SideReports(SessionState& s, Side side, const RaceReportOptions& options);
+// The key-time table the reports read: of --keytime-folder, else of the program's folder.
+KeyTimeTable OpenReportKeyTimes(const RaceReportOptions& options);
+
+// The reports of one side after a race, under their keys, over `keyTimes` (OpenReportKeyTimes:
+// both sides read one table). The combined speed is also kept as the side's last report.
+RaceReports SideReports(SessionState& s, Side side, const RaceReportOptions& options,
+                        const KeyTimeTable& keyTimes);
 
 }  // namespace xuanshu::cli

@@ -1,4 +1,7 @@
 // xuanshu-cli register: converts a code table and writes it as an entry of the contest folder.
+#include <iostream>
+#include <system_error>
+
 #include "arena/table_registration.h"
 #include "arena/typing_model.h"
 #include "arena/word_table.h"
@@ -29,8 +32,18 @@ int RunRegister(std::vector<std::string> argv) {
     return Fail("refused name \"" + nameArg + "\": it cannot be an entry file name");
   }
 
-  // Without --model the forms are priced by the model the entry already has.
   if (folder) SetRunDirectory(*folder);
+  // The entry's files are written as one set: another registration of the name, or a race
+  // reading them, is waited for (see LockEntryForWriting).
+  EnsureContestFolder();
+  FileLock lock = LockEntryForWriting(*name, 0);
+  if (lock.outcome() == FileLock::Outcome::kBusy) {
+    std::cerr << "xuanshu-cli: the entry " << PrintableText(nameArg)
+              << " is in use (being registered or raced); waiting\n";
+    lock = LockEntryForWriting(*name, -1);
+  }
+
+  // Without --model the forms are priced by the model the entry already has.
   int status = 0;
   std::string summary;
   const std::optional<RegisteredTable> converted = BuildEntryFromFiles(
@@ -38,8 +51,8 @@ int RunRegister(std::vector<std::string> argv) {
   if (!converted) return status;
   const GbkText& entry = converted->entry;
 
-  EnsureContestFolder();
-  switch (WriteEntryFileChecked(*name, entry)) {
+  int error = 0;
+  switch (WriteEntryFileChecked(*name, entry, &error)) {
     case EntryWriteResult::kWritten:
       PrintSummary(summary);
       if (!StoreWordTable(*name, converted->words, entry)) {
@@ -55,7 +68,8 @@ int RunRegister(std::vector<std::string> argv) {
     case EntryWriteResult::kWriteFailed:
       break;
   }
-  return Fail("failed to write the entry " + nameArg + " into " + ContestFolderPath().string());
+  return Fail("failed to write the entry " + nameArg + " into " + ContestFolderPath().string() +
+              ": " + std::generic_category().message(error));
 }
 
 }  // namespace xuanshu::cli

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "cli/cli_common.h"
+#include "text/gbk.h"
 #include "text/number_format.h"
 
 namespace xuanshu::cli {
@@ -85,14 +86,65 @@ void WriteWordFiguresObject(JsonWriter& json, const WordRaceFigures& f, bool wit
   json.Int("selectCount", f.selectCount);
   json.Int("wordCount", f.wordCount);
   json.Int("wordChars", f.wordChars);
-  if (withTypedList) json.String("typedList", GbkToUtf8(f.typedList));
+  if (withTypedList) {
+    json.Key("typedList");
+    if (const std::optional<TextCut> cut = WriteCutGbkString(json, f.typedList)) {
+      json.Key("typedListCut");
+      WriteTextCut(json, *cut, false);
+    }
+  }
+  json.EndObject();
+}
+
+namespace {
+constexpr std::string_view kGbkEllipsis = "\xA1\xAD";  // "…"
+}  // namespace
+
+std::optional<TextCut> WriteCutGbkString(JsonWriter& json, std::string_view gbk) {
+  if (gbk.size() <= kMaxJsonTextBytes) {
+    json.GbkString(gbk);
+    return std::nullopt;
+  }
+  TextCut cut;
+  std::size_t shownBytes = 0;
+  for (std::size_t pos = 0; pos < gbk.size();) {
+    const std::size_t size = IsHighByte(gbk[pos]) && pos + 1 < gbk.size() ? 2 : 1;
+    if (pos + size <= kMaxJsonTextBytes) {
+      shownBytes = pos + size;
+      ++cut.shown;
+    }
+    ++cut.whole;
+    pos += size;
+  }
+  json.BeginGbkString();
+  json.GbkStringPiece(gbk.substr(0, shownBytes));
+  json.GbkStringPiece(kGbkEllipsis);
+  json.EndGbkString();
+  return cut;
+}
+
+void WriteTextCut(JsonWriter& json, const TextCut& cut, bool items) {
+  json.BeginObject();
+  json.Int(items ? "items" : "characters", cut.whole);
+  json.Int(items ? "shownItems" : "shownCharacters", cut.shown);
   json.EndObject();
 }
 
 void WriteReportsJson(JsonWriter& json, const RaceReports& reports) {
+  std::vector<std::pair<std::string_view, TextCut>> cuts;
   json.BeginObject("reports");
-  for (const auto& [key, text] : reports)
-    json.GbkString(key, text);
+  for (const auto& [key, text] : reports) {
+    json.Key(key);
+    if (const std::optional<TextCut> cut = WriteCutGbkString(json, text))
+      cuts.emplace_back(key, *cut);
+  }
+  json.EndObject();
+  if (cuts.empty()) return;
+  json.BeginObject("reportsCut");
+  for (const auto& [key, cut] : cuts) {
+    json.Key(key);
+    WriteTextCut(json, cut, false);
+  }
   json.EndObject();
 }
 

@@ -5,7 +5,9 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -57,7 +59,28 @@ void WriteRaceCounts(JsonWriter& json, const RaceFigures& figures);
 // The "words" object of a side's word-aware figures; the typed list only when `withTypedList`.
 void WriteWordFiguresObject(JsonWriter& json, const WordRaceFigures& f, bool withTypedList);
 
-// "reports": {"coverageOneTwo": …, …}, each report under its key.
+// The most bytes (GBK) of one text a JSON result holds: a typed list, a code-length list, a report.
+// A longer text (a long code typed many times makes them as long as the keystrokes) is cut at an
+// item (a list) or a character (a report) boundary and ends with "…"; a member beside it, named
+// after it with "Cut", gives its full count.
+inline constexpr std::size_t kMaxJsonTextBytes = std::size_t{1} << 20;
+
+// How much of a text was written, when it was cut: the whole count and the count written (items
+// of a list, characters of a report).
+struct TextCut {
+  std::int64_t whole = 0;
+  std::int64_t shown = 0;
+};
+
+// Writes the GBK text `gbk` as a JSON string, cut as above; says how when it was cut.
+std::optional<TextCut> WriteCutGbkString(JsonWriter& json, std::string_view gbk);
+
+// Writes {"characters": whole, "shownCharacters": shown} for a cut text, or {"items": whole,
+// "shownItems": shown} for a cut list (`items`).
+void WriteTextCut(JsonWriter& json, const TextCut& cut, bool items);
+
+// "reports": {"coverageOneTwo": …, …}, each report under its key, cut as above; when any is cut,
+// "reportsCut": {"keyBalance": {"characters": …, "shownCharacters": …}} beside it.
 void WriteReportsJson(JsonWriter& json, const RaceReports& reports);
 
 // {"championBetter": 0.8125 or null, "blocks": 55}

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <iostream>
+#include <memory>
 #include <set>
 
 #include "analysis/analysis.h"
@@ -124,9 +125,13 @@ int RunTournamentCommand(std::vector<std::string> argv) {
   std::vector<RaceEntry> entries;
   std::set<std::string> duplicatesReported;
   std::string duplicateLines;
+  // Each entry's lock is held to the end, so that its word table read later belongs to the same
+  // registration as its table.
+  std::vector<std::shared_ptr<const FileLock>> locks;
   for (const std::string& arg : positionals) {
     const std::optional<Entry> entry = LoadRaceEntry(arg);
     if (!entry) return 1;
+    locks.push_back(entry->lock);
     bool seen = false;
     for (const RaceEntry& earlier : entries) {
       if (earlier.name != entry->name) continue;
@@ -147,10 +152,12 @@ int RunTournamentCommand(std::vector<std::string> argv) {
   if (entries.size() < 2) return UsageError("tournament needs at least two different entries");
   std::cerr << duplicateLines;
 
+  // Every entry's solo race and every pair is resampled.
+  const auto n = static_cast<std::int64_t>(entries.size());
   ArticleDigest digest;
   int readStatus = 0;
   const std::optional<GbkConversion> article =
-      ReadRaceArticle(race, confidence, digest, readStatus);
+      ReadRaceArticle(race, confidence, digest, readStatus, n + n * (n - 1) / 2);
   if (!article) return readStatus;
 
   TournamentOptions options;
@@ -167,7 +174,7 @@ int RunTournamentCommand(std::vector<std::string> argv) {
   if (options.analysis && !result.solos.empty() && result.solos[0].analysis &&
       !result.solos[0].analysis->equivalents.available) {
     std::cerr << "xuanshu-cli: the equivalents of the analysis are not computed: "
-              << result.solos[0].analysis->equivalents.problem << "\n";
+              << PrintableText(result.solos[0].analysis->equivalents.problem) << "\n";
   }
 
   const ResultStamp stamp = StampOfEntries(digest, result.articleChars, result.keysPerSecond,

@@ -99,6 +99,9 @@ std::string ImportErrorText(ImportError error, const std::string& detail) {
       return "Rime码表引用的“" + d + "”会离开码表所在的文件夹，已拒绝。";
     case ImportError::kRimeImportUnreadable:
       return "Rime码表引用的“" + d + "”无法读取（" + d + ".dict.yaml）。";
+    case ImportError::kRimeImportNotRegular:
+      return "Rime码表引用的“" + d + "”不是普通文件（" + d +
+             ".dict.yaml是管道、设备或文件夹），已拒绝。";
     case ImportError::kRimeImportPasted:
       return "Rime码表引用了“" + d + "”，请导入码表文件本身。";
     case ImportError::kRimeCompiled:

@@ -142,6 +142,10 @@ class RimeReader {
       const Pending item = queue[next];
       const std::string file = item.name + std::string(kDictSuffix);
       const std::filesystem::path path = ctx_.folder / file;
+      if (std::filesystem::exists(path, ec) && !std::filesystem::is_regular_file(path, ec)) {
+        // A FIFO or a device is never opened (it could block); a folder cannot be a dictionary.
+        return ctx_.Fail(ImportError::kRimeImportNotRegular, item.name);
+      }
       if (!std::filesystem::is_regular_file(path, ec)) {
         if (item.depth <= kMaxImportDepth)
           return ctx_.Fail(ImportError::kRimeImportMissing, item.name);
@@ -156,7 +160,10 @@ class RimeReader {
         cutNames.insert(item.name);
         continue;
       }
-      std::optional<std::string> bytes = TryReadWholeFile(path);
+      ReadFailure failure = ReadFailure::kNone;
+      std::optional<std::string> bytes = TryReadRegularFile(path, &failure);
+      if (failure == ReadFailure::kNotRegular)
+        return ctx_.Fail(ImportError::kRimeImportNotRegular, item.name);
       if (!bytes) return ctx_.Fail(ImportError::kRimeImportUnreadable, item.name);
       const std::string_view kept = ctx_.list.Keep(std::move(*bytes));
       std::optional<DecodedText> decoded = DecodeTableText(kept, ctx_.encoding);

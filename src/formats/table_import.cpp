@@ -230,6 +230,9 @@ std::string ImportErrorMessage(ImportError error, std::string_view detail) {
       return "the Rime dictionary imports \"" + d + "\", which leads out of its folder; refused";
     case ImportError::kRimeImportUnreadable:
       return "the Rime dictionary imports \"" + d + "\" but " + d + ".dict.yaml cannot be read";
+    case ImportError::kRimeImportNotRegular:
+      return "the Rime dictionary imports \"" + d + "\" but " + d +
+             ".dict.yaml is not a regular file (a FIFO, a device or a folder); refused";
     case ImportError::kRimeImportPasted:
       return "the Rime dictionary imports \"" + d +
              "\", which a text without its file cannot follow: give the .dict.yaml file";

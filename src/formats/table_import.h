@@ -52,6 +52,8 @@ enum class ImportError {
   kRimeImportRefused,  // an import_tables name, or a link, that leads out of the folder (detail:
                        // the name)
   kRimeImportUnreadable,  // an import_tables file that exists but cannot be read (detail: name)
+  kRimeImportNotRegular,  // an import_tables name whose file is a FIFO, a device, a socket or a
+                          // folder (detail: the name)
   kRimeImportPasted,      // import_tables in a text that comes from no file
   kRimeCompiled,          // a compiled Rime table: the .dict.yaml is needed
   kLibimeDict,            // a libime .main.dict: dump it to text first

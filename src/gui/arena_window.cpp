@@ -21,6 +21,7 @@
 #include "gui/stats_window.h"
 #include "gui/text_convert.h"
 #include "platform/files.h"
+#include "registration/entry_file.h"
 #include "session/roster.h"
 #include "session/session_state.h"
 
@@ -248,8 +249,21 @@ void ArenaWindow::BuildPanel(Side side, QGroupBox* panel) {
 
 void ArenaWindow::LoadContestTables() {
   SessionState& s = Session();
-  s.championTable = ReadWholeFile(EntryFilePath(s.championName));
-  s.challengerTable = ReadWholeFile(EntryFilePath(s.challengerName));
+  // An entry file that is no regular file (a FIFO put there after the list was made) is never
+  // opened so that it could block: it reads as an empty table, and the status bar says so.
+  QString notes;
+  const auto read = [&](const GbkText& name) {
+    const std::filesystem::path file = EntryFilePath(name);
+    const FileLock lock = LockEntryForReading(file);  // not in the middle of a registration
+    ReadFailure failure = ReadFailure::kNone;
+    std::optional<std::string> table = TryReadRegularFile(file, &failure);
+    if (failure == ReadFailure::kNotRegular)
+      notes += Name("（%1的报名文件不是普通文件，没有读取。）").arg(ui::ToQString(name));
+    return table.value_or(std::string());
+  };
+  s.championTable = read(s.championName);
+  s.challengerTable = read(s.challengerName);
+  if (!notes.isEmpty()) statusBar_->showMessage(statusBar_->currentMessage() + notes);
   championPanel_->setTitle(championPanel_->title() + ui::ToQString(s.championName));
   challengerPanel_->setTitle(challengerPanel_->title() + ui::ToQString(s.challengerName));
 }
@@ -292,9 +306,11 @@ void ArenaWindow::StartRaceFromArticle() {
   QString modelNotes;
   const auto typingOf = [&](const GbkText& name, const GbkText& table) {
     const std::filesystem::path entryFile = EntryFilePath(name);
+    const FileLock lock = LockEntryForReading(entryFile);  // the model and the words as one set
     const std::filesystem::path path = ModelFilePathFor(entryFile);
     const ModelFile file = ReadModelFile(path);
-    if (file.state == ModelFileState::kMalformed || file.state == ModelFileState::kUnreadable)
+    if (file.state == ModelFileState::kMalformed || file.state == ModelFileState::kUnreadable ||
+        file.state == ModelFileState::kNotRegular)
       modelNotes += Name("（%1的输入方式文件无法读取，按码表计。）").arg(ui::ToQString(name));
     return MakeEntryTyping(file.model, table, entryFile);
   };

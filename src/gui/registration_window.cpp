@@ -460,11 +460,20 @@ void RegistrationWindow::SubmitRegistration() {
   const GbkText& entry = converted.entry;
   const GbkText& words = converted.words;
   progress.Show();
+  // The entry's files are written as one set: a race reading them, or a registration of the
+  // same name by the command line, is waited for a few seconds.
+  FileLock lock = LockEntryForWriting(name.text, kEntryReadWaitMs);
+  if (lock.outcome() == FileLock::Outcome::kBusy) {
+    SetConverting(false);
+    setWindowTitle(ui::Tr(kTitle));
+    return Fail(ui::Tr("这个输入法正在比赛或报名中，请稍后再报名。"));
+  }
   const EntryWriteResult written = WriteEntryFileChecked(name.text, entry);
   const bool wordsStored =
       written != EntryWriteResult::kWritten || StoreWordTable(name.text, words, entry);
   const bool modelStored =
       written != EntryWriteResult::kWritten || !model_ || StoreModel(name.text, *model_);
+  lock = FileLock();  // let go before the messages
   SetConverting(false);
   setWindowTitle(ui::Tr(kTitle));
 

@@ -10,11 +10,14 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <exception>
 #include <filesystem>
+#include <new>
 #include <utility>
 
 #include "arena/race.h"
 #include "arena/stored_entry.h"
+#include "gui/application.h"
 #include "gui/host.h"
 #include "gui/text_convert.h"
 #include "platform/files.h"
@@ -159,6 +162,10 @@ std::optional<RunPanel::RunInput> RunPanel::ReadInput() {
     const QListWidgetItem* item = entries_->item(i);
     if (item->checkState() != Qt::Checked) continue;
     StoredEntry stored = ReadStoredEntry(ui::ToGbk(item->text()), input.words);
+    if (stored.busy) {
+      ui::ShowMessage(this, ui::Tr("“") + item->text() + ui::Tr("”正在报名中，请稍后再开始。"));
+      return std::nullopt;
+    }
     if (!stored.entry) {
       ui::ShowMessage(this,
                       ui::Tr("“") + item->text() + ui::Tr("”不是可用的参赛码表，请取消勾选。"));
@@ -198,11 +205,25 @@ bool RunPanel::Start() {
   status_->setText(ui::Tr(setup_.busy) + work.busyDetail + NoteLines());
   SetRunning(true);
   worker_ = std::thread([this, run, work = std::move(work.work)] {
-    const RunEnd end = work();
+    const RunEnd end = RunCaught(work);
     QMetaObject::invokeMethod(
         this, [this, run, end] { OnFinished(run, end); }, Qt::QueuedConnection);
   });
   return true;
+}
+
+RunPanel::RunEnd RunPanel::RunCaught(const std::function<RunEnd()>& work) {
+  // Nothing may leave the worker thread (it would end the program): a run that throws, running
+  // out of memory over a huge input included, ends as refused, its reason in the status line.
+  RunEnd end;
+  try {
+    return work();
+  } catch (const std::bad_alloc&) {
+    end.refusal = Utf8ToGbk("内存不足：输入太大，本机无法完成。").text;
+  } catch (const std::exception& e) {
+    end.refusal = ui::ToGbk(ui::ExceptionMessage(e.what()));
+  }
+  return end;
 }
 
 std::function<void(std::size_t, std::size_t)> RunPanel::ProgressReporter() {

@@ -158,6 +158,8 @@ class RunPanel : public QWidget {
  private:
   QCheckBox* WordsBox();
   std::optional<RunInput> ReadInput();
+  // Runs a window's work on the worker thread; an exception it throws ends the run as refused.
+  static RunEnd RunCaught(const std::function<RunEnd()>& work);
   // Reports the progress of the current run (from any thread).
   std::function<void(std::size_t done, std::size_t total)> ProgressReporter();
   // Notices from the worker of run number `run`; those of an earlier run are dropped.

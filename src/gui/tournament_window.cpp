@@ -113,14 +113,7 @@ RunPanel::Run TournamentWindow::Prepare(RunInput input) {
   SetRunOptions(options, input);
   run.work = [this, entries = std::move(input.entries), text = std::move(input.article.text),
               boxText = article()->toPlainText().toStdString(), options] {
-    auto result = std::make_shared<TournamentResult>();
-    try {
-      *result = RunTournament(entries, text, options);
-    } catch (const std::exception& e) {
-      // Nothing may leave the thread: the window shows what stopped the tournament.
-      *result = TournamentResult{};
-      result->refusal = Utf8ToGbk(ui::ExceptionMessage(e.what()).toStdString()).text;
-    }
+    auto result = std::make_shared<TournamentResult>(RunTournament(entries, text, options));
     auto stamp = std::make_shared<ResultStamp>(
         MakeResultStamp(Sha256Hex(boxText), static_cast<std::int64_t>(boxText.size()),
                         result->articleChars, result->keysPerSecond, *options.confidence));

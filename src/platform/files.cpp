@@ -95,13 +95,16 @@ FolderListing ListFolder(const fs::path& dir) {
     }
     if (entry.is_directory(statEc)) continue;  // a link to a folder: not followed
     if (!EndsWithTxtIgnoringCase(name.native())) continue;
+    // A FIFO, a device or a socket is no entry file: reading it could wait for ever.
+    const fs::file_status status = entry.status(statEc);
+    if (!statEc && status.type() != fs::file_type::regular) continue;
     std::optional<GbkText> gbk = PathToGbkName(name);
     if (gbk) listing.textFiles.push_back(std::move(*gbk));
   }
   return listing;
 }
 
-std::optional<std::string> TryReadAll(int fd, ReadFailure* failure) {
+std::optional<std::string> TryReadAll(int fd, ReadFailure* failure, std::size_t maxBytes) {
   const auto fail = [failure](ReadFailure why) -> std::optional<std::string> {
     if (failure) *failure = why;
     return std::nullopt;
@@ -110,7 +113,7 @@ std::optional<std::string> TryReadAll(int fd, ReadFailure* failure) {
   struct stat st {};
   std::string bytes;
   if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-    if (static_cast<std::uint64_t>(st.st_size) > kMaxReadBytes) return fail(ReadFailure::kTooLarge);
+    if (static_cast<std::uint64_t>(st.st_size) > maxBytes) return fail(ReadFailure::kTooLarge);
     bytes.reserve(static_cast<std::size_t>(st.st_size));
   }
   std::array<char, 1 << 16> buffer{};
@@ -119,7 +122,7 @@ std::optional<std::string> TryReadAll(int fd, ReadFailure* failure) {
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return fail(ReadFailure::kUnreadable);
     if (n == 0) break;
-    if (bytes.size() + static_cast<std::size_t>(n) > kMaxReadBytes) {
+    if (bytes.size() + static_cast<std::size_t>(n) > maxBytes) {
       return fail(ReadFailure::kTooLarge);
     }
     bytes.append(buffer.data(), static_cast<std::size_t>(n));
@@ -136,6 +139,41 @@ std::optional<std::string> TryReadWholeFile(const fs::path& path, ReadFailure* f
   std::optional<std::string> bytes = TryReadAll(fd, failure);
   ::close(fd);
   return bytes;
+}
+
+int OpenRegularFile(const fs::path& path, ReadFailure* failure) {
+  if (failure) *failure = ReadFailure::kUnreadable;
+  // O_NONBLOCK: opening a FIFO without a writer, or a device, must not wait.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return -1;
+  struct stat st {};
+  const bool known = ::fstat(fd, &st) == 0;
+  if (!known || !S_ISREG(st.st_mode)) {
+    if (failure && known) *failure = ReadFailure::kNotRegular;
+    ::close(fd);
+    return -1;
+  }
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  if (failure) *failure = ReadFailure::kNone;
+  return fd;
+}
+
+std::optional<std::string> TryReadRegularFile(const fs::path& path, ReadFailure* failure,
+                                              std::size_t maxBytes) {
+  const int fd = OpenRegularFile(path, failure);
+  if (fd < 0) return std::nullopt;
+  std::optional<std::string> bytes = TryReadAll(fd, failure, maxBytes);
+  ::close(fd);
+  return bytes;
+}
+
+bool IsSpecialFile(const fs::path& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
 }
 
 std::string ReadWholeFile(const fs::path& path) {
@@ -432,6 +470,86 @@ bool CanWriteOutputFile(const fs::path& path, int* error) {
       return MayWrite(target.path) || Failed(error, errno);
   }
   return Failed(error, EINVAL);
+}
+
+FileLock::FileLock(FileLock&& other) noexcept
+    : fd_(other.fd_),
+      outcome_(other.outcome_),
+      path_(std::move(other.path_)),
+      removeOnRelease_(other.removeOnRelease_) {
+  other.fd_ = -1;
+}
+
+FileLock& FileLock::operator=(FileLock&& other) noexcept {
+  if (this != &other) {
+    Release();
+    fd_ = other.fd_;
+    outcome_ = other.outcome_;
+    path_ = std::move(other.path_);
+    removeOnRelease_ = other.removeOnRelease_;
+    other.fd_ = -1;
+  }
+  return *this;
+}
+
+FileLock::~FileLock() {
+  Release();
+}
+
+void FileLock::Release() {
+  if (fd_ < 0) return;
+  // Still holding it: a process that opens the file meanwhile finds it gone once it gets the
+  // lock, and takes a new one (see Take).
+  if (removeOnRelease_ && IsFileAt(fd_, path_)) ::unlink(path_.c_str());
+  ::close(fd_);
+  fd_ = -1;
+}
+
+void FileLock::RemoveOnRelease() {
+  removeOnRelease_ = true;
+}
+
+FileLock FileLock::Take(const fs::path& path, bool exclusive, int waitMs, bool create) {
+  FileLock lock;
+  lock.path_ = path;
+  // O_NONBLOCK and O_NOFOLLOW: a FIFO, a device or a link put where the lock file belongs is not
+  // opened (nor waited on); a lock file the user may not write is still locked read-only.
+  constexpr int kFlags = O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY;
+  const int operation = exclusive ? LOCK_EX : LOCK_SH;
+  constexpr int kStepMs = 20;  // a lock held by another is tried again this often
+  for (int waited = 0;;) {
+    int fd = create ? ::open(path.c_str(), O_RDWR | O_CREAT | kFlags, 0666) : -1;
+    if (fd < 0) fd = ::open(path.c_str(), O_RDONLY | kFlags);
+    if (fd < 0) return lock;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+      ::close(fd);
+      return lock;
+    }
+    int locked = -1;
+    do {
+      locked = ::flock(fd, operation | (waitMs < 0 ? 0 : LOCK_NB));
+    } while (locked != 0 && errno == EINTR);
+    if (locked != 0) {
+      const bool busy = errno == EWOULDBLOCK;
+      ::close(fd);
+      if (!busy || waited >= waitMs) {
+        lock.outcome_ = busy ? Outcome::kBusy : Outcome::kUnavailable;
+        return lock;
+      }
+      ::usleep(kStepMs * 1000);
+      waited += kStepMs;
+      continue;
+    }
+    // The holder before may have removed the file as it let go: then the lock is on a file no one
+    // else will find, and a new one is taken.
+    if (IsFileAt(fd, path)) {
+      lock.fd_ = fd;
+      lock.outcome_ = Outcome::kLocked;
+      return lock;
+    }
+    ::close(fd);
+  }
 }
 
 }  // namespace xuanshu

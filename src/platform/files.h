@@ -38,7 +38,8 @@ std::optional<GbkText> PathToGbkName(const std::filesystem::path& name);
 
 // One listing of a folder.
 struct FolderListing {
-  // GBK names of the files matching "*.TXT" with letter case ignored, in listing order.
+  // GBK names of the files matching "*.TXT" with letter case ignored, in listing order: regular
+  // files and links to them (a dangling link too); a FIFO, a device or a socket is left out.
   std::vector<GbkText> textFiles;
   // The sub-directories, in listing order (not followed through symbolic links).
   std::vector<std::filesystem::path> subFolders;
@@ -56,7 +57,8 @@ inline constexpr std::size_t kMaxReadBytes = std::size_t{512} << 20;  // 512 MiB
 enum class ReadFailure {
   kNone,
   kUnreadable,  // missing, a folder, or refused by the system
-  kTooLarge,    // more than kMaxReadBytes (or endless)
+  kTooLarge,    // more than the bound of the read (kMaxReadBytes unless a smaller one is given)
+  kNotRegular,  // a FIFO, a device or a socket where a regular file was looked for
 };
 
 // The whole file as bytes; a missing, unreadable or too large file reads as empty.
@@ -67,8 +69,26 @@ std::string ReadWholeFile(const std::filesystem::path& path);
 std::optional<std::string> TryReadWholeFile(const std::filesystem::path& path,
                                             ReadFailure* failure = nullptr);
 
-// Everything that can be read from the open descriptor `fd`, up to kMaxReadBytes.
-std::optional<std::string> TryReadAll(int fd, ReadFailure* failure = nullptr);
+// Everything that can be read from the open descriptor `fd`, up to `maxBytes`.
+std::optional<std::string> TryReadAll(int fd, ReadFailure* failure = nullptr,
+                                      std::size_t maxBytes = kMaxReadBytes);
+
+// Opens a file the program found rather than was pointed at (an entry's files in the contest
+// folder, the key-time table and its index, the files a table imports) for reading: without
+// blocking on a FIFO or a device, and only when it is a regular file (or a link to one). Returns
+// the descriptor, blocking again, or -1 with `failure` (when given) saying why: kUnreadable or
+// kNotRegular.
+int OpenRegularFile(const std::filesystem::path& path, ReadFailure* failure = nullptr);
+
+// The whole regular file at `path`, opened by OpenRegularFile and read up to `maxBytes`; nothing
+// when it cannot be read, is no regular file or is larger, with `failure` (when given) saying why.
+std::optional<std::string> TryReadRegularFile(const std::filesystem::path& path,
+                                              ReadFailure* failure = nullptr,
+                                              std::size_t maxBytes = kMaxReadBytes);
+
+// Whether something stands at `path` that is not a regular file (nor a link to one): a FIFO, a
+// device, a socket or a folder. False when nothing stands there.
+bool IsSpecialFile(const std::filesystem::path& path);
 
 bool PathExists(const std::filesystem::path& path);
 
@@ -103,5 +123,45 @@ bool WriteOutputFile(const std::filesystem::path& path, std::string_view bytes,
 // Whether WriteOutputFile could write at `path` as things stand (checked before long work so that
 // its result is not lost); `error` gets the reason when not.
 bool CanWriteOutputFile(const std::filesystem::path& path, int* error = nullptr);
+
+// An advisory lock (flock) on a lock file, held until the object is destroyed. Processes that
+// take the lock of one file see each other: many may hold it shared, one exclusive. A holder may
+// have the lock file removed as it lets go (RemoveOnRelease), so that none is left behind; a
+// process that meanwhile waited on the removed file takes the lock of a new one.
+class FileLock {
+ public:
+  enum class Outcome {
+    kLocked,       // held
+    kBusy,         // another holds it the other way, and did not let go within the wait
+    kUnavailable,  // no lock file can be opened or made there (nothing is locked)
+  };
+
+  FileLock() = default;
+  FileLock(FileLock&& other) noexcept;
+  FileLock& operator=(FileLock&& other) noexcept;
+  FileLock(const FileLock&) = delete;
+  FileLock& operator=(const FileLock&) = delete;
+  ~FileLock();
+
+  // Opens the lock file at `path` (made when missing and `create`; never a FIFO, a device or a
+  // link) and locks it, shared or exclusive, waiting up to `waitMs` milliseconds for another
+  // holder to let go (-1: as long as it takes).
+  static FileLock Take(const std::filesystem::path& path, bool exclusive, int waitMs,
+                       bool create = true);
+
+  // Removes the lock file when the lock is let go (still holding it).
+  void RemoveOnRelease();
+
+  Outcome outcome() const { return outcome_; }
+  bool held() const { return fd_ >= 0; }
+
+ private:
+  void Release();
+
+  int fd_ = -1;
+  Outcome outcome_ = Outcome::kUnavailable;
+  std::filesystem::path path_;
+  bool removeOnRelease_ = false;
+};
 
 }  // namespace xuanshu

@@ -28,13 +28,40 @@ bool IsUsableEntryName(std::string_view gbkName) {
          path->native().size() + kLongestEntryExtensionBytes <= kMaxFileNameBytes;
 }
 
-EntryWriteResult WriteEntryFileChecked(std::string_view gbkName, std::string_view entryText) {
+EntryWriteResult WriteEntryFileChecked(std::string_view gbkName, std::string_view entryText,
+                                       int* error) {
   if (!IsUsableEntryName(gbkName)) return EntryWriteResult::kRefusedName;
   const auto fileName = GbkNameToPath(GbkText(gbkName) + GbkText(kEntryExtension));
   if (!fileName) return EntryWriteResult::kRefusedName;
-  return WriteFileAtomic(ContestFolderPath() / *fileName, entryText)
+  return WriteFileAtomic(ContestFolderPath() / *fileName, entryText, error)
              ? EntryWriteResult::kWritten
              : EntryWriteResult::kWriteFailed;
+}
+
+std::filesystem::path EntryLockPathFor(const std::filesystem::path& entryFile) {
+  std::filesystem::path path = entryFile;
+  path.replace_extension(std::string(kLockExtension));
+  return path;
+}
+
+FileLock LockEntryForWriting(std::string_view gbkName, int waitMs) {
+  const auto fileName = GbkNameToPath(GbkText(gbkName) + GbkText(kLockExtension));
+  if (!fileName || !IsUsableEntryName(gbkName)) return FileLock();
+  FileLock lock = FileLock::Take(ContestFolderPath() / *fileName, true, waitMs);
+  lock.RemoveOnRelease();
+  return lock;
+}
+
+FileLock LockEntryForReading(const std::filesystem::path& entryFile, int waitMs) {
+  if (entryFile.empty()) return FileLock();
+  // The lock file is made only in the contest folder, where registrations write; beside a file
+  // given by its path elsewhere a reader takes the lock only when one is already there.
+  std::error_code ec;
+  const std::filesystem::path folder = std::filesystem::weakly_canonical(ContestFolderPath(), ec);
+  const std::filesystem::path at = std::filesystem::weakly_canonical(entryFile.parent_path(), ec);
+  const std::filesystem::path relative = at.lexically_relative(folder);
+  const bool inContestFolder = !ec && !relative.empty() && *relative.begin() != "..";
+  return FileLock::Take(EntryLockPathFor(entryFile), false, waitMs, inContestFolder);
 }
 
 bool WriteEntryFile(std::string_view gbkName, std::string_view entryText) {

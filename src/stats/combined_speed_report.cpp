@@ -39,6 +39,7 @@ struct SpeedTexts {
   GbkText notANumber = Gbk("”不是数字，无法计算综合速度。");
   GbkText sumOpen = Gbk("按键时间当量表的当量过大：赛文的");
   GbkText sumTooLarge = Gbk("个击键组合的当量之和可能超出计数范围，无法计算综合速度。");
+  GbkText capitals = Gbk("（编码中的大写字母在其小写字母的键上打出，按小写字母查当量。）");
 };
 
 const SpeedTexts& Texts() {
@@ -71,57 +72,86 @@ GbkText TableErrorSentence(const KeyTimeError& error) {
 GbkText BuildCombinedSpeedReport(StatsSide& side, std::int32_t raceCharTotal, int rate,
                                  const std::filesystem::path& runDirectory, SpeedProgress& progress,
                                  std::int64_t* speedHundredths, std::int64_t* missingTransitions) {
-  const SpeedTexts& t = Texts();
-  if (speedHundredths != nullptr) *speedHundredths = -1;
-  if (missingTransitions != nullptr) *missingTransitions = 0;
-
-  const bool titles = progress.ShowsTitles();
-  GbkText keyText;
-  ForEachListEntry({&side.typedList}, [&](const ListEntry& entry) {
-    progress.Yield();
-    const std::optional<std::string_view> code = entry.code;
-    if (!code) return;
-    keyText.append(*code);
-    if (titles) progress.SetTitle(t.codeTitle + std::string(*code));
-  });
-  const std::int64_t rawLength = static_cast<std::int64_t>(keyText.size());
-
+  // The table is opened for this calculation and closed after it; nothing is kept between them.
   KeyTimeTable table;
   const std::filesystem::path indexPath = KeyTimeIndexPath(runDirectory);
   table.Open(KeyTimeTablePath(runDirectory), indexPath);
   table.SelectIndex(indexPath);
+  GbkText report = BuildCombinedSpeedReport(side, raceCharTotal, rate, table, progress,
+                                            speedHundredths, missingTransitions);
+  table.Close();
+  return report;
+}
+
+GbkText BuildCombinedSpeedReport(StatsSide& side, std::int32_t raceCharTotal, int rate,
+                                 const KeyTimeTable& table, SpeedProgress& progress,
+                                 std::int64_t* speedHundredths, std::int64_t* missingTransitions) {
+  const SpeedTexts& t = Texts();
+  if (speedHundredths != nullptr) *speedHundredths = -1;
+  if (missingTransitions != nullptr) *missingTransitions = 0;
+
+  // The key text is every code of the typed list in order. It is walked where the list holds
+  // it, never built: a long code typed many times would make it as long as the keystrokes.
+  const bool titles = progress.ShowsTitles();
+  std::int64_t rawLength = 0;
+  bool capitals = false;  // the report says how they were looked up
+  ForEachListEntry({&side.typedList}, [&](const ListEntry& entry) {
+    progress.Yield();
+    const std::optional<std::string_view> code = entry.code;
+    if (!code) return;
+    rawLength += static_cast<std::int64_t>(code->size());
+    if (!capitals) {
+      for (const char c : *code)
+        capitals =
+            capitals || KeyTimeKey(static_cast<unsigned char>(c)) != static_cast<unsigned char>(c);
+    }
+    if (titles) progress.SetTitle(t.codeTitle + std::string(*code));
+  });
+
+  KeyTimeError tableError = table.error();
+  if (tableError.status == KeyTimeStatus::kOk &&
+      !EquivalentSumFits(rawLength - 1, table.maxMagnitude())) {
+    tableError = {KeyTimeStatus::kSumTooLarge, 0, std::to_string(rawLength - 1)};
+  }
   std::int64_t sum = 0;  // millionths
-  if (table.error().status == KeyTimeStatus::kOk && table.CheckSumFits(rawLength - 1)) {
+  if (tableError.status == KeyTimeStatus::kOk) {
     // The table's answer for a key pair, kept once read: 0 not read yet, 1 a value, 2 none.
     std::vector<std::uint8_t> answered(1 << 16, 0);
     std::vector<std::int64_t> values(1 << 16, 0);
-    for (std::size_t j = 0; j < keyText.size(); ++j) {
-      progress.Yield();
-      table.ResetRecordPosition();
-      if (j == 0) continue;
-      const char key[2] = {keyText[j], keyText[j - 1]};
-      const std::size_t pair =
-          std::size_t{static_cast<unsigned char>(key[0])} << 8 | static_cast<unsigned char>(key[1]);
-      if (answered[pair] == 0) {
-        if (!table.Find(std::string_view(key, 2))) {
-          answered[pair] = 2;
-        } else {
-          const std::optional<std::int64_t> value = table.ReadField(2);
-          if (!value) break;  // not a number: an error of the table
-          answered[pair] = 1;
-          values[pair] = *value;
+    int previous = -1;  // the key typed before, as the table knows it
+    ForEachListEntry({&side.typedList}, [&](const ListEntry& entry) {
+      if (tableError.status != KeyTimeStatus::kOk || !entry.code) return;
+      for (const char c : *entry.code) {
+        progress.Yield();
+        const unsigned char key = KeyTimeKey(static_cast<unsigned char>(c));
+        if (previous < 0) {
+          previous = key;
+          continue;
         }
+        // The transition from the earlier key to this one, under "this key, earlier key".
+        const char pairKey[2] = {static_cast<char>(key), static_cast<char>(previous)};
+        const std::size_t pair = std::size_t{key} << 8 | static_cast<unsigned char>(previous);
+        previous = key;
+        if (answered[pair] == 0) {
+          KeyTimeError notANumber;
+          const std::optional<std::int64_t> value =
+              table.Equivalent(std::string_view(pairKey, 2), &notANumber);
+          if (notANumber.status != KeyTimeStatus::kOk) {
+            tableError = notANumber;  // an error of the table
+            return;
+          }
+          answered[pair] = value ? 1 : 2;
+          values[pair] = value.value_or(0);
+        }
+        if (answered[pair] == 2) {
+          if (missingTransitions != nullptr) ++*missingTransitions;
+          continue;
+        }
+        sum += values[pair];
+        if (titles) progress.SetTitle(t.sumTitle + FormatMillionths(sum));
       }
-      if (answered[pair] == 2) {
-        if (missingTransitions != nullptr) ++*missingTransitions;
-        continue;
-      }
-      sum += values[pair];
-      if (titles) progress.SetTitle(t.sumTitle + FormatMillionths(sum));
-    }
+    });
   }
-  const KeyTimeError tableError = table.error();
-  table.Close();
 
   GbkText report(kCrLf);
   report += side.name;
@@ -148,6 +178,7 @@ GbkText BuildCombinedSpeedReport(StatsSide& side, std::int32_t raceCharTotal, in
         if (speedHundredths != nullptr) *speedHundredths = speed;
       }
     }
+    if (capitals) report += t.capitals;
   }
   for (int i = 0; i < 8; ++i)
     report += kCrLf;

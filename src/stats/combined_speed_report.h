@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 
+#include "stats/key_time_table.h"
 #include "stats/stats_side.h"
 #include "text/gbk.h"
 
@@ -33,16 +34,25 @@ class NoSpeedProgress : public SpeedProgress {
 
 // The combined-speed report of one side. The keys are the codes of the side's typed list, in
 // order; the transition from key a to key b is looked up in the table in `runDirectory` under
-// "ba". `rate` is the number of equivalent keys pressed per second (the selector's index + 1,
-// "快" = 20); shares are of `raceCharTotal`. All figures are exact decimals rounded to two places.
-// When the table cannot be used, when there are fewer than two keys, or when no figure can be
-// divided by a zero total, the report says so in words instead of showing figures.
-// When `speedHundredths` is given, it receives the equivalent typing speed in hundredths of a
-// character per minute, or -1 when the report shows none. When `missingTransitions` is given, it
-// receives the number of key transitions the table holds no equivalent for (they count as taking
-// no time, so the figures rest on missing data when it is not 0).
+// "ba", a capital as its small letter (it is typed on that letter's key). `rate` is the number of
+// equivalent keys pressed per second (the selector's index + 1, "快" = 20); shares are of
+// `raceCharTotal`. All figures are exact decimals rounded to two places. When the table cannot be
+// used, when there are fewer than two keys, or when no figure can be divided by a zero total, the
+// report says so in words instead of showing figures. When `speedHundredths` is given, it receives
+// the equivalent typing speed in hundredths of a character per minute, or -1 when the report shows
+// none. When `missingTransitions` is given, it receives the number of key transitions the table
+// holds no equivalent for (they count as taking no time, so the figures rest on missing data when
+// it is not 0).
 GbkText BuildCombinedSpeedReport(StatsSide& side, std::int32_t raceCharTotal, int rate,
                                  const std::filesystem::path& runDirectory, SpeedProgress& progress,
+                                 std::int64_t* speedHundredths = nullptr,
+                                 std::int64_t* missingTransitions = nullptr);
+
+// The same over a table the caller opened (its error() the status of its Open), so that the
+// reports of many sides read the table once: a tournament opens it once per run. The table is
+// only read.
+GbkText BuildCombinedSpeedReport(StatsSide& side, std::int32_t raceCharTotal, int rate,
+                                 const KeyTimeTable& table, SpeedProgress& progress,
                                  std::int64_t* speedHundredths = nullptr,
                                  std::int64_t* missingTransitions = nullptr);
 

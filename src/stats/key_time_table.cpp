@@ -8,6 +8,7 @@
 
 #include "platform/files.h"
 #include "platform/layout.h"
+#include "text/printable.h"
 
 namespace xuanshu {
 namespace {
@@ -16,6 +17,9 @@ constexpr std::string_view kIndexMagic = "XUANSHU-KEYTIME-INDEX";
 constexpr std::string_view kIndexVersion = "1";
 constexpr std::size_t kKeySpace = 65536;
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+// An index lists each of the 65536 keys at most once, in a line of at most 2 + 1 + 20 + 1 bytes,
+// after its header: anything longer is no index and is not read (it is rebuilt in memory).
+constexpr std::size_t kMaxIndexBytes = std::size_t{1} << 21;
 
 std::size_t KeySlot(std::string_view key) {
   return static_cast<unsigned char>(key[0]) * 256u + static_cast<unsigned char>(key[1]);
@@ -63,7 +67,7 @@ KeyTimeError ForEachRecord(std::string_view table, F&& f) {
     const bool blank = line.find_first_not_of(" \t") == std::string_view::npos;
     if (!blank && line[0] != '#') {
       if (line.size() < 3 || line[2] != '\t' || line[0] == '\t' || line[1] == '\t') {
-        return {KeyTimeStatus::kMalformedRecord, lineNo, std::string(line)};
+        return {KeyTimeStatus::kMalformedRecord, lineNo, QuotedText(line)};
       }
       f(line.substr(0, 2), pos, lineNo);
     }
@@ -127,7 +131,7 @@ KeyTimeError BuildIndex(std::string_view table, std::vector<std::int64_t>& offse
 
 KeyTimeError ReadTable(const std::filesystem::path& tablePath, std::string& table) {
   if (!PathExists(tablePath)) return {KeyTimeStatus::kTableMissing, 0, {}};
-  std::optional<std::string> bytes = TryReadWholeFile(tablePath);
+  std::optional<std::string> bytes = TryReadRegularFile(tablePath);
   if (!bytes) return {KeyTimeStatus::kTableUnreadable, 0, {}};
   table = std::move(*bytes);
   return {};
@@ -200,7 +204,7 @@ KeyTimeStatus KeyTimeTable::Open(const std::filesystem::path& tablePath,
   }
   std::vector<std::int64_t> listed(kKeySpace, -1);
   std::size_t listedCount = 0;
-  const std::optional<std::string> index = TryReadWholeFile(indexPath);
+  const std::optional<std::string> index = TryReadRegularFile(indexPath, nullptr, kMaxIndexBytes);
   indexRebuilt_ = !index || !LoadIndex(*index, table_, listed, listedCount) ||
                   listedCount != keyCount_ || listed != offsets_;
   // The equivalents a lookup can reach; one that is no number is an error when it is read.
@@ -213,6 +217,14 @@ KeyTimeStatus KeyTimeTable::Open(const std::filesystem::path& tablePath,
     if (value) maxMagnitude_ = std::max(maxMagnitude_, *value < 0 ? -*value : *value);
   }
   return KeyTimeStatus::kOk;
+}
+
+KeyTimeTable OpenKeyTimeTable(const std::filesystem::path& folder) {
+  KeyTimeTable table;
+  const std::filesystem::path indexPath = KeyTimeIndexPath(folder);
+  table.Open(KeyTimeTablePath(folder), indexPath);
+  table.SelectIndex(indexPath);
+  return table;
 }
 
 bool KeyTimeTable::CheckSumFits(std::int64_t transitions) {
@@ -247,8 +259,22 @@ std::optional<std::int64_t> KeyTimeTable::ReadField(int field) {
   if (!text) return std::nullopt;
   std::optional<std::int64_t> value = ParseMillionths(*text);
   if (!value) {
-    error_ = {KeyTimeStatus::kNotANumber, LineNumberAt(table_, offset), std::string(*text)};
+    error_ = {KeyTimeStatus::kNotANumber, LineNumberAt(table_, offset), QuotedText(*text)};
   }
+  return value;
+}
+
+std::optional<std::int64_t> KeyTimeTable::Equivalent(std::string_view key,
+                                                     KeyTimeError* notANumber) const {
+  if (key.size() != 2 || offsets_.empty()) return std::nullopt;
+  const std::int64_t offset = offsets_[KeySlot(key)];
+  if (offset < 0) return std::nullopt;
+  const auto at = static_cast<std::size_t>(offset);
+  const std::optional<std::string_view> text = FieldOf(LineAt(table_, at), 2);
+  if (!text) return std::nullopt;
+  std::optional<std::int64_t> value = ParseMillionths(*text);
+  if (!value && notANumber != nullptr)
+    *notANumber = {KeyTimeStatus::kNotANumber, LineNumberAt(table_, at), QuotedText(*text)};
   return value;
 }
 
@@ -278,7 +304,7 @@ KeyTimeError WriteKeyTimeIndex(const std::filesystem::path& tablePath,
     if (valueError.status != KeyTimeStatus::kOk) return;
     const std::string_view value = FieldOf(LineAt(table, offset), 2).value_or("");
     if (!ParseMillionths(value)) {
-      valueError = {KeyTimeStatus::kNotANumber, line, std::string(value)};
+      valueError = {KeyTimeStatus::kNotANumber, line, QuotedText(value)};
     }
   });
   if (valueError.status != KeyTimeStatus::kOk) return valueError;

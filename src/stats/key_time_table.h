@@ -31,20 +31,27 @@ std::filesystem::path KeyTimeIndexPath(const std::filesystem::path& folder);
 enum class KeyTimeStatus {
   kOk,
   kTableMissing,     // no table file
-  kTableUnreadable,  // the file exists but cannot be read
+  kTableUnreadable,  // the file exists but cannot be read, or is no regular file
   kMalformedRecord,  // a record without a TAB after a two-byte key
   kNotANumber,       // field 2 of a record is not a usable number
   kIndexUnwritable,  // the index file could not be written (WriteKeyTimeIndex only)
   kSumTooLarge,      // a sum over that many transitions could pass the 64-bit range
 };
 
-// What went wrong, where: `line` is the 1-based line of the table, `text` the offending field
-// (UTF-8, as it stands in the file).
+// What went wrong, where: `line` is the 1-based line of the table, `text` the offending field or
+// line as a message quotes it (QuotedText: control bytes as \xNN, cut after a few dozen
+// characters with "…"), so that no message carries a whole field of any length.
 struct KeyTimeError {
   KeyTimeStatus status = KeyTimeStatus::kOk;
   std::int64_t line = 0;
   std::string text;
 };
+
+// A key of a code as the table knows it: a capital is typed on its letter's key, so it is looked
+// up as the small letter; every other byte stands for itself.
+inline unsigned char KeyTimeKey(unsigned char byte) {
+  return byte >= 'A' && byte <= 'Z' ? static_cast<unsigned char>(byte - 'A' + 'a') : byte;
+}
 
 // Parses a decimal number ("1", "1.25", "-0.5", "+2.") into millionths. Spaces around it are
 // allowed; anything else (exponents, more than six decimals, more than six whole digits, no
@@ -68,6 +75,11 @@ class KeyTimeTable {
   // Field `field` (1-based) of the current record as a number in millionths. Nothing when there
   // is no current record, no such field, or the field is not a number; the last sets error().
   std::optional<std::int64_t> ReadField(int field);
+  // What Find followed by ReadField(2) gives for `key`, without touching the current record or
+  // error(), so that several calculations may share one open table: the equivalent in
+  // millionths, nothing when the table has no record under `key`, or nothing with
+  // `*notANumber` set to the error when the record's field is not a number.
+  std::optional<std::int64_t> Equivalent(std::string_view key, KeyTimeError* notANumber) const;
   // The largest magnitude, in millionths, of an equivalent that Find and ReadField(2) can give.
   std::int64_t maxMagnitude() const { return maxMagnitude_; }
   // Whether a sum of `transitions` equivalents (millionths, in 64 bits) stays in range whichever
@@ -94,6 +106,10 @@ class KeyTimeTable {
   bool indexRebuilt_ = false;
   KeyTimeError error_;
 };
+
+// The table of `folder` opened with its index (see KeyTimeTablePath), its error() the status of
+// the opening.
+KeyTimeTable OpenKeyTimeTable(const std::filesystem::path& folder);
 
 // Whether `transitions` values of at most `maxMagnitude` each sum within 64 bits.
 bool EquivalentSumFits(std::int64_t transitions, std::int64_t maxMagnitude);

@@ -26,6 +26,11 @@ class YieldingSpeedProgress : public SpeedProgress {
 
 SideReportTexts BuildSideReports(SessionState& s, Side side, int equivRate,
                                  const std::filesystem::path& keytimeFolder, const YieldFn& yield) {
+  return BuildSideReports(s, side, equivRate, OpenKeyTimeTable(keytimeFolder), yield);
+}
+
+SideReportTexts BuildSideReports(SessionState& s, Side side, int equivRate,
+                                 const KeyTimeTable& keyTimes, const YieldFn& yield) {
   SideReportTexts reports;
   StatsSide stats = StatsSideOf(s, side);
   // The combined speed, the longest of the four, runs beside the other three: they read the same
@@ -33,7 +38,7 @@ SideReportTexts BuildSideReports(SessionState& s, Side side, int equivRate,
   // combined speed nothing until it is stored below).
   YieldingSpeedProgress progress(yield);
   std::future<GbkText> speed = std::async(std::launch::async, [&] {
-    return BuildCombinedSpeedReport(stats, s.raceCharTotal, equivRate, keytimeFolder, progress,
+    return BuildCombinedSpeedReport(stats, s.raceCharTotal, equivRate, keyTimes, progress,
                                     &reports.combinedSpeedHundredths,
                                     &reports.combinedSpeedMissingTransitions);
   });

@@ -9,6 +9,7 @@
 #include "session/roster.h"
 #include "session/session_state.h"
 #include "stats/key_balance_report.h"
+#include "stats/key_time_table.h"
 #include "stats/stats_side.h"
 #include "text/gbk.h"
 
@@ -35,5 +36,10 @@ struct SideReportTexts {
 SideReportTexts BuildSideReports(SessionState& s, Side side, int equivRate,
                                  const std::filesystem::path& keytimeFolder,
                                  const YieldFn& yield = {});
+
+// The same with the key-time table opened by the caller (see BuildCombinedSpeedReport), so that
+// a run of many reports reads it once.
+SideReportTexts BuildSideReports(SessionState& s, Side side, int equivRate,
+                                 const KeyTimeTable& keyTimes, const YieldFn& yield = {});
 
 }  // namespace xuanshu

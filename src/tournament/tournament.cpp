@@ -172,8 +172,10 @@ TournamentResult RunTournament(const std::vector<RaceEntry>& entries, std::strin
   const std::int64_t block = confidence ? options.confidence->block : 1;
   std::vector<BlockKeys> soloKeys;
   std::vector<std::array<BlockKeys, 2>> pairKeys;
+  // The key-time table is read once for the run: every entry's combined speed and analysis use it.
+  const KeyTimeTable keyTimes = OpenKeyTimeTable(options.keytimeFolder);
   std::optional<KeyPairCosts> costs;
-  if (options.analysis) costs.emplace(options.keytimeFolder);
+  if (options.analysis) costs.emplace(keyTimes);
 
   const std::size_t total = n + n * (n > 0 ? n - 1 : 0) / 2;
   std::size_t done = 0;
@@ -210,8 +212,7 @@ TournamentResult RunTournament(const std::vector<RaceEntry>& entries, std::strin
         }
       }
       s.championName = entries[i].name;
-      solo.reports =
-          BuildSideReports(s, Side::kChampion, result.equivRate, options.keytimeFolder, yield);
+      solo.reports = BuildSideReports(s, Side::kChampion, result.equivRate, keyTimes, yield);
       if (options.words) {
         BlockKeys* keys = confidence ? &soloKeys.emplace_back(block) : nullptr;
         solo.words = wordEntries[i].Against(wordEntries[i], result.keysPerSecond, keys);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/bootstrap_bounds.h"
 #include "analysis/bootstrap_reference.h"
 
 namespace xuanshu {
@@ -197,6 +198,51 @@ TEST(BootstrapTest, TheNoteSaysWhenThereIsOneBlockOrNone) {
   EXPECT_EQ(ResamplingNote(12, settings), "按 100 字一块分 12 块，重抽 500 次，种子 3");
   EXPECT_NE(ResamplingNote(1, settings).find("只有一块"), std::string::npos);
   EXPECT_EQ(ResamplingNote(0, settings), "没有比赛字，没有置信区间");
+}
+
+}  // namespace
+}  // namespace xuanshu
+
+namespace xuanshu {
+namespace {
+
+// The resampling's work (replicates × blocks) and memory (replicates × races) are bounded: a run
+// past either is refused with a line that names the bound; the defaults pass over any article a
+// file can hold (512 MiB of two-byte characters) and any tournament of a few hundred entries.
+TEST(BootstrapBounds, WorkAndMemoryPastTheirBoundsAreRefusedAndTheDefaultsPass) {
+  const BootstrapSettings defaults;
+  struct Case {
+    std::int64_t replicates;
+    std::int64_t block;
+    std::int64_t chars;
+    std::int64_t races;
+    const char* named;  // nullptr: within the bounds
+  };
+  for (const Case& c : {
+           Case{defaults.replicates, defaults.block, std::int64_t{512} << 19, 2, nullptr},
+           Case{defaults.replicates, defaults.block, 1'000'000, 250 + 250 * 249 / 2, nullptr},
+           Case{1'000'000, 1, 500'000, 2, "10000000000"},
+           Case{1'000'000, 100, 1'000'000, 2, nullptr}, Case{1'000'000, 1, 10'000, 2, nullptr},
+           Case{1'000'000, 1, 10'001, 2, "10000000000"},
+           Case{1'000'000, 100, 100'000, 40 + 40 * 39 / 2, "67108864"},
+           Case{1'000'000, 100, 100'000, 67, nullptr},
+           Case{1'000'000, 100, 0, 820, nullptr},  // nothing to resample
+       }) {
+    BootstrapSettings settings = defaults;
+    settings.replicates = c.replicates;
+    settings.block = c.block;
+    const std::string problem = BootstrapBoundsProblem(settings, c.chars, c.races);
+    SCOPED_TRACE(std::to_string(c.replicates) + " " + std::to_string(c.block) + " " +
+                 std::to_string(c.chars) + " " + std::to_string(c.races));
+    if (c.named == nullptr) {
+      EXPECT_EQ(problem, "");
+    } else {
+      EXPECT_NE(problem.find(c.named), std::string::npos) << problem;
+      EXPECT_EQ(problem.find('\n'), std::string::npos);
+    }
+  }
+  EXPECT_EQ(BlockCountOf(201, 100), 3);
+  EXPECT_EQ(BlockCountOf(200, 100), 2);
 }
 
 }  // namespace

@@ -438,7 +438,9 @@ TEST(RaceCost, RaceBeyondTheThirtyTwoBitCountersIsRefused) {
     article += G("我");
   StartRace(s, view, article);
 
-  EXPECT_EQ(U(view.status()), "赛文太长：击键总数超过计数上限（2147483647），比赛未进行。");
+  // The article is short: what is too long is the champion's code, and the status says so.
+  EXPECT_EQ(U(view.status()),
+            "编码太长：擂主打完赛文的击键总数超过计数上限（2147483647），比赛未进行。");
   EXPECT_EQ(s.raceBusy, 0);
   EXPECT_EQ(s.championKeyCount, 0);
   EXPECT_EQ(s.challengerKeyCount, 0);

@@ -93,6 +93,12 @@ TEST_F(AnalyzeEndToEnd, BadInputGetsAClearLine) {
       {"analyze 郑码 --article " + Quote(Article()) + " --rate 99", 2, "--rate"},
       {"analyze 郑码 --article " + Quote(Article()) + " --html " + Quote(dir.path() / "no/x.html"),
        1, "cannot write"},
+      // The page's path is checked first, before any entry is read, and the reason is named.
+      {"analyze 无此方案 --article " + Quote(Article()) + " --html " +
+           Quote(dir.path() / "no/x.html"),
+       1, "x.html: No such file or directory"},
+      // An article with nothing to type is refused as the race refuses it.
+      {"analyze 郑码 --json --article " + Quote(empty), 1, "holds nothing to race"},
   };
   for (const Case& c : cases) {
     const CliRun run = Cli(c.arguments);
@@ -101,18 +107,6 @@ TEST_F(AnalyzeEndToEnd, BadInputGetsAClearLine) {
     EXPECT_TRUE(run.out.empty()) << c.arguments;
   }
   EXPECT_FALSE(fs::exists(dir.path() / "no"));
-
-  // An article with nothing to type: every figure 0, said on standard error.
-  const CliRun blank = Cli("analyze 郑码 --json --article " + Quote(empty));
-  ASSERT_EQ(blank.status, 0) << blank.err;
-  EXPECT_NE(blank.err.find("holds nothing to type"), std::string::npos) << blank.err;
-  const JsonValue a = ParseJson(blank.out)["entries"][0];
-  EXPECT_EQ(a["characters"].number, 0);
-  EXPECT_EQ(a["keys"].number, 0);
-  EXPECT_EQ(a["transitions"]["all"]["total"].number, 0);
-  EXPECT_EQ(a["equivalents"]["perChar"].number, 0);
-  EXPECT_EQ(a["equivalents"]["windows"]["count"].number, 0);
-  EXPECT_EQ(a["tiers"][0]["static"]["characters"].number, 500);
 
   // --words for entries without a word table: characters only, one line each.
   const CliRun words = Cli("analyze 郑码 五笔 --words --json --article " + Quote(Article()));

@@ -19,6 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::G;
+using testing::JsonValue;
 using testing::TempRunDirectory;
 
 std::string Quote(const fs::path& p) {
@@ -240,6 +241,124 @@ TEST_F(BadInput, NamesFromFileNamesReachTheTerminalEscaped) {
     }
     EXPECT_NE(run.out.find("e\\x1B]0;owned\\x07"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("f\\x01\\x7F\\x1B[2J"), std::string::npos) << run.out;
+  }
+}
+
+// Every message that names or quotes something from outside is safe for a terminal and short:
+// analyze's table names entries as file names give them, and a key-time table's bad field of any
+// length is quoted by its first few dozen characters, in the warning and in the page.
+TEST_F(BadInput, AnalyzeShowsNamesEscapedAndQuotesABadKeyTimeFieldShortly) {
+  const std::string entry = ReadWholeFile(ContestFolderPath() / "A.TXT");
+  const fs::path named = dir_.path() / "e\x1b]0;owned\x07.TXT";
+  ASSERT_TRUE(WriteFileAtomic(named, entry));
+  const fs::path keytimes = dir_.path() / "keytime";
+  fs::create_directory(keytimes);
+  ASSERT_TRUE(WriteFileAtomic(keytimes / "按键时间当量表.tdb",
+                              "ow\t\x1b[2J" + std::string(5u << 20, '7') + "\n"));
+  const fs::path page = dir_.path() / "page.html";
+  const std::string command = "analyze " + Quote(named) + " A --article " + Quote(article_) +
+                              " --folder " + Quote(dir_.path()) + " --keytime-folder " +
+                              Quote(keytimes);
+  for (const std::string& form : {std::string(), " --html " + Quote(page)}) {
+    SCOPED_TRACE(form);
+    const CliRun run = RunCli(dir_.path(), command + form);
+    ASSERT_EQ(run.status, 0) << run.err.substr(0, 400);
+    for (const std::string* text : {&run.out, &run.err}) {
+      for (const char c : *text) {
+        const auto b = static_cast<unsigned char>(c);
+        EXPECT_TRUE(b >= 0x20 ? b != 0x7F : c == '\n' || c == '\r') << "byte " << int{b};
+      }
+    }
+    EXPECT_EQ(Lines(run.err), 1u) << run.err.substr(0, 400);
+    EXPECT_LT(run.err.size(), 400u);
+    EXPECT_NE(run.err.find("\\x1B[2J7777"), std::string::npos) << run.err.substr(0, 400);
+    EXPECT_NE(run.err.find("…"), std::string::npos) << run.err.substr(0, 400);
+    if (form.empty()) {
+      EXPECT_NE(run.out.find("e\\x1B]0;owned\\x07"), std::string::npos) << run.out;
+    }
+  }
+  EXPECT_LT(fs::file_size(page), std::uintmax_t{1} << 20);
+}
+
+// Messages name what is wrong: a repeated option, a bad model argument, the reason an entry or a
+// report cannot be written, and standard output that cannot be written.
+// A long code typed many times makes the lists and reports as long as the keystrokes: the JSON
+// holds at most 1 MiB of each, cut at an item or character boundary with "…", and says beside it
+// how much there was. A race whose texts fit is written whole, with no such member.
+TEST_F(BadInput, RaceJsonCutsTextsThatGrowWithTheKeystrokes) {
+  const fs::path table = dir_.path() / "long.txt";
+  ASSERT_TRUE(WriteFileAtomic(table, "我" + std::string(300000, 'a') + "\n们mf\n"));
+  const std::string folder = " --folder " + Quote(dir_.path());
+  ASSERT_EQ(RunCli(dir_.path(), "register L " + Quote(table) + folder).status, 0);
+  const fs::path article = dir_.path() / "ten.txt";
+  ASSERT_TRUE(WriteFileAtomic(article, "我我我我我我我我我们"));
+  const CliRun run = RunCli(dir_.path(), "race --champion L --challenger A --rate fast --json" +
+                                             folder + " --article " + Quote(article));
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_LT(run.out.size(), std::size_t{8} << 20);
+  const JsonValue result = testing::ParseJson(run.out);
+  const JsonValue& champion = result["champion"];
+  const std::string& typed = champion["typedList"].string;
+  EXPECT_TRUE(typed.ends_with("…")) << typed.substr(typed.size() - 20);
+  EXPECT_EQ(champion["typedListCut"]["items"].number, 10);
+  EXPECT_EQ(champion["typedListCut"]["shownItems"].number, 3);
+  const JsonValue& lists = champion["codeLengthListsCut"];
+  int cutLists = 0;
+  for (const JsonValue& cut : lists.array) {
+    if (cut.kind == JsonValue::Kind::kNull) continue;
+    ++cutLists;
+    EXPECT_EQ(cut["items"].number, 9);
+    EXPECT_EQ(cut["shownItems"].number, 3);
+  }
+  EXPECT_EQ(cutLists, 1);
+  EXPECT_GT(champion["reportsCut"]["keyBalance"]["characters"].number, 1 << 20);
+  EXPECT_LE(champion["reports"]["keyBalance"].string.size(), std::size_t{3} << 20);
+  // The challenger's texts are short: whole, and nothing says they were cut.
+  const JsonValue& challenger = result["challenger"];
+  EXPECT_EQ(challenger.object.count("typedListCut"), 0u);
+  EXPECT_EQ(challenger.object.count("codeLengthListsCut"), 0u);
+  EXPECT_EQ(challenger.object.count("reportsCut"), 0u);
+  EXPECT_FALSE(challenger["typedList"].string.ends_with("…"));
+}
+
+TEST_F(BadInput, MessagesNameWhatIsWrong) {
+  const std::string folder = " --folder " + Quote(dir_.path());
+  fs::create_directory(ContestFolderPath() / "C.TXT");  // the entry file cannot replace a folder
+  const fs::path keytimes = dir_.path() / "keytime";
+  fs::create_directory(keytimes);
+  ASSERT_TRUE(WriteFileAtomic(keytimes / "按键时间当量表.tdb", "ow\t1\n"));
+  struct Case {
+    std::string arguments;
+    int status;
+    std::string said;     // part of the one error line
+    std::string notSaid;  // never part of it
+  };
+  const std::vector<Case> cases = {
+      {Race(Quote(article_)) + " --rate fast", 2, "--rate is given more than once", "unknown"},
+      {Race(Quote(article_)) + " --json --json", 2, "--json is given more than once", "unknown"},
+      {"model A bad" + folder, 2, "unknown model \"bad\"", "--model"},
+      {"register C " + Quote(table_) + folder, 1, "failed to write the entry C into", ""},
+      {"--version > /dev/full", 1, "cannot write the output", ""},
+      {"--help > /dev/full", 1, "cannot write the output", ""},
+      {"keytime-index --folder " + Quote(keytimes) + " > /dev/full", 1, "cannot write the output",
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    const CliRun run = RunCli(dir_.path(), c.arguments);
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(Lines(run.err), 1u) << run.err;
+    EXPECT_NE(run.err.find(c.said), std::string::npos) << run.err;
+    if (!c.notSaid.empty()) {
+      EXPECT_EQ(run.err.find(c.notSaid), std::string::npos) << run.err;
+    }
+  }
+  // The messages end with the system's reason.
+  const CliRun entry = RunCli(dir_.path(), "register C " + Quote(table_) + folder);
+  EXPECT_NE(entry.err.find(": Is a directory"), std::string::npos) << entry.err;
+  for (const char* full : {"--version > /dev/full", "--help > /dev/full"}) {
+    const CliRun run = RunCli(dir_.path(), full);
+    EXPECT_NE(run.err.find("No space left on device"), std::string::npos) << full << run.err;
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <fstream>
@@ -390,6 +391,10 @@ TEST(TableImport, RimeImportsWithinTheFolderAndTheDepthAreAllRead) {
   fs::create_symlink(outside, folder / "secret.dict.yaml");
   fs::create_symlink("/etc/passwd", folder / "passwd.dict.yaml");
   WriteFile(folder / "bad.dict.yaml", "---\nname: bad\n");
+  // A FIFO inside the folder is refused as no regular file, never opened (it would block).
+  ASSERT_EQ(::mkfifo((folder / "pipe.dict.yaml").c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", folder / "zero.dict.yaml");
+  testing::Watchdog watchdog(std::chrono::seconds(60), "importing a Rime table beside a FIFO");
   struct Case {
     std::vector<std::string> imports;
     ImportError error;
@@ -399,6 +404,8 @@ TEST(TableImport, RimeImportsWithinTheFolderAndTheDepthAreAllRead) {
                         Case{{"inner", "secret"}, ImportError::kRimeImportRefused, "secret"},
                         Case{{"passwd"}, ImportError::kRimeImportRefused, "passwd"},
                         Case{{"bad"}, ImportError::kRimeNoHeaderEnd, "bad.dict.yaml"},
+                        Case{{"pipe"}, ImportError::kRimeImportNotRegular, "not a regular file"},
+                        Case{{"zero"}, ImportError::kRimeImportNotRegular, "zero.dict.yaml"},
                         Case{{"m1"}, ImportError::kNone, ""}}) {
     dict("main", c.imports, 500);
     r = import("main");

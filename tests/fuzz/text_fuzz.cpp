@@ -7,10 +7,10 @@
 #include <stdexcept>
 
 #include "arena/race.h"
-#include "cli/cli_common.h"
 #include "fuzz_support.h"
 #include "text/gbk.h"
 #include "text/number_format.h"
+#include "text/printable.h"
 
 namespace {
 
@@ -115,7 +115,7 @@ void CheckText(std::string_view text) {
   FUZZ_CHECK(article.find(' ') == GbkText::npos && article.size() <= text.size());
 
   // Error lines: nothing a terminal would act on, and a quoted line of bounded length.
-  const std::string shown = cli::PrintableText(text);
+  const std::string shown = PrintableText(text);
   FUZZ_CHECK(IsValidUtf8(shown));
   for (std::size_t i = 0; i < shown.size(); ++i) {
     const auto c = static_cast<unsigned char>(shown[i]);
@@ -124,7 +124,14 @@ void CheckText(std::string_view text) {
       FUZZ_CHECK(static_cast<unsigned char>(shown[i + 1]) >= 0xA0);
     }
   }
-  FUZZ_CHECK(cli::QuotedLine(text, 80).size() <= 80 * 4 + 3);
+  // A quote holds at most kQuotedChars characters of the input, each at most four bytes as it
+  // stands or \xNN, and the ellipsis; it begins as the whole text shown does.
+  const std::string quoted = QuotedText(text);
+  FUZZ_CHECK(IsValidUtf8(quoted) && quoted.size() <= kQuotedChars * 4 + 3);
+  const bool cut = quoted.size() >= 3 && quoted.compare(quoted.size() - 3, 3, "…") == 0 &&
+                   quoted.size() - 3 <= shown.size() &&
+                   shown.compare(0, quoted.size() - 3, quoted, 0, quoted.size() - 3) == 0;
+  FUZZ_CHECK(quoted == shown || cut);
 }
 
 }  // namespace

@@ -10,13 +10,18 @@
 #include <QSvgRenderer>
 #include <QSvgWidget>
 #include <QTableWidget>
+#include <QVBoxLayout>
 #include <QtTest>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
+#include <new>
 #include <sstream>
+#include <stdexcept>
 
 #include "gui/analysis_window.h"
 #include "gui/main_window.h"
+#include "gui/run_panel.h"
 #include "gui/text_convert.h"
 #include "gui/tournament_window.h"
 #include "ui_test_support.h"
@@ -30,6 +35,40 @@ using xuanshu::testing::Screenshot;
 using xuanshu::testing::UiTestEnvironment;
 
 namespace {
+
+// A run window whose work throws what it is given: the worker thread must turn it into a refusal
+// (a std::exception escaping a thread ends the program).
+class ThrowingWindow : public RunPanel {
+ public:
+  explicit ThrowingWindow(std::function<void()> thrower)
+      : RunPanel(nullptr, Setup()), thrower_(std::move(thrower)) {
+    FinishLayout(new QVBoxLayout, 1);
+  }
+
+ protected:
+  Run Prepare(RunInput) override {
+    Run run;
+    run.steps = 1;
+    run.work = [this] {
+      thrower_();
+      return RunEnd{};
+    };
+    return run;
+  }
+  void ShowResult() override {}
+  bool HasResult() const override { return false; }
+  GbkText ResultTable() const override { return {}; }
+  std::string ReportHtml() const override { return {}; }
+
+ private:
+  static RunPanelSetup Setup() {
+    return RunPanelSetup{"throwing", "throwing", QSize(600, 400), "entries",
+                         "方案列表", "article",  "文章框",        WordsPlace::kRunRow,
+                         "",         "复制",     "x.html",        "busy",
+                         1,          "too few",  "blank"};
+  }
+  std::function<void()> thrower_;
+};
 
 QStringList Checked(QListWidget* list) {
   QStringList names;
@@ -145,6 +184,24 @@ class AnalysisWindowTest : public QObject {
     QVERIFY(window.result() == nullptr);
     QVERIFY(Child<QPushButton>(&window, "开始")->isEnabled());
     QVERIFY(!Child<QPushButton>(&window, "导出报告…")->isEnabled());
+  }
+
+  void AWorkerThatThrowsEndsTheRunAsRefusedInTheStatusLine() {
+    UiTestEnvironment env;
+    env.WriteEntry("甲", "我w 他t ");
+    const std::function<void()> throwers[] = {[] { throw std::bad_alloc(); },
+                                              [] { throw std::length_error("too long a table"); }};
+    const char* const said[] = {"内存不足", "too long a table"};
+    for (int i = 0; i < 2; ++i) {
+      ThrowingWindow window(throwers[i]);
+      window.show();
+      Child<QPlainTextEdit>(&window, "文章框")->setPlainText(Repeat("我他", 10));
+      Click(&window, "开始");
+      QTRY_VERIFY_WITH_TIMEOUT(!window.running(), 10000);
+      QVERIFY2(Child<QLabel>(&window, "状态")->text().contains(ui::Tr(said[i])),
+               qPrintable(Child<QLabel>(&window, "状态")->text()));
+      QVERIFY(Child<QPushButton>(&window, "开始")->isEnabled());
+    }
   }
 
   void ReachedFromTheMainListAndTheStandings() {

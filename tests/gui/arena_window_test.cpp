@@ -1,9 +1,11 @@
+#include <sys/stat.h>
 #include <QAction>
 #include <QClipboard>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -11,12 +13,17 @@
 #include <QTextEdit>
 #include <QtTest>
 
+#include <chrono>
+#include <filesystem>
+
 #include "arena/race.h"
 #include "arena/result_report.h"
 #include "gui/arena_window.h"
+#include "gui/main_window.h"
 #include "gui/stats_window.h"
 #include "gui/text_convert.h"
 #include "session/session_state.h"
+#include "test_support.h"
 #include "ui_test_support.h"
 
 using namespace xuanshu;
@@ -80,6 +87,30 @@ class ArenaWindowTest : public QObject {
     QCOMPARE(Session().keysPerSecond, 12);
     emit selector->activated(13);
     QCOMPARE(Session().keysPerSecond, 14);
+  }
+
+  // A FIFO or a device named like an entry file is no entry: the main list leaves it out, and an
+  // arena opened on it (named before it was put there) reads nothing from it, says so, and does
+  // not wait on it.
+  void aFifoOrDeviceInTheContestFolderIsNeitherListedNorOpened() {
+    UiTestEnvironment env;
+    xuanshu::testing::Watchdog watchdog(std::chrono::seconds(60), "windows over a FIFO entry");
+    env.WriteEntry("B", kChallengerTable);
+    QCOMPARE(::mkfifo((env.contestFolder() / "f.TXT").c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", env.contestFolder() / "z.TXT");
+    {
+      MainWindow main;
+      QCOMPARE(xuanshu::testing::Items(Child<QListWidget>(&main, "列表框1")), QStringList({"B"}));
+    }
+    Session().championName = "f";
+    Session().challengerName = "B";
+    ArenaWindow window;
+    QVERIFY(Session().championTable.empty());
+    QCOMPARE(ui::ToQString(Session().challengerTable), ui::Tr(kChallengerTable));
+    QVERIFY2(Child<QStatusBar>(&window, "状态条1")
+                 ->currentMessage()
+                 .contains(ui::Tr("f的报名文件不是普通文件")),
+             qPrintable(Child<QStatusBar>(&window, "状态条1")->currentMessage()));
   }
 
   void fontSizeReachesTheArticleAndTypedBoxes() {

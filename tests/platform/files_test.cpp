@@ -94,6 +94,45 @@ TEST(Files, EndlessOrHugeInputsAreRefusedNotReadToTheEnd) {
   EXPECT_EQ(failure, ReadFailure::kNone);
 }
 
+TEST(Files, FoundFilesAreReadOnlyWhenRegularAndNeverBlock) {
+  TempRunDirectory dir;
+  testing::Watchdog watchdog(std::chrono::seconds(30), "reading a FIFO as a found file");
+  const fs::path fifo = dir.path() / "f.TXT";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const fs::path link = dir.path() / "zero.MODEL";
+  fs::create_symlink("/dev/zero", link);
+  fs::create_directory(dir.path() / "folder.WORDS");
+  // A FIFO without a writer, a link to a device and a folder: refused as they stand, unread.
+  for (const fs::path& path : {fifo, link, dir.path() / "folder.WORDS"}) {
+    ReadFailure failure = ReadFailure::kNone;
+    EXPECT_FALSE(TryReadRegularFile(path, &failure)) << path;
+    EXPECT_EQ(failure, ReadFailure::kNotRegular) << path;
+    EXPECT_EQ(OpenRegularFile(path), -1) << path;
+  }
+  ReadFailure failure = ReadFailure::kNone;
+  EXPECT_FALSE(TryReadRegularFile(dir.path() / "none", &failure));
+  EXPECT_EQ(failure, ReadFailure::kUnreadable);
+  // A regular file, and a link to one, are read up to the bound given.
+  Touch(dir.path() / "e.TXT", "twelve bytes");
+  fs::create_symlink("e.TXT", dir.path() / "l.TXT");
+  EXPECT_EQ(TryReadRegularFile(dir.path() / "l.TXT", &failure), "twelve bytes");
+  EXPECT_EQ(failure, ReadFailure::kNone);
+  EXPECT_EQ(TryReadRegularFile(dir.path() / "e.TXT", &failure, 12), "twelve bytes");
+  EXPECT_FALSE(TryReadRegularFile(dir.path() / "e.TXT", &failure, 11));
+  EXPECT_EQ(failure, ReadFailure::kTooLarge);
+  // The descriptor blocks again once open: a read waits for data instead of failing.
+  const int fd = OpenRegularFile(dir.path() / "e.TXT");
+  ASSERT_GE(fd, 0);
+  EXPECT_EQ(::fcntl(fd, F_GETFL) & O_NONBLOCK, 0);
+  ::close(fd);
+  // The listing of entry files leaves the FIFO and the link to a device out.
+  Touch(dir.path() / "plain.txt");
+  fs::create_symlink("/dev/null", dir.path() / "null.TXT");
+  FolderListing listing = ListFolder(dir.path());
+  std::sort(listing.textFiles.begin(), listing.textFiles.end());
+  EXPECT_EQ(listing.textFiles, (std::vector<GbkText>{"e.TXT", "l.TXT", "plain.txt"}));
+}
+
 TEST(Files, OutputFilesKeepFifosDevicesAndLinks) {
   TempRunDirectory dir;
   // A symbolic link is followed: its target gets the bytes, the link stays a link.

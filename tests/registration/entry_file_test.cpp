@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -105,6 +110,61 @@ TEST(WriteEntryFile, MissingFolderFailsAndKeepsNothing) {
   TempRunDirectory dir;
   EXPECT_EQ(WriteEntryFileChecked(G("五笔"), "x"), EntryWriteResult::kWriteFailed);
   EXPECT_FALSE(PathExists(ContestFolderPath()));
+}
+
+// Two processes: a registration holds its entry's lock exclusively, so a second registration of
+// the name, or a reader of its files, waits for it; readers share the lock and keep a
+// registration out while they read. The registration's lock file is gone once it lets go.
+TEST(EntryLock, ARegistrationExcludesAnotherProcessUntilItLetsGo) {
+  TempRunDirectory dir;
+  EnsureContestFolder();
+  const fs::path entry = EntryFilePath("e");
+  int locked[2];
+  int release[2];
+  ASSERT_EQ(::pipe(locked), 0);
+  ASSERT_EQ(::pipe(release), 0);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    bool held = false;
+    {
+      const FileLock lock = LockEntryForWriting("e", 0);
+      held = lock.held();
+      char c = held ? 'y' : 'n';
+      if (::write(locked[1], &c, 1) != 1 || ::read(release[0], &c, 1) != 1) ::_exit(2);
+    }  // let go here: _exit runs no destructor
+    ::_exit(held ? 0 : 3);
+  }
+  char c = 0;
+  ASSERT_EQ(::read(locked[0], &c, 1), 1);
+  EXPECT_EQ(c, 'y');
+  EXPECT_EQ(LockEntryForWriting("e", 50).outcome(), FileLock::Outcome::kBusy);
+  EXPECT_EQ(LockEntryForReading(entry, 50).outcome(), FileLock::Outcome::kBusy);
+  ASSERT_EQ(::write(release[1], "x", 1), 1);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_FALSE(fs::exists(EntryLockPathFor(entry)));
+
+  // Now this process reads: another registers only once the reader is done, two readers share.
+  std::optional<FileLock> reading(LockEntryForReading(entry, 0));
+  ASSERT_TRUE(reading->held());
+  const auto otherProcess = [](const std::function<bool()>& f) {
+    const pid_t pid = ::fork();
+    if (pid == 0) ::_exit(f() ? 0 : 1);
+    int st = 0;
+    ::waitpid(pid, &st, 0);
+    return WIFEXITED(st) && WEXITSTATUS(st) == 0;
+  };
+  EXPECT_TRUE(otherProcess(
+      [] { return LockEntryForWriting("e", 50).outcome() == FileLock::Outcome::kBusy; }));
+  EXPECT_TRUE(otherProcess([&] { return LockEntryForReading(entry, 0).held(); }));
+  reading.reset();
+  EXPECT_TRUE(otherProcess([] {
+    const FileLock lock = LockEntryForWriting("e", 0);
+    return lock.held();
+  }));
+  for (int fd : {locked[0], locked[1], release[0], release[1]})
+    ::close(fd);
 }
 
 TEST(LooksLikeEntryTable, GbkTextWithATwoByteCharacterAndNoControlByte) {

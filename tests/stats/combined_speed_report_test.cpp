@@ -75,6 +75,29 @@ TEST(CombinedSpeed, ReportStartsWithAnEmptyLineAndHasSevenBeforeTheCheck) {
   EXPECT_TRUE(report.substr(0, check - 16).ends_with("字/分。")) << report;
 }
 
+// A capital is typed on its letter's key: a table in capitals weighs exactly as the same table in
+// small letters, no transition of it is missing, and the report says how capitals were read.
+TEST(CombinedSpeed, CapitalsAreLookedUpAsTheirSmallLetters) {
+  TempRunDirectory dir;
+  WriteTable(dir.path(), "ow\t1.2\n_o\t0.9\na_\t1.0\nOW\t9\n_O\t9\n");
+  NoSpeedProgress none;
+  Race small("我 wo_│a a│", 4);
+  std::int64_t smallMissing = -1;
+  const std::string expected =
+      U(BuildCombinedSpeedReport(small.side, 1, 10, dir.path(), none, nullptr, &smallMissing));
+  ASSERT_NE(expected.find("145.63"), std::string::npos) << expected;
+  for (const char* list : {"我 WO_│A A│", "我 Wo_│a a│", "我 wO_│a A│"}) {
+    Race capitals(list, 4);
+    std::int64_t missing = -1;
+    const std::string report =
+        U(BuildCombinedSpeedReport(capitals.side, 1, 10, dir.path(), none, nullptr, &missing));
+    const std::string note = "（编码中的大写字母在其小写字母的键上打出，按小写字母查当量。）";
+    const std::size_t at = expected.find("字/分。") + std::string("字/分。").size();
+    EXPECT_EQ(report, expected.substr(0, at) + note + expected.substr(at)) << list;
+    EXPECT_EQ(missing, smallMissing) << list;
+  }
+}
+
 TEST(CombinedSpeed, MissingTransitionsCountInTheDivisor) {
   TempRunDirectory dir;
   WriteTable(dir.path(), "ow\t1.2\n_o\t0.9\n");  // no "a_"

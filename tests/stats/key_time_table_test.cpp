@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdio>
 
 #include "platform/files.h"
 #include "test_support.h"
+#include "text/printable.h"
 
 namespace xuanshu {
 namespace {
@@ -146,6 +149,37 @@ TEST(KeyTimeTable, MalformedIndexIsRebuilt) {
   EXPECT_FALSE(t.indexRebuilt());
 }
 
+// The table and its index are found beside the program, not named by the user: a FIFO or a device
+// standing there is never opened so that it could block, and an index is read only up to the size
+// an index of every key can have.
+TEST(KeyTimeTable, SpecialFilesAreRefusedWithoutBlockingAndTheIndexIsReadWithASmallBound) {
+  TempRunDirectory dir;
+  testing::Watchdog watchdog(std::chrono::seconds(30), "opening a key-time table beside FIFOs");
+  const auto table = WriteTable(dir.path(), "ow\t1.2\n_o\t0.9\n");
+  const auto index = KeyTimeIndexPath(dir.path());
+  ASSERT_EQ(::mkfifo(index.c_str(), 0600), 0);
+  KeyTimeTable t;
+  ASSERT_EQ(t.Open(table, index), KeyTimeStatus::kOk);
+  EXPECT_TRUE(t.indexRebuilt());
+  EXPECT_EQ(Lookup(t, "ow"), 1200000);
+  std::filesystem::remove(index);
+  std::filesystem::create_symlink("/dev/zero", index);
+  ASSERT_EQ(t.Open(table, index), KeyTimeStatus::kOk);
+  EXPECT_TRUE(t.indexRebuilt());
+  std::filesystem::remove(index);
+  // A good index with 64 MiB of trailing bytes is not read: rebuilt.
+  ASSERT_EQ(WriteKeyTimeIndex(table, index, nullptr).status, KeyTimeStatus::kOk);
+  std::filesystem::resize_file(index, std::uintmax_t{64} << 20);
+  ASSERT_EQ(t.Open(table, index), KeyTimeStatus::kOk);
+  EXPECT_TRUE(t.indexRebuilt());
+  EXPECT_EQ(Lookup(t, "_o"), 900000);
+
+  std::filesystem::remove(table);
+  ASSERT_EQ(::mkfifo(table.c_str(), 0600), 0);
+  EXPECT_EQ(t.Open(table, index), KeyTimeStatus::kTableUnreadable);
+  EXPECT_EQ(WriteKeyTimeIndex(table, index, nullptr).status, KeyTimeStatus::kTableUnreadable);
+}
+
 TEST(KeyTimeTable, IndexCutShortAtALineEndIsStale) {
   TempRunDirectory dir;
   const auto table = WriteTable(dir.path(), "ow\t1.2\n_o\t0.9\na_\t1.0\n");
@@ -197,7 +231,7 @@ TEST(KeyTimeTable, MissingBrokenAndNonNumericTablesAreErrors) {
   const auto table = WriteTable(dir.path(), "# t\now\t1.2\nabc\t1\n");
   EXPECT_EQ(t.Open(table, index), KeyTimeStatus::kMalformedRecord);
   EXPECT_EQ(t.error().line, 3);
-  EXPECT_EQ(t.error().text, "abc\t1");
+  EXPECT_EQ(t.error().text, "abc\\x091");
   EXPECT_FALSE(t.Find("ow"));
 
   // A value that is not a number is found when it is read, and the index writer refuses it.
@@ -215,6 +249,13 @@ TEST(KeyTimeTable, MissingBrokenAndNonNumericTablesAreErrors) {
 
   WriteTable(dir.path(), "ow\n");
   EXPECT_EQ(t.Open(table, index), KeyTimeStatus::kMalformedRecord);
+
+  // A field of any length is quoted by its first few dozen characters.
+  WriteTable(dir.path(), "ow\t" + std::string(5000000, '7') + "\n");
+  ASSERT_EQ(t.Open(table, index), KeyTimeStatus::kOk);
+  EXPECT_EQ(Lookup(t, "ow"), std::nullopt);
+  EXPECT_EQ(t.error().text, std::string(kQuotedChars, '7') + "…");
+  EXPECT_EQ(WriteKeyTimeIndex(table, index, nullptr).text, std::string(kQuotedChars, '7') + "…");
 }
 
 // Every sum of equivalents is checked against the largest one a lookup can reach (a key's first

@@ -6,10 +6,13 @@
 #include <memory>
 #include <thread>
 
+#include "analysis/analysis.h"
 #include "arena/pair_figures.h"
 #include "arena/race.h"
 #include "arena/word_race.h"
 #include "arena/word_table.h"
+#include "platform/files.h"
+#include "stats/key_time_table.h"
 #include "stats/side_reports.h"
 #include "test_support.h"
 
@@ -364,6 +367,30 @@ TEST(TournamentTest, WordAwareTiesAreBrokenByExactSoloWordKeysPerCharacter) {
   EXPECT_EQ(byChars[0].entry, 2u);  // "a" before "x" on equal keys per character
   EXPECT_EQ(byChars[1].entry, 0u);
   EXPECT_EQ(byChars[2].entry, 1u);
+}
+
+// The key-time table is read once for the whole run, not once per entry: a table changed on disk
+// after the first solo race leaves every entry's combined speed and analysis on the first one.
+TEST(TournamentTest, ReadsTheKeyTimeTableOncePerRun) {
+  testing::TempRunDirectory dir;
+  const std::filesystem::path table = KeyTimeTablePath(dir.path());
+  ASSERT_TRUE(WriteFileAtomic(table, "ww\t1\ntw\t2\ndt\t3\nwd\t4\n"));
+  TournamentOptions options = Options();
+  options.keytimeFolder = dir.path();
+  options.analysis = true;
+  options.progress = [&](std::size_t done, std::size_t) {
+    if (done == 1) {
+      ASSERT_TRUE(WriteFileAtomic(table, "ww\t9\ntw\t9\ndt\t9\nwd\t9\n"));
+    }
+  };
+  const std::vector<RaceEntry> entries = {{"a", G("我w 他t 的d ")}, {"d", G("我w 他t 的d ")}};
+  const TournamentResult result = RunTournament(entries, kArticle, options);
+  ASSERT_EQ(result.solos.size(), 2u);
+  EXPECT_EQ(U(result.solos[1].reports.combinedSpeed),
+            U(result.solos[0].reports.combinedSpeed).replace(2, 1, "d"));
+  ASSERT_TRUE(result.solos[0].analysis && result.solos[1].analysis);
+  EXPECT_EQ(result.solos[0].analysis->equivalents.perChar,
+            result.solos[1].analysis->equivalents.perChar);
 }
 
 TEST(TournamentTest, CancellationStopsBetweenAndInsideRaces) {

@@ -182,6 +182,17 @@ class PathFinder {
   };
   static constexpr std::uint32_t kNoState = 0xFFFFFFFF;
 
+  // The order of paths under every model: the fewest keys, then the fewest steps, then the
+  // longest first step (a later state of a place, a word, wins over an earlier one as long).
+  // Each state's own rest is already the best by the same order, so comparing the first steps
+  // gives the longest step first at every place, as Find takes it.
+  static bool Better(std::int64_t keys, std::int64_t steps, std::uint32_t length,
+                     std::int64_t bestKeys, std::int64_t bestSteps, std::uint32_t bestLength) {
+    if (keys != bestKeys) return keys < bestKeys;
+    if (steps != bestSteps) return steps < bestSteps;
+    return length >= bestLength;
+  }
+
   // Under top-up a step's keys depend on the first key of the next step, so each position keeps
   // one state per first key its steps begin with (one per step at most): the work stays linear
   // in the steps that match.
@@ -208,15 +219,17 @@ class PathFinder {
           best.steps = 1;
         } else {
           bool found = false;
+          std::uint32_t nextLength = 0;
           for (std::uint32_t s = stateBegin_[j]; s < stateEnd_[j]; ++s) {
             const TopupState& after = states_[s];
             const std::int64_t k =
                 StepKeys(chars[i], i > 0 || !startsRace, code, node, after.key) + after.keys;
             const std::int64_t st = 1 + after.steps;
-            if (!found || k < best.keys || (k == best.keys && st < best.steps)) {
+            if (!found || Better(k, st, after.length, best.keys, best.steps, nextLength)) {
               best.keys = k;
               best.steps = st;
               best.next = s;
+              nextLength = after.length;
               found = true;
             }
           }
@@ -248,8 +261,8 @@ class PathFinder {
     std::uint32_t at = kNoState;
     for (std::uint32_t s = stateBegin_[0]; s < stateEnd_[0]; ++s) {
       const TopupState& state = states_[s];
-      if (at == kNoState || state.keys < states_[at].keys ||
-          (state.keys == states_[at].keys && state.steps <= states_[at].steps))
+      if (at == kNoState || Better(state.keys, state.steps, state.length, states_[at].keys,
+                                   states_[at].steps, states_[at].length))
         at = s;
     }
     t.keys = states_[at].keys;

@@ -163,8 +163,8 @@ struct AnalysisSource {
   std::string_view stream;
   // The single-character typed list (the same as `stream` without words).
   std::string_view charTypedList;
-  // When set, the same lists as the race keeps them, read in their place: item by item, or as
-  // their text when an item would not read back as itself.
+  // When set, the same lists as the race keeps them, read in their place item by item (a list
+  // given as text, as its text).
   const CodeList* streamList = nullptr;
   const CodeList* charList = nullptr;
   // The race's missing list of the entry, in article order.

@@ -14,22 +14,13 @@ namespace xuanshu {
 
 EntryAnalysis AnalyzeSoloRace(const GbkText& name, const SessionState& s, const CodeIndex& table,
                               const WordIndex* words, bool useWords, std::string_view article,
-                              int keysPerSecond, const KeyPairCosts& costs,
-                              const SideTyping& typing) {
-  // The one place that reads the race's typed list.
-  GbkText wordTypedList;
-  if (useWords && words != nullptr) {
-    wordTypedList =
-        std::move(WordRace(table, table, words, words, article, keysPerSecond, typing, typing)
-                      .champion.typedList);
-  }
+                              const KeyPairCosts& costs, const SideTyping& typing) {
+  // The word-aware path's typed list, item by item.
+  CodeList wordItems;
+  if (useWords && words != nullptr) wordItems = WordTypedItems(table, words, article, typing);
   AnalysisSource source;
   source.charList = &s.championTypedList;
-  if (useWords && words != nullptr) {
-    source.stream = wordTypedList;
-  } else {
-    source.streamList = &s.championTypedList;
-  }
+  source.streamList = useWords && words != nullptr ? &wordItems : &s.championTypedList;
   source.missing = &s.championMissingChars;
   source.raceCharTotal = s.raceCharTotal;
   source.table = &table;
@@ -82,7 +73,7 @@ AnalysisResult RunAnalysis(const std::vector<RaceEntry>& entries, std::string_vi
     std::unique_ptr<WordIndex> words;
     if (options.words && entry.words) words = std::make_unique<WordIndex>(*entry.words);
     result.entries.push_back(AnalyzeSoloRace(entry.name, s, table, words.get(), options.words,
-                                             article, result.keysPerSecond, costs, typing.typing));
+                                             article, costs, typing.typing));
     const EquivalentFigures& eq = result.entries.back().equivalents;
     if (!eq.available && result.keytimeProblem.empty()) result.keytimeProblem = eq.problem;
     if (options.progress) options.progress(i + 1, entries.size());

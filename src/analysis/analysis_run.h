@@ -51,11 +51,10 @@ AnalysisResult RunAnalysis(const std::vector<RaceEntry>& entries, std::string_vi
                            const AnalysisOptions& options);
 
 // The analysis of the solo race just run into `s` (RunSoloRace, under `typing`): with `useWords`
-// the stream is the entry's word-aware race against itself over `article` at `keysPerSecond`
-// under the same typing (characters only when `words` is null).
+// the stream is the entry's word-aware race against itself over `article` under the same typing
+// (characters only when `words` is null).
 EntryAnalysis AnalyzeSoloRace(const GbkText& name, const SessionState& s, const CodeIndex& table,
                               const WordIndex* words, bool useWords, std::string_view article,
-                              int keysPerSecond, const KeyPairCosts& costs,
-                              const SideTyping& typing = {});
+                              const KeyPairCosts& costs, const SideTyping& typing = {});
 
 }  // namespace xuanshu

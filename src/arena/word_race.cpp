@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "arena/code_classes.h"
@@ -342,6 +344,29 @@ WordRaceFigures FiguresFrom(const PathTotals& t, std::int64_t raceChars, bool wo
   return f;
 }
 
+// Calls step(text, code) for every step of the path `finder` last took over all of `chars`, in
+// order: the step's characters and its code as the side types it (under top-up, against the first
+// key of the next step). A character step whose typed code is empty is left out, as the race's
+// typed list leaves out a character with an empty code.
+template <typename Step>
+void ForEachTypedStep(const PathFinder& finder, const SideTyping& typing,
+                      const std::vector<RaceChar>& chars, Step&& step) {
+  const std::size_t n = chars.size();
+  GbkText text;
+  for (std::size_t i = 0; i < n; i += finder.length(i)) {
+    const std::size_t next = i + finder.length(i);
+    const int nextKey = next < n ? FirstKeyOf(finder.StepCode(chars.data(), next)) : -1;
+    const std::string_view stepCode = finder.StepCode(chars.data(), i);
+    const bool word = finder.wordNode(i) != WordIndex::kNoNode;
+    const TypedCode code = typing.Apply(stepCode, word || chars[i].twoByte, nextKey);
+    if (!word && code.size() == 0) continue;
+    text.clear();
+    for (std::size_t j = i; j < next; ++j)
+      text += TextOf(chars[j]);
+    step(std::string_view(text), stepCode, code);
+  }
+}
+
 // The cheapest path of one side over all race characters, its figures and typed list.
 WordRaceFigures SidePath(const CodeIndex& table, const WordIndex* words, const SideTyping& typing,
                          const std::vector<RaceChar>& chars, int keysPerSecond, BlockKeys* keys) {
@@ -355,23 +380,12 @@ WordRaceFigures SidePath(const CodeIndex& table, const WordIndex* words, const S
     for (const std::int64_t k : charged)
       keys->Add(k);
   }
-  for (std::size_t i = 0; i < n; i += finder.length(i)) {
-    const std::size_t next = i + finder.length(i);
-    const int nextKey = next < n ? FirstKeyOf(finder.StepCode(chars.data(), next)) : -1;
-    const std::string_view stepCode = finder.StepCode(chars.data(), i);
-    const bool word = finder.wordNode(i) != WordIndex::kNoNode;
-    const TypedCode code = typing.Apply(stepCode, word || chars[i].twoByte, nextKey);
-    if (!word) {
-      if (code.size() == 0) continue;
-      f.typedList.append(TextOf(chars[i])).append(" ");
-    } else {
-      for (std::size_t j = i; j < next; ++j)
-        f.typedList += TextOf(chars[j]);
-      f.typedList.append(" ");
-    }
-    code.AppendTo(f.typedList);
-    f.typedList.append(kBar);
-  }
+  ForEachTypedStep(finder, typing, chars,
+                   [&](std::string_view text, std::string_view, const TypedCode& code) {
+                     f.typedList.append(text).append(" ");
+                     code.AppendTo(f.typedList);
+                     f.typedList.append(kBar);
+                   });
   return f;
 }
 
@@ -398,6 +412,27 @@ WordRaceResult WordRace(const CodeIndex& championTable, const CodeIndex& challen
   result.challenger = SidePath(challengerTable, challengerWords, challengerTyping, chars,
                                keysPerSecond, challengerKeys);
   return result;
+}
+
+CodeList WordTypedItems(const CodeIndex& table, const WordIndex* words, std::string_view article,
+                        const SideTyping& typing) {
+  GbkText raceText;
+  const std::vector<RaceChar> chars = ScanRaceChars(table, table, article, raceText);
+  PathFinder finder(table, words, typing);
+  finder.Find(chars.data(), chars.size(), true);
+  // Each (text, code) pair once in the list's book.
+  const auto book = std::make_shared<CodeBook>();
+  CodeList list(book);
+  std::unordered_map<GbkText, std::uint32_t> ids;
+  GbkText key;
+  ForEachTypedStep(finder, typing, chars,
+                   [&](std::string_view text, std::string_view stepCode, const TypedCode& code) {
+                     key.assign(text).append(1, '\0').append(stepCode);
+                     const auto [at, added] = ids.try_emplace(key, 0);
+                     if (added) at->second = book->Add(text, stepCode);
+                     list.push_back(at->second, TypedForm(stepCode, code.size()));
+                   });
+  return list;
 }
 
 // The article's characters as the scan reads them, before any table sets one aside.

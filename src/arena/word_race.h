@@ -19,6 +19,7 @@
 #include "arena/code_lookup.h"
 #include "arena/typing_model.h"
 #include "arena/word_table.h"
+#include "session/code_list.h"
 #include "text/gbk.h"
 
 namespace xuanshu {
@@ -71,6 +72,12 @@ WordRaceResult WordRace(const CodeIndex& championTable, const CodeIndex& challen
                         std::string_view article, int keysPerSecond,
                         const SideTyping& championTyping, const SideTyping& challengerTyping,
                         BlockKeys* championKeys = nullptr, BlockKeys* challengerKeys = nullptr);
+
+// The typed list of an entry's word-aware race against itself over `article` (as WordRace takes
+// it), under `typing`, as a list of items: each step's text and its code as typed. A reader walks
+// its items whole, so a "│" typed from the table never cuts one (the typed list's text would).
+CodeList WordTypedItems(const CodeIndex& table, const WordIndex* words, std::string_view article,
+                        const SideTyping& typing = SideTyping{});
 
 // Word-aware races of many pairs over one article (a tournament), each entry's work shared by all
 // its pairs. A side's path depends on the other side only through the two-byte characters the

@@ -219,7 +219,7 @@ TournamentResult RunTournament(const std::vector<RaceEntry>& entries, std::strin
       if (costs) {
         solo.analysis = std::make_shared<const EntryAnalysis>(
             AnalyzeSoloRace(entries[i].name, s, *indexes[i], words[i].get(), options.words, article,
-                            result.keysPerSecond, *costs, typings[i].typing));
+                            *costs, typings[i].typing));
       }
       result.solos.push_back(std::move(solo));
       step();

@@ -372,6 +372,31 @@ TEST(Analysis, RunAnalysisTypesTheSoloRaceAndTheWordAwarePath) {
   EXPECT_EQ(b.tiers[0].dynamic.keys, 5);
 }
 
+TEST(Analysis, ABarTypedFromTheTableIsOneCharacterOfTheStream) {
+  // "│" ends every entry of a typed list; typed from a table it is a race character all the same,
+  // in the single-character list and in the word-aware one, as its own item or inside a word.
+  TempRunDirectory dir;
+  WriteKeyTime(dir.path(), kWorkedTable);
+  const std::vector<RaceEntry> entries = {
+      {G("甲"), G("我wo_ │x_ "), G("我│wx ")},
+  };
+  for (const char* text : {"我│我", "│我│"}) {
+    SCOPED_TRACE(text);
+    const GbkText article = PrepareArticle(text).text;
+    AnalysisOptions options;
+    options.keytimeFolder = dir.path();
+    const AnalysisResult chars = RunAnalysis(entries, article, options);
+    ASSERT_EQ(chars.entries.size(), 1u);
+    EXPECT_EQ(chars.entries[0].characters, 3);
+    EXPECT_EQ(chars.entries[0].raceCharTotal, 3);
+    EXPECT_EQ(chars.entries[0].keys, text == std::string("我│我") ? 8 : 7);
+    options.words = true;
+    const AnalysisResult words = RunAnalysis(entries, article, options);
+    ASSERT_EQ(words.entries.size(), 1u);
+    EXPECT_EQ(words.entries[0].characters, 3);
+  }
+}
+
 TEST(Analysis, TournamentAnalysesEverySoloRaceAndKeepsItsFigures) {
   TempRunDirectory dir;
   WriteKeyTime(dir.path(), kWorkedTable);

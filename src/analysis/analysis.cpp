@@ -132,6 +132,9 @@ void FinishEquivalents(EntryAnalysis& a, bool sumTooLarge) {
   eq.sum = DivRoundHalfAway(eq.sumMillionths, 100);
   eq.mean = eq.transitions > 0 ? DivRoundHalfAway(eq.sumMillionths, eq.transitions * 100) : 0;
   eq.perChar = a.characters > 0 ? DivRoundHalfAway(eq.sumMillionths, a.characters * 100) : 0;
+  const std::int64_t covered = eq.transitions - eq.missing;
+  eq.coveredMean = covered > 0 ? DivRoundHalfAway(eq.sumMillionths, covered * 100) : 0;
+  eq.coverage = eq.transitions > 0 ? DivRoundHalfAway(covered * 1000, eq.transitions) : 1000;
 }
 
 using Tiers = std::array<TierFigures, kTierCount>;

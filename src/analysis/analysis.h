@@ -81,6 +81,11 @@ struct EquivalentFigures {
   std::int64_t missing = 0;
   std::int64_t mean = 0;     // ten-thousandths
   std::int64_t perChar = 0;  // ten-thousandths
+  // What the equivalents cover: the mean over the transitions the table has a value for (sum ÷
+  // (transitions − missing), ten-thousandths; 0 when none has), and their share of all
+  // transitions in tenths of a percent (973: 97.3 %; 1000 when there is no transition).
+  std::int64_t coveredMean = 0;
+  std::int64_t coverage = 1000;
   bool operator==(const EquivalentFigures&) const = default;
 };
 

@@ -4,6 +4,7 @@
 
 #include "analysis/bootstrap.h"
 #include "report/analysis_page.h"
+#include "report/analysis_report.h"
 #include "report/charts.h"
 #include "report/html_page.h"
 #include "text/number_format.h"
@@ -271,7 +272,16 @@ std::string BuildTournamentHtml(const TournamentResult& r, const ResultStamp* st
       analyses += AnalysisSectionHtml(*r.solos[s.entry].analysis, false);
     }
   }
-  if (!analyses.empty()) html += "<h2>方案分析</h2>\n" + analyses;
+  if (!analyses.empty()) {
+    html += "<h2>方案分析</h2>\n";
+    if (std::any_of(r.solos.begin(), r.solos.end(), [](const SoloResult& solo) {
+          return solo.analysis && solo.analysis->equivalents.available &&
+                 solo.analysis->equivalents.missing > 0;
+        })) {
+      html += "<p class=\"note\">" + XmlEscape(EquivalentsNote()) + "</p>\n";
+    }
+    html += analyses;
+  }
   return HtmlPage("玄枢 循环赛报告", html, stamp != nullptr ? StampFooterHtml(*stamp) : "");
 }
 

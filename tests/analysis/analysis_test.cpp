@@ -77,6 +77,8 @@ TEST(Analysis, WorkedExample) {
   EXPECT_EQ(eq.missing, 0);
   EXPECT_EQ(eq.mean, 10333);
   EXPECT_EQ(eq.perChar, 15500);
+  EXPECT_EQ(eq.coveredMean, eq.mean);  // every transition has its equivalent
+  EXPECT_EQ(eq.coverage, 1000);
   // Fewer than 100 characters: the one window is kept.
   EXPECT_EQ(a.windows.count, 1);
   EXPECT_EQ(a.windows.keysPerChar.median, 20000);
@@ -92,6 +94,11 @@ TEST(Analysis, CapitalsAreLookedUpAsSmallLettersAndMissingPairsAreCounted) {
   EXPECT_EQ(a.equivalents.sumMillionths, 1200000);
   EXPECT_EQ(a.equivalents.missing, 1);
   EXPECT_EQ(a.equivalents.transitions, 2);
+  // The mean over the one transition the table has (1.2), which covers half of them; the mean over
+  // both counts the missing one as 0.
+  EXPECT_EQ(a.equivalents.mean, 6000);
+  EXPECT_EQ(a.equivalents.coveredMean, 12000);
+  EXPECT_EQ(a.equivalents.coverage, 500);
   EXPECT_EQ(a.load.keys[static_cast<std::size_t>(PlaceOfKey('w').slot)].count, 1);
 }
 
@@ -208,6 +215,9 @@ TEST(Analysis, WindowEquivalentsTakeTheTransitionsWhoseLaterKeyIsInTheWindow) {
   EXPECT_EQ(a.windows.equivalentPerChar.min, 0);
   EXPECT_EQ(a.windows.equivalentPerChar.max, 300);  // 3 ÷ 100
   EXPECT_EQ(a.equivalents.missing, 198);
+  // 1 of 199 transitions covered: 0.5 %, and its mean is its own cost.
+  EXPECT_EQ(a.equivalents.coverage, 5);
+  EXPECT_EQ(a.equivalents.coveredMean, 30000);
 }
 
 TEST(Analysis, TiersOfTheTableAndOfTheArticle) {

@@ -295,6 +295,11 @@ def reference(name, stream, char_list, missing_text, race_char_total, table, key
         "missing": eq_missing,
         "mean": rounded(eq_sum / (total - 1), 4) if total > 1 else Decimal(0),
         "perChar": rounded(eq_sum / chars, 4) if chars else Decimal(0),
+        # Over the transitions the table has a value for, and their share in percent.
+        "coveredMean": rounded(eq_sum / (total - 1 - eq_missing), 4)
+        if total - 1 - eq_missing > 0 else Decimal(0),
+        "coverage": rounded(Fraction(100 * (total - 1 - eq_missing), total - 1), 1)
+        if total > 1 else Decimal("100.0"),
         "windows": {"count": len(windows),
                     "keysPerChar": stats([Fraction(k, c) for k, c, e in windows]),
                     "equivalentPerChar": stats([e / c for k, c, e in windows])}}

@@ -3,7 +3,8 @@
 
 Three real code tables from Debian packages (Rime and ibus-table wubi, the OpenVanilla zhengma
 .cin) race in a tournament over two real articles, with and without --words. Every solo's and
-every pair side's "hanzi", "other" and "common" objects must equal what this script counts from
+every pair side's "hanzi", "other" and "common" objects (of the tournament, and of `race --json`
+for each pair) must equal what this script counts from
 the typed lists of the same races run one by one (`race --json`): each item's keys go to the first
 character of its text (a one-byte character after another starts with its first key counted), a
 hanzi is a character whose code point lies in a CJK unified or compatibility ideograph block or is
@@ -165,6 +166,11 @@ def main():
                         figs = race["figures"][side]
                         check(figs["words"] if words else figs, figures(charged, common),
                               race["champion"] + "–" + race["challenger"] + " " + key)
+                        # race --json says the same of each side; its characters are those both
+                        # sides type, so its "common" is its "hanzi".
+                        own = pair[key]["words"] if words else pair[key]
+                        check(own, figures(charged, set(charged)),
+                              "race " + race["champion"] + "–" + race["challenger"] + " " + key)
     for failure in failures[:40]:
         print(failure)
     if failures:

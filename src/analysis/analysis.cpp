@@ -45,6 +45,12 @@ void CountOccurrences(StreamTally& tally, EntryAnalysis& a) {
     const std::int64_t n = kind.count;
     a.characters += n * kind.chars;
     a.keys += n * kind.keys;
+    bool first = true;
+    ForEachGbkChar(kind.text, [&](std::string_view ch) {
+      a.charges.Count(ch, n);
+      if (first) a.charges.Charge(ch, n * kind.keys, n * SpaceKeysIn(kind.code));
+      first = false;
+    });
     if (kind.tally < 0) continue;
     ItemTally& item = tally.items[static_cast<std::size_t>(kind.tally)];
     item.count += n;
@@ -306,6 +312,7 @@ EntryAnalysis AnalyzeStream(const GbkText& name, const AnalysisSource& source,
 
   StreamTally tally = TallyStream(stream, costs);
   CountOccurrences(tally, a);
+  a.hanzi = HanziFiguresOf(a.charges, nullptr);
   CountWithinItems(tally, a);
   CountCrossings(tally, a);
   FillShares(a);

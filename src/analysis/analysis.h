@@ -18,6 +18,7 @@
 
 #include "analysis/key_pair_costs.h"
 #include "analysis/keyboard_model.h"
+#include "arena/char_charges.h"
 #include "arena/typing_model.h"
 #include "session/code_list.h"
 #include "session/text_list.h"
@@ -159,6 +160,11 @@ struct EntryAnalysis {
   WindowFigures windows;
   std::array<TierFigures, kTierCount> tiers{};
   DrillDown drill;
+  // The stream's characters and keys per distinct character (an item's keys go to the character
+  // it starts with), and the figures over them by kind: hanzi, the other characters and the hanzi
+  // every entry of the run holds (CommonHanziOf; all of its hanzi until the run sets them).
+  CharCharges charges;
+  HanziFigures hanzi;
   bool operator==(const EntryAnalysis&) const = default;
 };
 

@@ -9,6 +9,7 @@
 #include "arena/word_race.h"
 #include "arena/word_table.h"
 #include "session/session_state.h"
+#include "text/hanzi.h"
 
 namespace xuanshu {
 
@@ -78,7 +79,28 @@ AnalysisResult RunAnalysis(const std::vector<RaceEntry>& entries, std::string_vi
     if (!eq.available && result.keytimeProblem.empty()) result.keytimeProblem = eq.problem;
     if (options.progress) options.progress(i + 1, entries.size());
   }
+  std::vector<const CharCharges*> charges;
+  for (const EntryAnalysis& a : result.entries)
+    charges.push_back(&a.charges);
+  const CharSet common = CommonHanziOf(charges);
+  result.commonHanzi = static_cast<std::int64_t>(common.size());
+  for (EntryAnalysis& a : result.entries)
+    a.hanzi = HanziFiguresOf(a.charges, &common);
   return result;
+}
+
+CharSet CommonHanziOf(const std::vector<const CharCharges*>& entries) {
+  CharSet common;
+  if (entries.empty()) return common;
+  for (const CharCharges::Entry& e : entries[0]->entries()) {
+    const GbkText ch = CharOfValue(e.value);
+    if (!IsHanzi(ch)) continue;
+    if (std::all_of(entries.begin() + 1, entries.end(),
+                    [&](const CharCharges* other) { return other->Find(ch) != nullptr; })) {
+      common.Insert(ch);
+    }
+  }
+  return common;
 }
 
 }  // namespace xuanshu

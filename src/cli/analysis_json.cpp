@@ -143,6 +143,7 @@ void WriteAnalysisJson(JsonWriter& json, const EntryAnalysis& a) {
   json.Int("raceCharTotal", a.raceCharTotal);
   json.Int("characters", a.characters);
   json.Int("keys", a.keys);
+  WriteHanziFigures(json, a.hanzi, true);
   json.BeginObject("transitions");
   json.Key("all");
   Transitions(json, a.all);

@@ -101,7 +101,8 @@ std::string AnalysisSectionHtml(const EntryAnalysis& a, bool drillDown) {
   std::string html = "<section class=\"entry\" style=\"max-width:1320px\"><h3>" +
                      XmlEscape(NameOf(a)) + "</h3>\n<p>";
   html += "字数 " + FormatInt(a.characters) + "，按键 " + FormatInt(a.keys) + "，平均每字 " +
-          FormatFixed(a.keysPerChar, 2);
+          FormatFixed(a.keysPerChar, 2) + "，汉字 " + FormatInt(a.hanzi.hanzi.count) + "，每汉字 " +
+          KeysPerCharOf(a.hanzi.hanzi);
   if (a.equivalents.available) {
     html += "，" + XmlEscape(EquivalentsLine(a.equivalents));
   } else {
@@ -143,6 +144,10 @@ std::string BuildAnalysisHtml(const AnalysisResult& r, const ResultStamp* stamp)
   row("字数", [](const EntryAnalysis& a) { return FormatInt(a.characters); });
   row("按键", [](const EntryAnalysis& a) { return FormatInt(a.keys); });
   row("平均每字", [](const EntryAnalysis& a) { return FormatFixed(a.keysPerChar, 2); });
+  row("汉字数", [](const EntryAnalysis& a) { return FormatInt(a.hanzi.hanzi.count); });
+  row("每汉字", [](const EntryAnalysis& a) { return KeysPerCharOf(a.hanzi.hanzi); });
+  row("共同汉字每字", [](const EntryAnalysis& a) { return KeysPerCharOf(a.hanzi.common); });
+  row("标点西文每字", [](const EntryAnalysis& a) { return KeysPerCharOf(a.hanzi.other); });
   row("字均当量", [](const EntryAnalysis& a) {
     return a.equivalents.available ? FormatTenThousandths(a.equivalents.perChar) : std::string("-");
   });
@@ -166,6 +171,7 @@ std::string BuildAnalysisHtml(const AnalysisResult& r, const ResultStamp* stamp)
     });
   }
   html += "</table>\n";
+  html += "<p class=\"note\">" + XmlEscape(AnalysisDivisorsNote(r)) + "</p>\n";
   if (std::any_of(r.entries.begin(), r.entries.end(), [](const EntryAnalysis& a) {
         return a.equivalents.available && a.equivalents.missing > 0;
       })) {

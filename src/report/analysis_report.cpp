@@ -30,6 +30,18 @@ std::string EquivalentsLine(const EquivalentFigures& eq) {
          (eq.missing > 0 ? "（缺 " + FormatInt(eq.missing) + " 次击键组合）" : "");
 }
 
+std::string KeysPerCharOf(const ClassKeys& k) {
+  return k.count > 0 ? FormatFixed(k.KeysPerChar(), 2) : "-";
+}
+
+std::string AnalysisDivisorsNote(const AnalysisResult& r) {
+  return std::string(
+             "平均每字 = 按键 ÷ 字数（所打的比赛字，含标点、西文）；每汉字 = 记在汉字上的按键 ÷ "
+             "其中的汉字") +
+         (r.words ? "（一个词组的按键记在它的首字上）" : "") + "；共同汉字每字只算各方案都能打的 " +
+         FormatInt(r.commonHanzi) + " 个汉字。";
+}
+
 std::string EquivalentsNote() {
   return "当量缺项：按键时间当量表里没有当量的击键组合。字均当量把它们按 0 计（因而偏低）；"
          "平均当量只除以有当量的击键组合；当量覆盖是有当量的击键组合占全部击键组合的比例。";
@@ -47,6 +59,11 @@ GbkText AnalysisTable(const AnalysisResult& r) {
   add("字数", [](const EntryAnalysis& a) { return GbkText(FormatInt(a.characters)); });
   add("按键", [](const EntryAnalysis& a) { return GbkText(FormatInt(a.keys)); });
   add("平均每字", [](const EntryAnalysis& a) { return GbkText(FormatFixed(a.keysPerChar, 2)); });
+  add("汉字数", [](const EntryAnalysis& a) { return GbkText(FormatInt(a.hanzi.hanzi.count)); });
+  add("每汉字", [](const EntryAnalysis& a) { return GbkText(KeysPerCharOf(a.hanzi.hanzi)); });
+  add("共同汉字每字",
+      [](const EntryAnalysis& a) { return GbkText(KeysPerCharOf(a.hanzi.common)); });
+  add("标点西文每字", [](const EntryAnalysis& a) { return GbkText(KeysPerCharOf(a.hanzi.other)); });
   add("字均当量", [](const EntryAnalysis& a) {
     return a.equivalents.available ? GbkText(FormatTenThousandths(a.equivalents.perChar))
                                    : GbkText("-");
@@ -98,6 +115,7 @@ GbkText AnalysisTable(const AnalysisResult& r) {
     line.erase(line.find_last_not_of(' ') + 1);
     out += line + "\n";
   }
+  out += Gbk(AnalysisDivisorsNote(r)) + "\n";
   if (std::any_of(r.entries.begin(), r.entries.end(), [](const EntryAnalysis& a) {
         return a.equivalents.available && a.equivalents.missing > 0;
       })) {

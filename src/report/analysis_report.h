@@ -17,6 +17,13 @@ GbkText AnalysisTable(const AnalysisResult& result);
 // transitions the key-time table has a value for, and their share ("当量覆盖 97.3 %").
 std::string EquivalentsLine(const EquivalentFigures& equivalents);
 
+// Keys per character of one kind with two decimals, "-" when there is none.
+std::string KeysPerCharOf(const ClassKeys& keys);
+
+// What the analysis's per-character figures divide by (UTF-8, one sentence), with the number of
+// hanzi every entry holds.
+std::string AnalysisDivisorsNote(const AnalysisResult& result);
+
 // What a missing transition does to the equivalents (UTF-8, one sentence): said once per report
 // that shows an equivalent resting on one.
 std::string EquivalentsNote();

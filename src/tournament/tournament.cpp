@@ -248,9 +248,10 @@ TournamentResult RunTournament(const std::vector<RaceEntry>& entries, std::strin
         solo.wordHanzi = HanziFiguresOf(wordCharges, &common);
       }
       if (costs) {
-        solo.analysis = std::make_shared<const EntryAnalysis>(
-            AnalyzeSoloRace(entries[i].name, s, *indexes[i], words[i].get(), options.words, article,
-                            *costs, typings[i].typing));
+        EntryAnalysis analysis = AnalyzeSoloRace(entries[i].name, s, *indexes[i], words[i].get(),
+                                                 options.words, article, *costs, typings[i].typing);
+        analysis.hanzi = HanziFiguresOf(analysis.charges, &common);
+        solo.analysis = std::make_shared<const EntryAnalysis>(std::move(analysis));
       }
       result.solos.push_back(std::move(solo));
       step();

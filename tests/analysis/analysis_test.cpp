@@ -102,6 +102,18 @@ TEST(Analysis, CapitalsAreLookedUpAsSmallLettersAndMissingPairsAreCounted) {
   EXPECT_EQ(a.load.keys[static_cast<std::size_t>(PlaceOfKey('w').slot)].count, 1);
 }
 
+TEST(Analysis, AnItemsKeysGoToTheCharacterItStartsWithAndHanziAreCountedApart) {
+  TempRunDirectory dir;
+  const KeyPairCosts costs(dir.path());
+  // A word item charges its three keys to 我; 们 is counted with none; 。 and a are the others.
+  const EntryAnalysis a = Stream("我 wq_│。 .│我们 wwg│a a│").Analyze(costs);
+  EXPECT_EQ(a.hanzi.hanzi, (ClassKeys{3, 6, 1}));
+  EXPECT_EQ(a.hanzi.other, (ClassKeys{2, 2, 0}));
+  EXPECT_EQ(a.hanzi.common, a.hanzi.hanzi);  // until a run names the hanzi every entry holds
+  EXPECT_EQ(a.hanzi.hanzi.KeysPerChar(), 200);
+  EXPECT_EQ(a.hanzi.hanzi.KeysPerCharWithoutSpace(), 167);
+}
+
 TEST(Analysis, WithoutAKeyTimeTableEquivalentsAreMarkedAndTheRestIsComputed) {
   TempRunDirectory dir;
   const KeyPairCosts missing(dir.path());

@@ -436,9 +436,7 @@ std::vector<TournamentChart> TournamentCharts(const TournamentResult& r) {
     }
     const ClassKeys& h = (r.words ? solo.wordHanzi : solo.hanzi).hanzi;
     hanzi.push_back({h.count > 0 ? static_cast<double>(h.keys) / h.count : 0,
-                     h.count > 0
-                         ? FormatFixed(h.KeysPerChar(), 2) + "（" + FormatInt(h.count) + " 个汉字）"
-                         : "-"});
+                     h.count > 0 ? FormatFixed(h.KeysPerChar(), 2) : "-"});
     speed.push_back({static_cast<double>(f.speed), FormatInt(f.speed) + " 字/分"});
     const std::int64_t cs = solo.reports.combinedSpeedHundredths;
     // A speed that counted key pairs without an equivalent is marked (see MissingEquivalentNote).

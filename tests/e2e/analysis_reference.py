@@ -456,7 +456,7 @@ def main():
                 if [e["name"] for e in entries] != names:
                     failures.append("%s: entries %r" % (where, [e["name"] for e in entries]))
                     continue
-                streams = {}
+                streams, popped = {}, {}
                 for name, entry in zip(names, entries):
                     race = json.loads(cli("race", "--champion", name, "--challenger", name, "--json",
                                           *common).stdout)
@@ -468,8 +468,7 @@ def main():
                                      race["raceCharTotal"], table, keytime, ranking,
                                      side["model"])
                     streams[name] = stream
-                    hanzi = {k: entry.pop(k, None) for k in ("hanzi", "other", "common")}
-                    entry["_hanzi"] = hanzi
+                    popped[name] = {k: entry.pop(k, None) for k in ("hanzi", "other", "common")}
                     before = len(failures)
                     compare(entry, want, "%s %s" % (where, name), failures)
                     if len(failures) == before and entry["keys"] == 0:
@@ -480,7 +479,7 @@ def main():
                 common_hanzi = {ch for ch in set.intersection(*typed.values()) if is_hanzi(ch)}
                 analyzed_hanzi = {}
                 for name, entry in zip(names, entries):
-                    analyzed_hanzi[name] = entry.pop("_hanzi")
+                    analyzed_hanzi[name] = popped[name]
                     compare(analyzed_hanzi[name], hanzi_figures(streams[name], common_hanzi),
                             "%s %s hanzi" % (where, name), failures)
                 # tournament --analysis carries the same analyses and keeps its own figures.

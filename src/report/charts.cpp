@@ -318,7 +318,7 @@ std::string KeyboardHeatMapSvg(const LoadFigures& load, std::string_view title) 
     const char* ink = t > 0.6 ? "#fff" : "#222";
     out += "<text x=\"" + Num(x + 5) + "\" y=\"" + Num(y + 14) + "\" font-size=\"11\" fill=\"" +
            ink + "\">" + XmlEscape(label) + "</text>";
-    out += Text(x + w / 2, y + 32, FormatInt(key.count), "middle", ink);
+    out += Text(x + w / 2, y + 32, FormatCompactCount(key.count), "middle", ink);
     return out + "</g>";
   };
   const int height = static_cast<int>(kBoardTop + 5 * kKey + 40);

@@ -109,5 +109,17 @@ TEST(TournamentReport, AWordAwareTournamentShowsTheWordFiguresThatDecideIt) {
   EXPECT_NE(U(StandingsTable(r)).find("按词组共同汉字每字"), std::string::npos);
 }
 
+// A key's count on the heat map fits its key from five digits on; its tooltip keeps it exact.
+TEST(TournamentReport, HeatMapCountsFitTheirKeys) {
+  LoadFigures load;
+  load.keys[0] = {12345, 5000};
+  load.keys[1] = {9999, 4000};
+  load.total = 24690;
+  const std::string svg = KeyboardHeatMapSvg(load, "load");
+  EXPECT_NE(svg.find(">12.3k<"), std::string::npos) << svg;
+  EXPECT_NE(svg.find(" 12345（"), std::string::npos) << svg;
+  EXPECT_NE(svg.find(">9999<"), std::string::npos) << svg;
+}
+
 }  // namespace
 }  // namespace xuanshu

@@ -18,6 +18,7 @@
 #include <filesystem>
 
 #include "gui/about_window.h"
+#include "gui/analysis_window.h"
 #include "gui/arena_window.h"
 #include "gui/challenger_window.h"
 #include "gui/host.h"
@@ -167,6 +168,21 @@ int main(int argc, char** argv) {
       ++failures;
     }
     Save(&tournament, "tournament.png");
+  }
+
+  {
+    AnalysisWindow analysis;
+    analysis.resize(1200, 820);
+    analysis.show();
+    if (auto* box = Find<QPlainTextEdit>(&analysis, "文章框")) box->setPlainText(article);
+    bool ended = false;
+    QObject::connect(&analysis, &AnalysisWindow::runEnded, [&ended] { ended = true; });
+    Click(&analysis, "开始");
+    if (!WaitFor([&ended] { return ended; }, 300000)) {
+      std::fprintf(stderr, "screenshots: the analysis did not end\n");
+      ++failures;
+    }
+    Save(&analysis, "analysis.png");
   }
   return failures == 0 ? 0 : 1;
 }

@@ -45,6 +45,12 @@ void CountOccurrences(StreamTally& tally, EntryAnalysis& a) {
     const std::int64_t n = kind.count;
     a.characters += n * kind.chars;
     a.keys += n * kind.keys;
+    bool first = true;
+    ForEachGbkChar(kind.text, [&](std::string_view ch) {
+      a.charges.Count(ch, n);
+      if (first) a.charges.Charge(ch, n * kind.keys, n * SpaceKeysIn(kind.code));
+      first = false;
+    });
     if (kind.tally < 0) continue;
     ItemTally& item = tally.items[static_cast<std::size_t>(kind.tally)];
     item.count += n;
@@ -132,6 +138,9 @@ void FinishEquivalents(EntryAnalysis& a, bool sumTooLarge) {
   eq.sum = DivRoundHalfAway(eq.sumMillionths, 100);
   eq.mean = eq.transitions > 0 ? DivRoundHalfAway(eq.sumMillionths, eq.transitions * 100) : 0;
   eq.perChar = a.characters > 0 ? DivRoundHalfAway(eq.sumMillionths, a.characters * 100) : 0;
+  const std::int64_t covered = eq.transitions - eq.missing;
+  eq.coveredMean = covered > 0 ? DivRoundHalfAway(eq.sumMillionths, covered * 100) : 0;
+  eq.coverage = eq.transitions > 0 ? DivRoundHalfAway(covered * 1000, eq.transitions) : 1000;
 }
 
 using Tiers = std::array<TierFigures, kTierCount>;
@@ -305,6 +314,7 @@ EntryAnalysis AnalyzeStream(const GbkText& name, const AnalysisSource& source,
 
   StreamTally tally = TallyStream(stream, costs);
   CountOccurrences(tally, a);
+  a.hanzi = HanziFiguresOf(a.charges, nullptr);
   CountWithinItems(tally, a);
   CountCrossings(tally, a);
   FillShares(a);

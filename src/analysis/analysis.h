@@ -18,6 +18,7 @@
 
 #include "analysis/key_pair_costs.h"
 #include "analysis/keyboard_model.h"
+#include "arena/char_charges.h"
 #include "arena/typing_model.h"
 #include "session/code_list.h"
 #include "session/text_list.h"
@@ -81,6 +82,11 @@ struct EquivalentFigures {
   std::int64_t missing = 0;
   std::int64_t mean = 0;     // ten-thousandths
   std::int64_t perChar = 0;  // ten-thousandths
+  // What the equivalents cover: the mean over the transitions the table has a value for (sum ÷
+  // (transitions − missing), ten-thousandths; 0 when none has), and their share of all
+  // transitions in tenths of a percent (973: 97.3 %; 1000 when there is no transition).
+  std::int64_t coveredMean = 0;
+  std::int64_t coverage = 1000;
   bool operator==(const EquivalentFigures&) const = default;
 };
 
@@ -154,6 +160,11 @@ struct EntryAnalysis {
   WindowFigures windows;
   std::array<TierFigures, kTierCount> tiers{};
   DrillDown drill;
+  // The stream's characters and keys per distinct character (an item's keys go to the character
+  // it starts with), and the figures over them by kind: hanzi, the other characters and the hanzi
+  // every entry of the run holds (CommonHanziOf; all of its hanzi until the run sets them).
+  CharCharges charges;
+  HanziFigures hanzi;
   bool operator==(const EntryAnalysis&) const = default;
 };
 
@@ -163,8 +174,8 @@ struct AnalysisSource {
   std::string_view stream;
   // The single-character typed list (the same as `stream` without words).
   std::string_view charTypedList;
-  // When set, the same lists as the race keeps them, read in their place: item by item, or as
-  // their text when an item would not read back as itself.
+  // When set, the same lists as the race keeps them, read in their place item by item (a list
+  // given as text, as its text).
   const CodeList* streamList = nullptr;
   const CodeList* charList = nullptr;
   // The race's missing list of the entry, in article order.

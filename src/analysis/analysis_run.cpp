@@ -9,27 +9,19 @@
 #include "arena/word_race.h"
 #include "arena/word_table.h"
 #include "session/session_state.h"
+#include "text/hanzi.h"
 
 namespace xuanshu {
 
 EntryAnalysis AnalyzeSoloRace(const GbkText& name, const SessionState& s, const CodeIndex& table,
                               const WordIndex* words, bool useWords, std::string_view article,
-                              int keysPerSecond, const KeyPairCosts& costs,
-                              const SideTyping& typing) {
-  // The one place that reads the race's typed list.
-  GbkText wordTypedList;
-  if (useWords && words != nullptr) {
-    wordTypedList =
-        std::move(WordRace(table, table, words, words, article, keysPerSecond, typing, typing)
-                      .champion.typedList);
-  }
+                              const KeyPairCosts& costs, const SideTyping& typing) {
+  // The word-aware path's typed list, item by item.
+  CodeList wordItems;
+  if (useWords && words != nullptr) wordItems = WordTypedItems(table, words, article, typing);
   AnalysisSource source;
   source.charList = &s.championTypedList;
-  if (useWords && words != nullptr) {
-    source.stream = wordTypedList;
-  } else {
-    source.streamList = &s.championTypedList;
-  }
+  source.streamList = useWords && words != nullptr ? &wordItems : &s.championTypedList;
   source.missing = &s.championMissingChars;
   source.raceCharTotal = s.raceCharTotal;
   source.table = &table;
@@ -82,12 +74,33 @@ AnalysisResult RunAnalysis(const std::vector<RaceEntry>& entries, std::string_vi
     std::unique_ptr<WordIndex> words;
     if (options.words && entry.words) words = std::make_unique<WordIndex>(*entry.words);
     result.entries.push_back(AnalyzeSoloRace(entry.name, s, table, words.get(), options.words,
-                                             article, result.keysPerSecond, costs, typing.typing));
+                                             article, costs, typing.typing));
     const EquivalentFigures& eq = result.entries.back().equivalents;
     if (!eq.available && result.keytimeProblem.empty()) result.keytimeProblem = eq.problem;
     if (options.progress) options.progress(i + 1, entries.size());
   }
+  std::vector<const CharCharges*> charges;
+  for (const EntryAnalysis& a : result.entries)
+    charges.push_back(&a.charges);
+  const CharSet common = CommonHanziOf(charges);
+  result.commonHanzi = static_cast<std::int64_t>(common.size());
+  for (EntryAnalysis& a : result.entries)
+    a.hanzi = HanziFiguresOf(a.charges, &common);
   return result;
+}
+
+CharSet CommonHanziOf(const std::vector<const CharCharges*>& entries) {
+  CharSet common;
+  if (entries.empty()) return common;
+  for (const CharCharges::Entry& e : entries[0]->entries()) {
+    const GbkText ch = CharOfValue(e.value);
+    if (!IsHanzi(ch)) continue;
+    if (std::all_of(entries.begin() + 1, entries.end(),
+                    [&](const CharCharges* other) { return other->Find(ch) != nullptr; })) {
+      common.Insert(ch);
+    }
+  }
+  return common;
 }
 
 }  // namespace xuanshu

@@ -42,7 +42,12 @@ struct AnalysisResult {
   GbkText refusal;
   // Why the equivalents are missing (UTF-8); empty when the key-time table was read.
   std::string keytimeProblem;
+  // The distinct hanzi every entry holds (the characters of each entry's hanzi.common).
+  std::int64_t commonHanzi = 0;
 };
+
+// The hanzi every one of `entries` types (in its stream), for their "common" figures.
+CharSet CommonHanziOf(const std::vector<const CharCharges*>& entries);
 
 // The analysis of every entry over `article` (GBK, line breaks as CR LF, as PrepareArticle gives
 // it), each typed under its model. An entry's `words` is raced only with options.words (a model
@@ -51,11 +56,10 @@ AnalysisResult RunAnalysis(const std::vector<RaceEntry>& entries, std::string_vi
                            const AnalysisOptions& options);
 
 // The analysis of the solo race just run into `s` (RunSoloRace, under `typing`): with `useWords`
-// the stream is the entry's word-aware race against itself over `article` at `keysPerSecond`
-// under the same typing (characters only when `words` is null).
+// the stream is the entry's word-aware race against itself over `article` under the same typing
+// (characters only when `words` is null).
 EntryAnalysis AnalyzeSoloRace(const GbkText& name, const SessionState& s, const CodeIndex& table,
                               const WordIndex* words, bool useWords, std::string_view article,
-                              int keysPerSecond, const KeyPairCosts& costs,
-                              const SideTyping& typing = {});
+                              const KeyPairCosts& costs, const SideTyping& typing = {});
 
 }  // namespace xuanshu

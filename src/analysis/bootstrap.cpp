@@ -212,7 +212,7 @@ SideConfidence ConfidenceOfSolo(const BlockKeys& side, const BootstrapSettings& 
 
 std::string FormatInterval(const std::optional<KeysPerCharInterval>& interval) {
   if (!interval) return {};
-  return "[" + FormatHundredths(interval->low) + ", " + FormatHundredths(interval->high) + "]";
+  return "[" + FormatFixed(interval->low, 2) + ", " + FormatFixed(interval->high, 2) + "]";
 }
 
 std::string ResamplingNote(std::int64_t blocks, const BootstrapSettings& settings) {

@@ -15,7 +15,8 @@
 
 namespace xuanshu {
 
-// A stream given as a race list or as text, read item by item.
+// A stream given as a race list or as text, read item by item. A list of items is read item by
+// item, never cut at its "│": a "│" typed from a table is a character of its item like any other.
 class StreamItems {
  public:
   // `text` is used when `list` is null; `same` (when given) is a StreamItems over the same list,
@@ -25,7 +26,7 @@ class StreamItems {
     if (same != nullptr && list != nullptr && same->origin_ == list) {
       text_ = same->text_;
       list_ = same->list_;
-    } else if (list != nullptr && !list->ReadsBackAsItems()) {
+    } else if (list != nullptr && !list->HoldsItems()) {
       copy_ = list->Text();
       text_ = copy_;
       list_ = nullptr;

@@ -184,6 +184,45 @@ std::array<BlockKeys, 2> ShortcutBlockKeys(const ArticleProfile& article,
   return out;
 }
 
+std::array<CharCharges, 2> ShortcutCharCharges(const ArticleProfile& article,
+                                               const EntryProfile& champion,
+                                               const EntryProfile& challenger) {
+  std::array<CharCharges, 2> out;
+  const EntryProfile* sides[2] = {&champion, &challenger};
+  std::int64_t firstPosition = -1;
+  std::uint32_t first = kNoId;
+  for (std::uint32_t id = 0; id < article.distinctCount(); ++id) {
+    if (!champion.holds(id) || !challenger.holds(id)) continue;
+    if (first == kNoId || article.firstPosition(id) < firstPosition) {
+      first = id;
+      firstPosition = article.firstPosition(id);
+    }
+  }
+  // Ids follow the order of first occurrence, and so do the entries.
+  for (std::uint32_t id = 0; id < article.distinctCount(); ++id) {
+    if (!champion.holds(id) || !challenger.holds(id)) continue;
+    const GbkText& ch = article.charText(id);
+    const std::int64_t n = article.occurrences(id);
+    for (int k = 0; k < 2; ++k) {
+      const std::string_view typed = sides[k]->typedCode(id);
+      CharCharges& charges = out[static_cast<std::size_t>(k)];
+      charges.Count(ch, n);
+      if (ch.size() == 2) {
+        charges.Charge(ch, n * static_cast<std::int64_t>(typed.size()), n * SpaceKeysIn(typed));
+        continue;
+      }
+      // A one-byte character after another starts with its first key counted; the race's first
+      // character presses every key of its code.
+      const auto length = static_cast<std::int64_t>(typed.size());
+      const std::int64_t later = id == first ? n - 1 : n;
+      charges.Charge(ch, later * std::max<std::int64_t>(1, length - 1),
+                     later * SpaceKeysIn(typed.substr(std::min<std::size_t>(1, typed.size()))));
+      if (id == first) charges.Charge(ch, std::max<std::int64_t>(1, length), SpaceKeysIn(typed));
+    }
+  }
+  return out;
+}
+
 RaceFigures FiguresOf(const SessionState& s, bool champion) {
   RaceFigures f;
   f.keyCount = champion ? s.championKeyCount : s.challengerKeyCount;

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "arena/block_keys.h"
+#include "arena/char_charges.h"
 #include "arena/code_lookup.h"
 #include "arena/typing_model.h"
 #include "session/session_state.h"
@@ -109,6 +110,13 @@ std::optional<PairFigures> ShortcutPairFigures(const ArticleProfile& article,
 std::array<BlockKeys, 2> ShortcutBlockKeys(const ArticleProfile& article,
                                            const EntryProfile& champion,
                                            const EntryProfile& challenger, std::int64_t block);
+
+// The same keys per distinct race character, with the race characters counted and the space keys
+// among the keys (where ShortcutPairFigures gives its figures); champion first, each in the order
+// the characters first occur.
+std::array<CharCharges, 2> ShortcutCharCharges(const ArticleProfile& article,
+                                               const EntryProfile& champion,
+                                               const EntryProfile& challenger);
 
 // The figures a finished race left in the session for one side.
 RaceFigures FiguresOf(const SessionState& s, bool champion);

@@ -435,17 +435,35 @@ void RunRaceClock(SessionState& s, RaceView& view, SideCodes& championCodes,
   const ContestantSide champion = ChampionSide(s, championCodes);
   const ContestantSide challenger = ChallengerSide(s, challengerCodes);
   // A run of `keys` ticks: every key goes to the character the side is typing when it presses
-  // it, and a run never goes past the end of that character.
-  const auto run = [&](const ContestantSide& side, BlockKeys* charged, std::int32_t keys) {
-    if (charged == nullptr) return ScoreKeys(s, side, view, keys);
+  // it, and a run never goes past the end of that character. The keys pressed are the bytes of
+  // its code from the keys already counted on it (a one-byte character after another starts
+  // with one).
+  struct Charged {
+    BlockKeys* blocks = nullptr;
+    CharCharges* chars = nullptr;
+  };
+  const auto run = [&](const ContestantSide& side, const Charged& charged, std::int32_t keys) {
+    if (charged.blocks == nullptr) return ScoreKeys(s, side, view, keys);
     const std::int64_t index = side.index;
     const std::int64_t before = side.keyCount;
+    const std::string_view code = side.code;
+    const std::size_t pressedBefore = static_cast<std::size_t>(std::max(side.keysInChar, 0));
     ScoreKeys(s, side, view, keys);
-    if (side.keyCount > before) charged->AddTo(index - 1, side.keyCount - before);
+    if (side.keyCount <= before) return;
+    const std::int64_t added = side.keyCount - before;
+    charged.blocks->AddTo(index - 1, added);
+    if (charged.chars != nullptr) {
+      const std::size_t from = std::min(pressedBefore, code.size());
+      const std::size_t to = std::min(pressedBefore + static_cast<std::size_t>(added), code.size());
+      charged.chars->Charge(s.raceChars[static_cast<std::size_t>(index - 1)], added,
+                            SpaceKeysIn(code.substr(from, to - from)));
+    }
   };
-  const auto tick = [&](const ContestantSide& side, BlockKeys* keys) { run(side, keys, 1); };
-  BlockKeys* championKeys = record != nullptr ? &record->champion : nullptr;
-  BlockKeys* challengerKeys = record != nullptr ? &record->challenger : nullptr;
+  const auto tick = [&](const ContestantSide& side, const Charged& keys) { run(side, keys, 1); };
+  const Charged championKeys =
+      record != nullptr ? Charged{&record->champion, record->championChars} : Charged{};
+  const Charged challengerKeys =
+      record != nullptr ? Charged{&record->challenger, record->challengerChars} : Charged{};
   if (ClampedRateIndex(view.RateIndex()) == kFastRateIndex) {
     // Between two characters' ends nothing is shown but the last figures, so the clock jumps
     // from one end to the next; the stop request is read before every step as before every tick.
@@ -473,6 +491,11 @@ void RunRaceClock(SessionState& s, RaceView& view, SideCodes& championCodes,
     const auto raceChars = static_cast<std::int64_t>(s.raceChars.size());
     record->champion.PadTo(raceChars);
     record->challenger.PadTo(raceChars);
+    for (CharCharges* chars : {record->championChars, record->challengerChars}) {
+      if (chars == nullptr) continue;
+      for (const TextListItem ch : s.raceChars)
+        chars->Count(ch);
+    }
   }
   s.raceBusy = 0;
   view.SetStatusText(FinishedStatus());

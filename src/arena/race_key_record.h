@@ -1,11 +1,13 @@
 // The keys the race clock charges each side for each race character, summed per block of race
-// characters, for the confidence figures (analysis/bootstrap.h). A race keeps it only when asked,
-// so a long race keeps one number per block and side, never one per character.
+// characters, for the confidence figures (analysis/bootstrap.h), and (when asked) per distinct
+// race character, for the figures over hanzi. A race keeps it only when asked, so a long race
+// keeps one number per block and side, never one per character.
 #pragma once
 
 #include <cstdint>
 
 #include "arena/block_keys.h"
+#include "arena/char_charges.h"
 
 namespace xuanshu {
 
@@ -17,6 +19,10 @@ struct RaceKeyRecord {
   // reach with no key.
   BlockKeys champion;
   BlockKeys challenger;
+  // When given, the same keys per distinct race character of each side, with the race characters
+  // counted (those a side did not reach with no key) and the space keys among the keys.
+  CharCharges* championChars = nullptr;
+  CharCharges* challengerChars = nullptr;
 };
 
 }  // namespace xuanshu

@@ -1,10 +1,12 @@
 #include "arena/solo_race.h"
 
 #include <algorithm>
+#include <limits>
 #include <utility>
 
 #include "arena/code_lookup.h"
 #include "arena/race.h"
+#include "arena/race_key_record.h"
 #include "arena/race_view.h"
 #include "session/session_state.h"
 #include "text/number_format.h"
@@ -55,12 +57,13 @@ ClockRace RunClockRace(SessionState& s, const CodeIndex& champion, const CodeInd
 RaceOutcome RunSoloRace(SessionState& s, SoloRace& solo, const ArticleProfile& profile,
                         const EntryProfile& entry, const CodeIndex& table, std::string_view article,
                         const RaceRunOptions& options, bool* shortcut, RaceKeyRecord* record,
-                        const SideTyping& typing) {
+                        const SideTyping& typing, CharCharges* charges) {
   const int rateIndex = std::clamp(options.rateIndex, 0, kFastRateIndex);
   InitSessionState(s);
   if (const std::optional<PairFigures> figures =
           ShortcutPairFigures(profile, entry, entry, rateIndex)) {
     if (shortcut != nullptr) *shortcut = true;
+    if (charges != nullptr) *charges = std::move(ShortcutCharCharges(profile, entry, entry)[0]);
     s.keysPerSecond = rateIndex + 1;
     FillSoloLists(s, profile, entry, *figures);
     solo.figures = figures->sides[0];
@@ -71,8 +74,16 @@ RaceOutcome RunSoloRace(SessionState& s, SoloRace& solo, const ArticleProfile& p
     }
     return RaceOutcome::kDone;
   }
+  // The charges come with the keys of a record: the caller's, or one of a single block.
+  RaceKeyRecord own(std::numeric_limits<std::int64_t>::max());
+  RaceKeyRecord* keys = record;
+  if (charges != nullptr) {
+    if (keys == nullptr) keys = &own;
+    keys->championChars = charges;
+  }
   ClockRace race =
-      RunClockRace(s, table, table, article, options, record, RaceTyping{typing, typing});
+      RunClockRace(s, table, table, article, options, keys, RaceTyping{typing, typing});
+  if (keys != nullptr) keys->championChars = nullptr;
   solo.keysPerChar = std::move(race.text);
   if (race.outcome != RaceOutcome::kDone) return race.outcome;
   solo.figures = FiguresOf(s, true);

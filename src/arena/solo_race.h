@@ -14,6 +14,7 @@
 
 namespace xuanshu {
 
+class CharCharges;
 class CodeIndex;
 struct RaceKeyRecord;
 struct RaceTyping;
@@ -67,11 +68,13 @@ struct SoloRace {
 // keysPerChar holds the race's status text instead. `shortcut` (when given) is set to true when
 // the figures came from the shortcut, not the race clock; `record` (when given) receives the race
 // clock's keys per race character. The entry is typed under `typing` (the default: as the race
-// gives its codes); `entry` must have been profiled under the same typing.
+// gives its codes); `entry` must have been profiled under the same typing. `charges` (when
+// given) receives the keys of the race per distinct race character (see char_charges.h).
 RaceOutcome RunSoloRace(SessionState& s, SoloRace& solo, const ArticleProfile& profile,
                         const EntryProfile& entry, const CodeIndex& table, std::string_view article,
                         const RaceRunOptions& options, bool* shortcut = nullptr,
-                        RaceKeyRecord* record = nullptr, const SideTyping& typing = {});
+                        RaceKeyRecord* record = nullptr, const SideTyping& typing = {},
+                        CharCharges* charges = nullptr);
 
 struct ClockRace {
   RaceOutcome outcome = RaceOutcome::kDone;

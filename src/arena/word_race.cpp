@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -139,16 +140,26 @@ class PathFinder {
   }
 
   // The keys of each step of the path the last Find took over the same characters, charged to the
-  // character the step starts with (0 to the other characters of a word): out[0, n). Under a
-  // model each step counts the keys of its rewritten code (under top-up, against the next step
-  // of the path; the last one against none).
-  void Charge(const RaceChar* chars, std::size_t n, bool startsRace, std::int64_t* out) const {
+  // character the step starts with (0 to the other characters of a word): out[0, n), and the
+  // space keys among them into spaces[0, n) when it is given. Under a model each step counts the
+  // keys of its rewritten code (under top-up, against the next step of the path; the last one
+  // against none).
+  void Charge(const RaceChar* chars, std::size_t n, bool startsRace, std::int64_t* out,
+              std::int64_t* spaces = nullptr) const {
     for (std::size_t i = 0; i < n; ++i)
       out[i] = 0;
+    if (spaces != nullptr) {
+      for (std::size_t i = 0; i < n; ++i)
+        spaces[i] = 0;
+    }
     for (std::size_t i = 0; i < n; i += length_[i]) {
       const std::size_t next = i + length_[i];
       const int nextKey = next < n ? FirstKeyOf(StepCode(chars, next)) : -1;
-      out[i] = StepKeys(chars[i], i > 0 || !startsRace, StepCode(chars, i), wordNode_[i], nextKey);
+      const bool afterFirst = i > 0 || !startsRace;
+      out[i] = StepKeys(chars[i], afterFirst, StepCode(chars, i), wordNode_[i], nextKey);
+      if (spaces != nullptr) {
+        spaces[i] = StepSpaceKeys(chars[i], afterFirst, StepCode(chars, i), wordNode_[i], nextKey);
+      }
     }
   }
 
@@ -184,6 +195,17 @@ class PathFinder {
   };
   static constexpr std::uint32_t kNoState = 0xFFFFFFFF;
 
+  // The order of paths under every model: the fewest keys, then the fewest steps, then the
+  // longest first step (a later state of a place, a word, wins over an earlier one as long).
+  // Each state's own rest is already the best by the same order, so comparing the first steps
+  // gives the longest step first at every place, as Find takes it.
+  static bool Better(std::int64_t keys, std::int64_t steps, std::uint32_t length,
+                     std::int64_t bestKeys, std::int64_t bestSteps, std::uint32_t bestLength) {
+    if (keys != bestKeys) return keys < bestKeys;
+    if (steps != bestSteps) return steps < bestSteps;
+    return length >= bestLength;
+  }
+
   // Under top-up a step's keys depend on the first key of the next step, so each position keeps
   // one state per first key its steps begin with (one per step at most): the work stays linear
   // in the steps that match.
@@ -210,15 +232,17 @@ class PathFinder {
           best.steps = 1;
         } else {
           bool found = false;
+          std::uint32_t nextLength = 0;
           for (std::uint32_t s = stateBegin_[j]; s < stateEnd_[j]; ++s) {
             const TopupState& after = states_[s];
             const std::int64_t k =
                 StepKeys(chars[i], i > 0 || !startsRace, code, node, after.key) + after.keys;
             const std::int64_t st = 1 + after.steps;
-            if (!found || k < best.keys || (k == best.keys && st < best.steps)) {
+            if (!found || Better(k, st, after.length, best.keys, best.steps, nextLength)) {
               best.keys = k;
               best.steps = st;
               best.next = s;
+              nextLength = after.length;
               found = true;
             }
           }
@@ -250,8 +274,8 @@ class PathFinder {
     std::uint32_t at = kNoState;
     for (std::uint32_t s = stateBegin_[0]; s < stateEnd_[0]; ++s) {
       const TopupState& state = states_[s];
-      if (at == kNoState || state.keys < states_[at].keys ||
-          (state.keys == states_[at].keys && state.steps <= states_[at].steps))
+      if (at == kNoState || Better(state.keys, state.steps, state.length, states_[at].keys,
+                                   states_[at].steps, states_[at].length))
         at = s;
     }
     t.keys = states_[at].keys;
@@ -298,6 +322,17 @@ class PathFinder {
     return node == WordIndex::kNoNode ? CharacterKeys(c, afterFirst, nextKey)
                                       : WordKeys(code, nextKey);
   }
+  // The space keys among them: the "_" of the code as typed (of a one-byte character after
+  // another, of the keys after the one counted before it).
+  std::int64_t StepSpaceKeys(const RaceChar& c, bool afterFirst, std::string_view code,
+                             std::uint32_t node, int nextKey) const {
+    if (node == WordIndex::kNoNode && !c.twoByte) {
+      const std::string_view own = CodeOf(c);
+      return SpaceKeysIn(afterFirst ? own.substr(std::min<std::size_t>(1, own.size())) : own);
+    }
+    const TypedCode typed = typing_.Apply(code, true, nextKey);
+    return SpaceKeysIn(typed.head) + (typed.space ? 1 : 0);
+  }
 
   const CodeIndex& table_;
   const WordIndex* words_;
@@ -331,36 +366,56 @@ WordRaceFigures FiguresFrom(const PathTotals& t, std::int64_t raceChars, bool wo
   return f;
 }
 
-// The cheapest path of one side over all race characters, its figures and typed list.
-WordRaceFigures SidePath(const CodeIndex& table, const WordIndex* words, const SideTyping& typing,
-                         const std::vector<RaceChar>& chars, int keysPerSecond, BlockKeys* keys) {
-  PathFinder finder(table, words, typing);
+// Calls step(text, code) for every step of the path `finder` last took over all of `chars`, in
+// order: the step's characters and its code as the side types it (under top-up, against the first
+// key of the next step). A character step whose typed code is empty is left out, as the race's
+// typed list leaves out a character with an empty code.
+template <typename Step>
+void ForEachTypedStep(const PathFinder& finder, const SideTyping& typing,
+                      const std::vector<RaceChar>& chars, Step&& step) {
   const std::size_t n = chars.size();
-  WordRaceFigures f = FiguresFrom(finder.Find(chars.data(), n, true), static_cast<std::int64_t>(n),
-                                  words != nullptr, keysPerSecond);
-  if (keys != nullptr) {
-    std::vector<std::int64_t> charged(n);
-    finder.Charge(chars.data(), n, true, charged.data());
-    for (const std::int64_t k : charged)
-      keys->Add(k);
-  }
+  GbkText text;
   for (std::size_t i = 0; i < n; i += finder.length(i)) {
     const std::size_t next = i + finder.length(i);
     const int nextKey = next < n ? FirstKeyOf(finder.StepCode(chars.data(), next)) : -1;
     const std::string_view stepCode = finder.StepCode(chars.data(), i);
     const bool word = finder.wordNode(i) != WordIndex::kNoNode;
     const TypedCode code = typing.Apply(stepCode, word || chars[i].twoByte, nextKey);
-    if (!word) {
-      if (code.size() == 0) continue;
-      f.typedList.append(TextOf(chars[i])).append(" ");
-    } else {
-      for (std::size_t j = i; j < next; ++j)
-        f.typedList += TextOf(chars[j]);
-      f.typedList.append(" ");
-    }
-    code.AppendTo(f.typedList);
-    f.typedList.append(kBar);
+    if (!word && code.size() == 0) continue;
+    text.clear();
+    for (std::size_t j = i; j < next; ++j)
+      text += TextOf(chars[j]);
+    step(std::string_view(text), stepCode, code);
   }
+}
+
+// The cheapest path of one side over all race characters, its figures and typed list.
+WordRaceFigures SidePath(const CodeIndex& table, const WordIndex* words, const SideTyping& typing,
+                         const std::vector<RaceChar>& chars, int keysPerSecond, BlockKeys* keys,
+                         CharCharges* charges) {
+  PathFinder finder(table, words, typing);
+  const std::size_t n = chars.size();
+  WordRaceFigures f = FiguresFrom(finder.Find(chars.data(), n, true), static_cast<std::int64_t>(n),
+                                  words != nullptr, keysPerSecond);
+  if (keys != nullptr || charges != nullptr) {
+    std::vector<std::int64_t> charged(n);
+    std::vector<std::int64_t> spaces(n);
+    finder.Charge(chars.data(), n, true, charged.data(), spaces.data());
+    for (std::size_t i = 0; i < n; ++i) {
+      if (keys != nullptr) keys->Add(charged[i]);
+      if (charges != nullptr) {
+        const GbkText ch = TextOf(chars[i]);
+        charges->Count(ch);
+        charges->Charge(ch, charged[i], spaces[i]);
+      }
+    }
+  }
+  ForEachTypedStep(finder, typing, chars,
+                   [&](std::string_view text, std::string_view, const TypedCode& code) {
+                     f.typedList.append(text).append(" ");
+                     code.AppendTo(f.typedList);
+                     f.typedList.append(kBar);
+                   });
   return f;
 }
 
@@ -371,22 +426,45 @@ WordRaceResult WordRace(const CodeIndex& championTable, const CodeIndex& challen
                         std::string_view article, int keysPerSecond, BlockKeys* championKeys,
                         BlockKeys* challengerKeys) {
   return WordRace(championTable, challengerTable, championWords, challengerWords, article,
-                  keysPerSecond, SideTyping{}, SideTyping{}, championKeys, challengerKeys);
+                  keysPerSecond, SideTyping{}, SideTyping{}, championKeys, challengerKeys, nullptr,
+                  nullptr);
 }
 
 WordRaceResult WordRace(const CodeIndex& championTable, const CodeIndex& challengerTable,
                         const WordIndex* championWords, const WordIndex* challengerWords,
                         std::string_view article, int keysPerSecond,
                         const SideTyping& championTyping, const SideTyping& challengerTyping,
-                        BlockKeys* championKeys, BlockKeys* challengerKeys) {
+                        BlockKeys* championKeys, BlockKeys* challengerKeys,
+                        CharCharges* championCharges, CharCharges* challengerCharges) {
   WordRaceResult result;
   const std::vector<RaceChar> chars =
       ScanRaceChars(championTable, challengerTable, article, result.raceText);
-  result.champion =
-      SidePath(championTable, championWords, championTyping, chars, keysPerSecond, championKeys);
+  result.champion = SidePath(championTable, championWords, championTyping, chars, keysPerSecond,
+                             championKeys, championCharges);
   result.challenger = SidePath(challengerTable, challengerWords, challengerTyping, chars,
-                               keysPerSecond, challengerKeys);
+                               keysPerSecond, challengerKeys, challengerCharges);
   return result;
+}
+
+CodeList WordTypedItems(const CodeIndex& table, const WordIndex* words, std::string_view article,
+                        const SideTyping& typing) {
+  GbkText raceText;
+  const std::vector<RaceChar> chars = ScanRaceChars(table, table, article, raceText);
+  PathFinder finder(table, words, typing);
+  finder.Find(chars.data(), chars.size(), true);
+  // Each (text, code) pair once in the list's book.
+  const auto book = std::make_shared<CodeBook>();
+  CodeList list(book);
+  std::unordered_map<GbkText, std::uint32_t> ids;
+  GbkText key;
+  ForEachTypedStep(finder, typing, chars,
+                   [&](std::string_view text, std::string_view stepCode, const TypedCode& code) {
+                     key.assign(text).append(1, '\0').append(stepCode);
+                     const auto [at, added] = ids.try_emplace(key, 0);
+                     if (added) at->second = book->Add(text, stepCode);
+                     list.push_back(at->second, TypedForm(stepCode, code.size()));
+                   });
+  return list;
 }
 
 // The article's characters as the scan reads them, before any table sets one aside.
@@ -482,9 +560,13 @@ struct WordRaceEntry::State {
   PathTotals totals;
   std::vector<RaceChar> chars;          // scratch
   std::vector<std::uint32_t> affected;  // scratch
-  // By item: the keys this entry's own path charges it (kept once a caller asks for them).
+  // By item: the keys this entry's own path charges it and the space keys among them (kept once
+  // a caller asks for them).
   std::vector<std::int64_t> charged;
-  std::vector<std::int64_t> pairCharged;     // scratch: the same in a race against another entry
+  std::vector<std::int64_t> spaced;
+  // Scratch: the same in a race against another entry.
+  std::vector<std::int64_t> pairCharged;
+  std::vector<std::int64_t> pairSpaced;
   std::vector<std::uint32_t> charPositions;  // scratch: the item of each of `chars`
 
   // Under top-up the last step of a run depends on the first step of the next one: the runs are
@@ -508,20 +590,30 @@ struct WordRaceEntry::State {
     }
     return finder.Find(chars.data(), chars.size(), true);
   }
-  // The keys of the path FindWhole just took, into `out` by item.
-  void ChargeWhole(std::vector<std::int64_t>& out) {
+  // The keys (and space keys) of the path the finder just took over `chars`, into `out` and
+  // `outSpaces` at the items of `charPositions`.
+  void ChargeAt(bool startsRace, std::vector<std::int64_t>& out,
+                std::vector<std::int64_t>& outSpaces) {
     std::vector<std::int64_t> byChar(chars.size());
-    finder.Charge(chars.data(), chars.size(), true, byChar.data());
-    for (std::size_t c = 0; c < byChar.size(); ++c)
+    std::vector<std::int64_t> spaces(chars.size());
+    finder.Charge(chars.data(), chars.size(), startsRace, byChar.data(), spaces.data());
+    for (std::size_t c = 0; c < byChar.size(); ++c) {
       out[charPositions[c]] = byChar[c];
+      outSpaces[charPositions[c]] = spaces[c];
+    }
+  }
+  // The keys of the path FindWhole just took, by item.
+  void ChargeWhole(std::vector<std::int64_t>& out, std::vector<std::int64_t>& outSpaces) {
+    ChargeAt(true, out, outSpaces);
   }
 
-  // Fills `charged` from the runs' paths.
+  // Fills `charged` and `spaced` from the runs' paths.
   void ChargeOwnPath() {
     charged.assign(scan.items.size(), 0);
+    spaced.assign(scan.items.size(), 0);
     if (Whole()) {
       FindWhole([&](std::size_t i) { return Raced(scan.items[i]); });
-      ChargeWhole(charged);
+      ChargeWhole(charged, spaced);
       return;
     }
     for (const Run& run : runs) {
@@ -529,8 +621,30 @@ struct WordRaceEntry::State {
       for (std::size_t i = run.start; i < run.end; ++i)
         chars.push_back({scan.items[i].key, scan.items[i].twoByte, i > run.start});
       finder.Find(chars.data(), chars.size(), run.start == first);
-      finder.Charge(chars.data(), chars.size(), run.start == first, charged.data() + run.start);
+      finder.Charge(chars.data(), chars.size(), run.start == first, charged.data() + run.start,
+                    spaced.data() + run.start);
     }
+  }
+
+  // What the keys of a race give: the blocks (`keys`) and the charges per character (`charges`)
+  // of the raced items, each with `byItem` keys and `spacesByItem` space keys.
+  template <typename RacedItem>
+  void Hand(BlockKeys* keys, CharCharges* charges, RacedItem&& raced,
+            const std::vector<std::int64_t>& byItem,
+            const std::vector<std::int64_t>& spacesByItem) const {
+    GbkText ch;
+    for (std::size_t i = 0; i < scan.items.size(); ++i) {
+      if (!raced(i)) continue;
+      if (keys != nullptr) keys->Add(byItem[i]);
+      if (charges != nullptr) {
+        ch = TextOfItem(scan.items[i]);
+        charges->Count(ch);
+        charges->Charge(ch, byItem[i], spacesByItem[i]);
+      }
+    }
+  }
+  static GbkText TextOfItem(const WordRaceArticle::Scan::Item& item) {
+    return TextOf(RaceChar{item.key, item.twoByte, false});
   }
 };
 
@@ -543,7 +657,10 @@ WordRaceEntry::WordRaceEntry(const WordRaceArticle& article, const CodeIndex& ta
   for (const std::uint32_t slot : st.scan.distinct)
     st.holds[slot] = TableContains(table, st.scan.SlotText(slot)) ? 1 : 0;
   st.runOf.assign(items.size(), State::kNoRun);
-  if (chargePerCharacter) st.charged.assign(items.size(), 0);
+  if (chargePerCharacter) {
+    st.charged.assign(items.size(), 0);
+    st.spaced.assign(items.size(), 0);
+  }
   st.first = items.size();
   for (std::size_t i = 0; i < items.size();) {
     if (!st.Raced(items[i])) {
@@ -564,7 +681,7 @@ WordRaceEntry::WordRaceEntry(const WordRaceArticle& article, const CodeIndex& ta
       run.totals = st.finder.Find(st.chars.data(), st.chars.size(), run.start == st.first);
       if (chargePerCharacter) {
         st.finder.Charge(st.chars.data(), st.chars.size(), run.start == st.first,
-                         st.charged.data() + run.start);
+                         st.charged.data() + run.start, st.spaced.data() + run.start);
       }
     }
     st.totals += run.totals;
@@ -573,7 +690,7 @@ WordRaceEntry::WordRaceEntry(const WordRaceArticle& article, const CodeIndex& ta
   }
   if (st.Whole()) {
     st.totals = st.FindWhole([&](std::size_t i) { return st.Raced(items[i]); });
-    if (chargePerCharacter) st.ChargeWhole(st.charged);
+    if (chargePerCharacter) st.ChargeWhole(st.charged, st.spaced);
   }
 }
 
@@ -581,17 +698,17 @@ WordRaceEntry::~WordRaceEntry() = default;
 WordRaceEntry::WordRaceEntry(WordRaceEntry&&) noexcept = default;
 
 WordRaceFigures WordRaceEntry::Against(const WordRaceEntry& other, int keysPerSecond,
-                                       BlockKeys* keys) {
+                                       BlockKeys* keys, CharCharges* charges) {
   State& st = *state_;
   const State& ot = *other.state_;
   const auto& items = st.scan.items;
   const bool wordTable = st.finder.words() != nullptr;
-  if (keys != nullptr && st.charged.size() != items.size()) st.ChargeOwnPath();
+  const bool charging = keys != nullptr || charges != nullptr;
+  if (charging && st.charged.size() != items.size()) st.ChargeOwnPath();
   if (&ot == &st) {
-    if (keys != nullptr) {
-      for (std::size_t i = 0; i < items.size(); ++i) {
-        if (st.Raced(items[i])) keys->Add(st.charged[i]);
-      }
+    if (charging) {
+      st.Hand(
+          keys, charges, [&](std::size_t i) { return st.Raced(items[i]); }, st.charged, st.spaced);
     }
     return FiguresFrom(st.totals, st.raceChars, wordTable, keysPerSecond);
   }
@@ -601,11 +718,11 @@ WordRaceFigures WordRaceEntry::Against(const WordRaceEntry& other, int keysPerSe
   if (st.Whole()) {
     const PathTotals totals = st.FindWhole(racedByBoth);
     const auto raceChars = static_cast<std::int64_t>(st.chars.size());
-    if (keys != nullptr) {
+    if (charging) {
       st.pairCharged.assign(items.size(), 0);
-      st.ChargeWhole(st.pairCharged);
-      for (const std::uint32_t i : st.charPositions)
-        keys->Add(st.pairCharged[i]);
+      st.pairSpaced.assign(items.size(), 0);
+      st.ChargeWhole(st.pairCharged, st.pairSpaced);
+      st.Hand(keys, charges, racedByBoth, st.pairCharged, st.pairSpaced);
     }
     return FiguresFrom(totals, raceChars, wordTable, keysPerSecond);
   }
@@ -626,7 +743,10 @@ WordRaceFigures WordRaceEntry::Against(const WordRaceEntry& other, int keysPerSe
   st.affected.erase(std::unique(st.affected.begin(), st.affected.end()), st.affected.end());
 
   PathTotals totals = st.totals;
-  if (keys != nullptr) st.pairCharged = st.charged;
+  if (charging) {
+    st.pairCharged = st.charged;
+    st.pairSpaced = st.spaced;
+  }
   for (const std::uint32_t r : st.affected) {
     const State::Run& run = st.runs[r];
     totals -= run.totals;
@@ -641,18 +761,9 @@ WordRaceFigures WordRaceEntry::Against(const WordRaceEntry& other, int keysPerSe
       st.charPositions.push_back(static_cast<std::uint32_t>(i));
     }
     totals += st.finder.Find(st.chars.data(), st.chars.size(), startsRace);
-    if (keys != nullptr) {
-      std::vector<std::int64_t> charged(st.chars.size());
-      st.finder.Charge(st.chars.data(), st.chars.size(), startsRace, charged.data());
-      for (std::size_t c = 0; c < charged.size(); ++c)
-        st.pairCharged[st.charPositions[c]] = charged[c];
-    }
+    if (charging) st.ChargeAt(startsRace, st.pairCharged, st.pairSpaced);
   }
-  if (keys != nullptr) {
-    for (std::size_t i = 0; i < items.size(); ++i) {
-      if (racedByBoth(i)) keys->Add(st.pairCharged[i]);
-    }
-  }
+  if (charging) st.Hand(keys, charges, racedByBoth, st.pairCharged, st.pairSpaced);
   return FiguresFrom(totals, st.raceChars - setAside, wordTable, keysPerSecond);
 }
 

@@ -16,9 +16,11 @@
 #include <string_view>
 
 #include "arena/block_keys.h"
+#include "arena/char_charges.h"
 #include "arena/code_lookup.h"
 #include "arena/typing_model.h"
 #include "arena/word_table.h"
+#include "session/code_list.h"
 #include "text/gbk.h"
 
 namespace xuanshu {
@@ -65,12 +67,22 @@ WordRaceResult WordRace(const CodeIndex& championTable, const CodeIndex& challen
 
 // The same with each side typing under its model: a step costs the keys of its code as the model
 // rewrites it (under top-up, against the first key of the next step on the path), and the typed
-// lists hold the rewritten codes. The path is the cheapest under the model.
+// lists hold the rewritten codes. The path is the cheapest under the model. With
+// `championCharges` / `challengerCharges` given, each side's keys are also charged per distinct
+// race character (see char_charges.h).
 WordRaceResult WordRace(const CodeIndex& championTable, const CodeIndex& challengerTable,
                         const WordIndex* championWords, const WordIndex* challengerWords,
                         std::string_view article, int keysPerSecond,
                         const SideTyping& championTyping, const SideTyping& challengerTyping,
-                        BlockKeys* championKeys = nullptr, BlockKeys* challengerKeys = nullptr);
+                        BlockKeys* championKeys = nullptr, BlockKeys* challengerKeys = nullptr,
+                        CharCharges* championCharges = nullptr,
+                        CharCharges* challengerCharges = nullptr);
+
+// The typed list of an entry's word-aware race against itself over `article` (as WordRace takes
+// it), under `typing`, as a list of items: each step's text and its code as typed. A reader walks
+// its items whole, so a "│" typed from the table never cuts one (the typed list's text would).
+CodeList WordTypedItems(const CodeIndex& table, const WordIndex* words, std::string_view article,
+                        const SideTyping& typing = SideTyping{});
 
 // Word-aware races of many pairs over one article (a tournament), each entry's work shared by all
 // its pairs. A side's path depends on the other side only through the two-byte characters the
@@ -109,9 +121,11 @@ class WordRaceEntry {
   // scratch space of this entry: one call at a time per entry.
   //
   // With `keys` given, also charges this side's keys to the race characters of that race (each
-  // step's keys to the race character it starts with) and sums them into their blocks; the first
-  // such call keeps this entry's own path, one number per article character.
-  WordRaceFigures Against(const WordRaceEntry& other, int keysPerSecond, BlockKeys* keys = nullptr);
+  // step's keys to the race character it starts with) and sums them into their blocks; with
+  // `charges` given, the same per distinct race character (see char_charges.h). The first such
+  // call keeps this entry's own path, two numbers per article character.
+  WordRaceFigures Against(const WordRaceEntry& other, int keysPerSecond, BlockKeys* keys = nullptr,
+                          CharCharges* charges = nullptr);
 
   struct State;
 

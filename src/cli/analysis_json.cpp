@@ -78,6 +78,8 @@ void Equivalents(JsonWriter& json, const EquivalentFigures& eq, const WindowFigu
   json.Int("missing", eq.missing);
   json.Number("mean", FormatTenThousandths(eq.mean));
   json.Number("perChar", FormatTenThousandths(eq.perChar));
+  json.Number("coveredMean", FormatTenThousandths(eq.coveredMean));
+  json.Number("coverage", FormatFixed(eq.coverage, 1));
   json.BeginObject("windows");
   json.Int("count", windows.count);
   json.Key("keysPerChar");
@@ -141,6 +143,7 @@ void WriteAnalysisJson(JsonWriter& json, const EntryAnalysis& a) {
   json.Int("raceCharTotal", a.raceCharTotal);
   json.Int("characters", a.characters);
   json.Int("keys", a.keys);
+  WriteHanziFigures(json, a.hanzi, true);
   json.BeginObject("transitions");
   json.Key("all");
   Transitions(json, a.all);

@@ -1,10 +1,12 @@
 // xuanshu-cli race: races two entries over an article file, as "鸣锣开赛" does, and prints the
 // result report or every result as JSON.
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <future>
 #include <iostream>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -70,7 +72,8 @@ PanelFigures Figures(const HeadlessRaceView& view, Side side) {
 
 void WriteSide(JsonWriter& json, SessionState& s, const HeadlessRaceView& view, Side side,
                const RaceReports& reports, const WordRaceResult* words,
-               const SideConfidence& confidence, const TypingModel& model) {
+               const SideConfidence& confidence, const TypingModel& model,
+               const HanziFigures& hanzi, const HanziFigures& wordHanzi) {
   const bool champion = side == Side::kChampion;
   static constexpr const char* kDisplayKeys[] = {
       "keyCount", "keysPerChar", "speed",     "selectCount", "selectRate", "asciiCount",
@@ -91,6 +94,8 @@ void WriteSide(JsonWriter& json, SessionState& s, const HeadlessRaceView& view, 
   json.GbkString("selectText", champion ? s.championSelectText : s.challengerSelectText);
   json.GbkString("missingText", champion ? s.championMissingText : s.challengerMissingText);
   const StatsSide stats = StatsSideOf(s, side);
+  // A race's characters are those both sides type, so "common" equals "hanzi" here.
+  WriteHanziFigures(json, hanzi, true);
   std::vector<std::optional<TextCut>> cuts;
   json.BeginArray("codeLengthLists");
   for (const CodeList* list : stats.codeLengthLists)
@@ -108,10 +113,23 @@ void WriteSide(JsonWriter& json, SessionState& s, const HeadlessRaceView& view, 
     json.EndArray();
   }
   WriteReportsJson(json, reports);
-  if (words) WriteWordFigures(json, *words, side);
+  if (words) WriteWordFigures(json, *words, side, &wordHanzi);
   json.Key("confidence");
   WriteSideConfidence(json, confidence);
   json.EndObject();
+}
+
+// Each side's keys per hanzi and per other character as one line of the text report (UTF-8, ended
+// by a line end); `mode` names the race ("按词组" or nothing).
+std::string HanziLine(const SessionState& s, const std::array<HanziFigures, 2>& hanzi,
+                      const std::string& mode) {
+  const auto per = [](const ClassKeys& k) {
+    return k.count > 0 ? FormatFixed(k.KeysPerChar(), 2) : std::string("-");
+  };
+  return mode + "每汉字按键：" + GbkToUtf8(s.championName) + " " + per(hanzi[0].hanzi) + "，" +
+         GbkToUtf8(s.challengerName) + " " + per(hanzi[1].hanzi) + "（比赛字中的汉字 " +
+         FormatInt(hanzi[0].hanzi.count) + " 个；标点、西文等 " + FormatInt(hanzi[0].other.count) +
+         " 个另计，每字按键 " + per(hanzi[0].other) + "，" + per(hanzi[1].other) + "）\n";
 }
 
 // The confidence figures as one line of the text report (UTF-8, ended by a line end).
@@ -191,15 +209,28 @@ int RunRace(std::vector<std::string> argv) {
   // The confidence figures come from the keys of each race character: of the word-aware race with
   // --words, else of the race itself.
   RaceKeyRecord keys(confidence.settings.block);
-  if (!StartRace(s, view, article->text, race.words ? nullptr : &keys, typing)) {
+  // Each side's keys per race character, for the figures over hanzi: of the race itself, and of
+  // the word-aware race with --words.
+  std::array<CharCharges, 2> charges;
+  std::array<CharCharges, 2> wordCharges;
+  RaceKeyRecord charRecord(std::numeric_limits<std::int64_t>::max());
+  RaceKeyRecord& raceRecord = race.words ? charRecord : keys;
+  raceRecord.championChars = &charges[0];
+  raceRecord.challengerChars = &charges[1];
+  if (!StartRace(s, view, article->text, &raceRecord, typing)) {
     return Fail(GbkToUtf8(view.status()));
   }
   const std::optional<WordRaceResult> words =
       race.words ? std::optional(RunWordRace(champion->file, challenger->file, s, article->text,
-                                             s.keysPerSecond, &keys, typing))
+                                             s.keysPerSecond, &keys, typing, &wordCharges[0],
+                                             &wordCharges[1]))
                  : std::nullopt;
   // The races hold what they need of the article; its text is let go before the reports.
   article.reset();
+  const std::array<HanziFigures, 2> hanzi = {HanziFiguresOf(charges[0], nullptr),
+                                             HanziFiguresOf(charges[1], nullptr)};
+  const std::array<HanziFigures, 2> wordHanzi = {HanziFiguresOf(wordCharges[0], nullptr),
+                                                 HanziFiguresOf(wordCharges[1], nullptr)};
   const PairRaceConfidence pairConfidence =
       ConfidenceOfPair(keys.champion, keys.challenger, confidence.settings);
 
@@ -207,7 +238,8 @@ int RunRace(std::vector<std::string> argv) {
       NameWithModel(s.championName, championModel), Figures(view, Side::kChampion),
       NameWithModel(s.challengerName, challengerModel), Figures(view, Side::kChallenger));
   if (!race.json) {
-    const std::string wordLines = words ? WordReportLines(s, *words) : std::string();
+    std::string wordLines = HanziLine(s, hanzi, "");
+    if (words) wordLines += WordReportLines(s, *words) + HanziLine(s, wordHanzi, "按词组");
     const std::string confidenceLine =
         ConfidenceLine(GbkToUtf8(s.championName), GbkToUtf8(s.challengerName), pairConfidence,
                        confidence.settings, race.words);
@@ -232,11 +264,11 @@ int RunRace(std::vector<std::string> argv) {
   json.GbkString("resultReport", report);
   json.Key("champion");
   WriteSide(json, s, view, Side::kChampion, championReports.get(), words ? &*words : nullptr,
-            pairConfidence.champion, championModel);
+            pairConfidence.champion, championModel, hanzi[0], wordHanzi[0]);
   json.Key("challenger");
   WriteSide(json, s, view, Side::kChallenger,
             SideReports(s, Side::kChallenger, race.reports, keyTimes), words ? &*words : nullptr,
-            pairConfidence.challenger, challengerModel);
+            pairConfidence.challenger, challengerModel, hanzi[1], wordHanzi[1]);
   json.Key("confidence");
   WritePairConfidence(json, pairConfidence.pair);
   return EndResultJson(json);

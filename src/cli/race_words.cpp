@@ -50,7 +50,8 @@ std::optional<GbkText> EntryWordTable(const std::filesystem::path& entryFile,
 
 WordRaceResult RunWordRace(const fs::path& championFile, const fs::path& challengerFile,
                            const SessionState& s, std::string_view article, int keysPerSecond,
-                           RaceKeyRecord* keys, const RaceTyping& typing) {
+                           RaceKeyRecord* keys, const RaceTyping& typing,
+                           CharCharges* championCharges, CharCharges* challengerCharges) {
   const std::unique_ptr<WordIndex> championWords =
       LoadWords(championFile, s.championName, s.championTable);
   const std::unique_ptr<WordIndex> challengerWords =
@@ -60,14 +61,16 @@ WordRaceResult RunWordRace(const fs::path& championFile, const fs::path& challen
   return WordRace(championTable, challengerTable, championWords.get(), challengerWords.get(),
                   article, keysPerSecond, typing.champion, typing.challenger,
                   keys != nullptr ? &keys->champion : nullptr,
-                  keys != nullptr ? &keys->challenger : nullptr);
+                  keys != nullptr ? &keys->challenger : nullptr, championCharges,
+                  challengerCharges);
 }
 
-void WriteWordFigures(JsonWriter& json, const WordRaceResult& words, Side side) {
+void WriteWordFigures(JsonWriter& json, const WordRaceResult& words, Side side,
+                      const HanziFigures* hanzi) {
   const WordRaceFigures& f = side == Side::kChampion ? words.champion : words.challenger;
   json.Bool("wordTable", f.wordTable);
   json.Key("words");
-  WriteWordFiguresObject(json, f, true);
+  WriteWordFiguresObject(json, f, true, hanzi, hanzi != nullptr);
 }
 
 std::string WordReportLines(const SessionState& s, const WordRaceResult& words) {

@@ -25,7 +25,9 @@ namespace xuanshu::cli {
 WordRaceResult RunWordRace(const std::filesystem::path& championFile,
                            const std::filesystem::path& challengerFile, const SessionState& s,
                            std::string_view article, int keysPerSecond,
-                           RaceKeyRecord* keys = nullptr, const RaceTyping& typing = RaceTyping{});
+                           RaceKeyRecord* keys = nullptr, const RaceTyping& typing = RaceTyping{},
+                           CharCharges* championCharges = nullptr,
+                           CharCharges* challengerCharges = nullptr);
 
 // The text of the usable word table beside `entryFile` (whose bytes are `entryText`), or nothing;
 // then one line on standard error says that the entry `gbkName` types characters only (and why:
@@ -45,7 +47,8 @@ std::optional<GbkText> EntryWordTable(const std::filesystem::path& entryFile,
                                       bool words, const TypingModel& model);
 
 // The side's "wordTable" and "words" members.
-void WriteWordFigures(JsonWriter& json, const WordRaceResult& words, Side side);
+void WriteWordFigures(JsonWriter& json, const WordRaceResult& words, Side side,
+                      const HanziFigures* hanzi = nullptr);
 
 // One line per side for the text report (UTF-8, each ended by a line end).
 std::string WordReportLines(const SessionState& s, const WordRaceResult& words);

@@ -78,7 +78,33 @@ void WriteRaceCounts(JsonWriter& json, const RaceFigures& figures) {
   WriteCodeLengthCounts(json, figures.codeLengthCounts);
 }
 
-void WriteWordFiguresObject(JsonWriter& json, const WordRaceFigures& f, bool withTypedList) {
+namespace {
+
+void WriteClassKeys(JsonWriter& json, std::string_view key, const ClassKeys& k) {
+  json.BeginObject(key);
+  json.Int("count", k.count);
+  json.Int("keys", k.keys);
+  json.Int("spaceKeys", k.spaceKeys);
+  if (k.count > 0) {
+    json.String("keysPerHanzi", FormatFixed(k.KeysPerChar(), 2));
+    json.String("keysPerHanziWithoutSpace", FormatFixed(k.KeysPerCharWithoutSpace(), 2));
+  } else {
+    json.Null("keysPerHanzi");
+    json.Null("keysPerHanziWithoutSpace");
+  }
+  json.EndObject();
+}
+
+}  // namespace
+
+void WriteHanziFigures(JsonWriter& json, const HanziFigures& figures, bool withCommon) {
+  WriteClassKeys(json, "hanzi", figures.hanzi);
+  WriteClassKeys(json, "other", figures.other);
+  if (withCommon) WriteClassKeys(json, "common", figures.common);
+}
+
+void WriteWordFiguresObject(JsonWriter& json, const WordRaceFigures& f, bool withTypedList,
+                            const HanziFigures* hanzi, bool withCommon) {
   json.BeginObject();
   json.Int("keyCount", f.keyCount);
   json.String("keysPerChar", WordKeysPerCharText(f));
@@ -86,6 +112,7 @@ void WriteWordFiguresObject(JsonWriter& json, const WordRaceFigures& f, bool wit
   json.Int("selectCount", f.selectCount);
   json.Int("wordCount", f.wordCount);
   json.Int("wordChars", f.wordChars);
+  if (hanzi != nullptr) WriteHanziFigures(json, *hanzi, withCommon);
   if (withTypedList) {
     json.Key("typedList");
     if (const std::optional<TextCut> cut = WriteCutGbkString(json, f.typedList)) {
@@ -108,7 +135,7 @@ std::optional<TextCut> WriteCutGbkString(JsonWriter& json, std::string_view gbk)
   TextCut cut;
   std::size_t shownBytes = 0;
   for (std::size_t pos = 0; pos < gbk.size();) {
-    const std::size_t size = IsHighByte(gbk[pos]) && pos + 1 < gbk.size() ? 2 : 1;
+    const std::size_t size = CharWidthAt(gbk, pos);
     if (pos + size <= kMaxJsonTextBytes) {
       shownBytes = pos + size;
       ++cut.shown;

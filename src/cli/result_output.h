@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "analysis/bootstrap.h"
+#include "arena/char_charges.h"
 #include "arena/pair_figures.h"
 #include "arena/solo_race.h"
 #include "arena/typing_model.h"
@@ -56,8 +57,15 @@ void WriteCodeLengthCounts(JsonWriter& json, const std::array<Count, 5>& counts)
 // its code-length counts.
 void WriteRaceCounts(JsonWriter& json, const RaceFigures& figures);
 
-// The "words" object of a side's word-aware figures; the typed list only when `withTypedList`.
-void WriteWordFiguresObject(JsonWriter& json, const WordRaceFigures& f, bool withTypedList);
+// The "words" object of a side's word-aware figures; the typed list only when `withTypedList`,
+// the figures over hanzi (WriteHanziFigures) when `hanzi` is given.
+void WriteWordFiguresObject(JsonWriter& json, const WordRaceFigures& f, bool withTypedList,
+                            const HanziFigures* hanzi = nullptr, bool withCommon = false);
+
+// "hanzi" and "other" (and "common" when `withCommon`), each {"count", "keys", "spaceKeys",
+// "keysPerHanzi", "keysPerHanziWithoutSpace"}: the last two as text with two decimals (keys ÷
+// count, and without the "_" keys), null when there is no such character.
+void WriteHanziFigures(JsonWriter& json, const HanziFigures& figures, bool withCommon);
 
 // The most bytes (GBK) of one text a JSON result holds: a typed list, a code-length list, a report.
 // A longer text (a long code typed many times makes them as long as the keystrokes) is cut at an

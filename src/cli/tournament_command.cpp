@@ -25,12 +25,16 @@ namespace xuanshu::cli {
 namespace {
 
 // A side's figures of a race, with its word-aware figures when the tournament raced words.
-void WriteFigures(JsonWriter& json, const RaceFigures& f, const WordRaceFigures* words) {
+// With them, the figures over hanzi, the other characters and the hanzi every entry holds
+// ("common"), of the single-character race and, inside "words", of the word-aware one.
+void WriteFigures(JsonWriter& json, const RaceFigures& f, const WordRaceFigures* words,
+                  const HanziFigures& hanzi, const HanziFigures& wordHanzi) {
   WriteRaceCounts(json, f);
   json.Int("missingCount", f.missingCount);
+  WriteHanziFigures(json, hanzi, true);
   if (words != nullptr) {
     json.Key("words");
-    WriteWordFiguresObject(json, *words, false);
+    WriteWordFiguresObject(json, *words, false, &wordHanzi, true);
   }
 }
 
@@ -43,6 +47,10 @@ int WriteJson(const TournamentResult& r, const ResultStamp& stamp, bool analysis
   BeginResultJson(json, stamp, r.keysPerSecond);
   json.Int("equivRate", r.equivRate);
   json.Int("articleChars", r.articleChars);
+  // Equal points are broken by the solo keys per hanzi over the hanzi every entry holds
+  // ("common"; the word-aware ones in a word-aware tournament), then by keys per race character.
+  json.Int("commonHanzi", r.commonHanzi);
+  json.String("tieBreak", r.words ? "words.common.keysPerHanzi" : "common.keysPerHanzi");
   json.BeginArray("entries");
   for (std::size_t i = 0; i < r.names.size(); ++i) {
     const Standing& standing = *standingOf[i];
@@ -55,7 +63,7 @@ int WriteJson(const TournamentResult& r, const ResultStamp& stamp, bool analysis
     json.Int("losses", standing.losses);
     if (r.words) json.Bool("wordTable", r.wordTables[i]);
     json.BeginObject("solo");
-    WriteFigures(json, solo.figures, r.words ? &solo.words : nullptr);
+    WriteFigures(json, solo.figures, r.words ? &solo.words : nullptr, solo.hanzi, solo.wordHanzi);
     json.Int("raceCharTotal", solo.raceCharTotal);
     // Key pairs the combined speed found no equivalent for: when not 0, it rests on missing data.
     json.Int("missingTransitions", solo.reports.combinedSpeedMissingTransitions);
@@ -87,7 +95,8 @@ int WriteJson(const TournamentResult& r, const ResultStamp& stamp, bool analysis
     json.BeginArray("figures");
     for (std::size_t side = 0; side < race.figures.size(); ++side) {
       json.BeginObject();
-      WriteFigures(json, race.figures[side], r.words ? &race.words[side] : nullptr);
+      WriteFigures(json, race.figures[side], r.words ? &race.words[side] : nullptr,
+                   race.hanzi[side], race.wordHanzi[side]);
       json.EndObject();
     }
     json.EndArray();

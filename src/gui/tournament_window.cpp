@@ -139,9 +139,11 @@ void TournamentWindow::ShowResult() {
   const TournamentResult& r = *result_;
   standings_->setSortingEnabled(false);
   // A word-aware run shows its figures in two more columns; the interval of keys per character
-  // (the word-aware ones in a word-aware run) comes next, and how each entry was typed last.
+  // (the word-aware ones in a word-aware run) comes next, then keys per hanzi and over the hanzi
+  // every entry holds (word-aware in a word-aware run), and how each entry was typed last.
   const int intervalColumn = r.words ? 10 : 8;
-  const int modelColumn = intervalColumn + (r.confidence ? 1 : 0);
+  const int hanziColumn = intervalColumn + (r.confidence ? 1 : 0);
+  const int modelColumn = hanziColumn + 2;
   standings_->setColumnCount(modelColumn + 1);
   if (r.words) {
     standings_->setHorizontalHeaderItem(8, new QTableWidgetItem(ui::Tr("按词组平均每字")));
@@ -151,6 +153,14 @@ void TournamentWindow::ShowResult() {
     auto* header = new QTableWidgetItem(ui::Tr("95%区间"));
     header->setToolTip(QString::fromStdString(ConfidenceSettingsNote(r)));
     standings_->setHorizontalHeaderItem(intervalColumn, header);
+  }
+  const QString words = r.words ? ui::Tr("按词组") : QString();
+  const QString note = QString::fromStdString(HanziColumnsNote(r));
+  for (const auto& [column, title] : {std::pair{hanziColumn, words + ui::Tr("每汉字")},
+                                      std::pair{hanziColumn + 1, words + ui::Tr("共同汉字每字")}}) {
+    auto* header = new QTableWidgetItem(title);
+    header->setToolTip(note);
+    standings_->setHorizontalHeaderItem(column, header);
   }
   standings_->setHorizontalHeaderItem(modelColumn, new QTableWidgetItem(ui::Tr("输入方式")));
   standings_->setRowCount(static_cast<int>(r.standings.size()));
@@ -197,6 +207,16 @@ void TournamentWindow::ShowResult() {
       standings_->setItem(row, 9,
                           SortedNumber(speed.isEmpty() ? QStringLiteral("-") : speed,
                                        static_cast<double>(w.speed)));
+    }
+    const HanziFigures& hanzi = r.words ? solo.wordHanzi : solo.hanzi;
+    for (const auto& [column, k] :
+         {std::pair{hanziColumn, &hanzi.hanzi}, std::pair{hanziColumn + 1, &hanzi.common}}) {
+      standings_->setItem(
+          row, column,
+          SortedNumber(
+              k->count > 0 ? QString::fromStdString(FormatFixed(k->KeysPerChar(), 2))
+                           : QStringLiteral("-"),
+              k->count > 0 ? static_cast<double>(k->keys) / static_cast<double>(k->count) : 1e300));
     }
     if (r.confidence) {
       const std::optional<KeysPerCharInterval>& interval = solo.confidence.keysPerChar;

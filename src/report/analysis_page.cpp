@@ -1,5 +1,7 @@
 #include "report/analysis_page.h"
 
+#include <algorithm>
+
 #include "report/analysis_report.h"
 #include "report/charts.h"
 #include "report/html_page.h"
@@ -48,12 +50,12 @@ std::string TierTable(const EntryAnalysis& a) {
               Cell(FormatInt(s.selections));
       for (const std::int64_t count : s.codeLengthCounts)
         html += Cell(FormatInt(count));
-      html += Cell(FormatHundredths(s.keysPerChar));
+      html += Cell(FormatFixed(s.keysPerChar, 2));
     }
     const DynamicTier& d = tier.dynamic;
     html += Cell(FormatInt(d.occurrences)) + Cell(FormatInt(d.keys)) +
             Cell(FormatInt(d.selections)) + Cell(FormatInt(d.missing)) +
-            Cell(FormatHundredths(d.keysPerChar)) + Cell(Percent(d.share)) + "</tr>\n";
+            Cell(FormatFixed(d.keysPerChar, 2)) + Cell(Percent(d.share)) + "</tr>\n";
   }
   return html + "</table>\n";
 }
@@ -99,14 +101,10 @@ std::string AnalysisSectionHtml(const EntryAnalysis& a, bool drillDown) {
   std::string html = "<section class=\"entry\" style=\"max-width:1320px\"><h3>" +
                      XmlEscape(NameOf(a)) + "</h3>\n<p>";
   html += "字数 " + FormatInt(a.characters) + "，按键 " + FormatInt(a.keys) + "，平均每字 " +
-          FormatHundredths(a.keysPerChar);
+          FormatFixed(a.keysPerChar, 2) + "，汉字 " + FormatInt(a.hanzi.hanzi.count) + "，每汉字 " +
+          KeysPerCharOf(a.hanzi.hanzi);
   if (a.equivalents.available) {
-    html += "，字均当量 " + FormatTenThousandths(a.equivalents.perChar) + "，平均当量 " +
-            FormatTenThousandths(a.equivalents.mean);
-    if (a.equivalents.missing > 0) {
-      html += "（<strong>当量表缺 " + FormatInt(a.equivalents.missing) +
-              " 次击键组合，当量偏低</strong>）";
-    }
+    html += "，" + XmlEscape(EquivalentsLine(a.equivalents));
   } else {
     html += "，当量未计算：" + XmlEscape(a.equivalents.problem);
   }
@@ -145,9 +143,21 @@ std::string BuildAnalysisHtml(const AnalysisResult& r, const ResultStamp* stamp)
   };
   row("字数", [](const EntryAnalysis& a) { return FormatInt(a.characters); });
   row("按键", [](const EntryAnalysis& a) { return FormatInt(a.keys); });
-  row("平均每字", [](const EntryAnalysis& a) { return FormatHundredths(a.keysPerChar); });
+  row("平均每字", [](const EntryAnalysis& a) { return FormatFixed(a.keysPerChar, 2); });
+  row("汉字数", [](const EntryAnalysis& a) { return FormatInt(a.hanzi.hanzi.count); });
+  row("每汉字", [](const EntryAnalysis& a) { return KeysPerCharOf(a.hanzi.hanzi); });
+  row("共同汉字每字", [](const EntryAnalysis& a) { return KeysPerCharOf(a.hanzi.common); });
+  row("标点西文每字", [](const EntryAnalysis& a) { return KeysPerCharOf(a.hanzi.other); });
   row("字均当量", [](const EntryAnalysis& a) {
     return a.equivalents.available ? FormatTenThousandths(a.equivalents.perChar) : std::string("-");
+  });
+  row("平均当量", [](const EntryAnalysis& a) {
+    return a.equivalents.available ? FormatTenThousandths(a.equivalents.coveredMean)
+                                   : std::string("-");
+  });
+  row("当量覆盖", [](const EntryAnalysis& a) {
+    return a.equivalents.available ? FormatFixed(a.equivalents.coverage, 1) + " %"
+                                   : std::string("-");
   });
   for (int k = 0; k < kTransitionRowCount; ++k) {
     row(std::string(TransitionRowChineseName(k)), [k](const EntryAnalysis& a) {
@@ -161,6 +171,12 @@ std::string BuildAnalysisHtml(const AnalysisResult& r, const ResultStamp* stamp)
     });
   }
   html += "</table>\n";
+  html += "<p class=\"note\">" + XmlEscape(AnalysisDivisorsNote(r)) + "</p>\n";
+  if (std::any_of(r.entries.begin(), r.entries.end(), [](const EntryAnalysis& a) {
+        return a.equivalents.available && a.equivalents.missing > 0;
+      })) {
+    html += "<p class=\"note\">" + XmlEscape(EquivalentsNote()) + "</p>\n";
+  }
 
   html +=
       "<h2>各方案</h2>\n<div class=\"entries\" style=\"display:flex;flex-wrap:wrap;gap:24px;"

@@ -24,6 +24,29 @@ GbkText Percent(std::int64_t hundredths) {
 
 }  // namespace
 
+std::string EquivalentsLine(const EquivalentFigures& eq) {
+  return "字均当量 " + FormatTenThousandths(eq.perChar) + "，平均当量 " +
+         FormatTenThousandths(eq.coveredMean) + "，当量覆盖 " + FormatFixed(eq.coverage, 1) + " %" +
+         (eq.missing > 0 ? "（缺 " + FormatInt(eq.missing) + " 次击键组合）" : "");
+}
+
+std::string KeysPerCharOf(const ClassKeys& k) {
+  return k.count > 0 ? FormatFixed(k.KeysPerChar(), 2) : "-";
+}
+
+std::string AnalysisDivisorsNote(const AnalysisResult& r) {
+  return std::string(
+             "平均每字 = 按键 ÷ 字数（所打的比赛字，含标点、西文）；每汉字 = 记在汉字上的按键 ÷ "
+             "其中的汉字") +
+         (r.words ? "（一个词组的按键记在它的首字上）" : "") + "；共同汉字每字只算各方案都能打的 " +
+         FormatInt(r.commonHanzi) + " 个汉字。";
+}
+
+std::string EquivalentsNote() {
+  return "当量缺项：按键时间当量表里没有当量的击键组合。字均当量把它们按 0 计（因而偏低）；"
+         "平均当量只除以有当量的击键组合；当量覆盖是有当量的击键组合占全部击键组合的比例。";
+}
+
 GbkText AnalysisTable(const AnalysisResult& r) {
   std::vector<std::vector<GbkText>> rows;
   const auto add = [&](std::string_view label, auto cell) {
@@ -35,9 +58,22 @@ GbkText AnalysisTable(const AnalysisResult& r) {
   add("方案", [](const EntryAnalysis& a) { return NameWithModel(a.name, a.model); });
   add("字数", [](const EntryAnalysis& a) { return GbkText(FormatInt(a.characters)); });
   add("按键", [](const EntryAnalysis& a) { return GbkText(FormatInt(a.keys)); });
-  add("平均每字", [](const EntryAnalysis& a) { return GbkText(FormatHundredths(a.keysPerChar)); });
+  add("平均每字", [](const EntryAnalysis& a) { return GbkText(FormatFixed(a.keysPerChar, 2)); });
+  add("汉字数", [](const EntryAnalysis& a) { return GbkText(FormatInt(a.hanzi.hanzi.count)); });
+  add("每汉字", [](const EntryAnalysis& a) { return GbkText(KeysPerCharOf(a.hanzi.hanzi)); });
+  add("共同汉字每字",
+      [](const EntryAnalysis& a) { return GbkText(KeysPerCharOf(a.hanzi.common)); });
+  add("标点西文每字", [](const EntryAnalysis& a) { return GbkText(KeysPerCharOf(a.hanzi.other)); });
   add("字均当量", [](const EntryAnalysis& a) {
     return a.equivalents.available ? GbkText(FormatTenThousandths(a.equivalents.perChar))
+                                   : GbkText("-");
+  });
+  add("平均当量", [](const EntryAnalysis& a) {
+    return a.equivalents.available ? GbkText(FormatTenThousandths(a.equivalents.coveredMean))
+                                   : GbkText("-");
+  });
+  add("当量覆盖", [](const EntryAnalysis& a) {
+    return a.equivalents.available ? GbkText(FormatFixed(a.equivalents.coverage, 1) + " %")
                                    : GbkText("-");
   });
   add("当量缺项", [](const EntryAnalysis& a) {
@@ -57,7 +93,7 @@ GbkText AnalysisTable(const AnalysisResult& r) {
     const std::string name(tier == kUnrankedTier ? std::string("无序")
                                                  : std::string(TierName(tier)));
     add(name + " 平均每字", [tier](const EntryAnalysis& a) {
-      return GbkText(FormatHundredths(a.tiers[static_cast<std::size_t>(tier)].dynamic.keysPerChar));
+      return GbkText(FormatFixed(a.tiers[static_cast<std::size_t>(tier)].dynamic.keysPerChar, 2));
     });
     add(name + " 选字", [tier](const EntryAnalysis& a) {
       return GbkText(FormatInt(a.tiers[static_cast<std::size_t>(tier)].dynamic.selections));
@@ -78,6 +114,12 @@ GbkText AnalysisTable(const AnalysisResult& r) {
     }
     line.erase(line.find_last_not_of(' ') + 1);
     out += line + "\n";
+  }
+  out += Gbk(AnalysisDivisorsNote(r)) + "\n";
+  if (std::any_of(r.entries.begin(), r.entries.end(), [](const EntryAnalysis& a) {
+        return a.equivalents.available && a.equivalents.missing > 0;
+      })) {
+    out += Gbk(EquivalentsNote()) + "\n";
   }
   return out;
 }

@@ -10,6 +10,22 @@ namespace xuanshu {
 // The headline figures, one row per figure and one column per entry (GBK, lines ended by LF): keys
 // and equivalent per character, the eight classes' shares of all transitions, the hands' shares,
 // and each tier's keys per occurrence and selections in the article. A missing figure shows "-".
+// Below the table, once, EquivalentsNote when an entry's equivalents miss a transition.
 GbkText AnalysisTable(const AnalysisResult& result);
+
+// An entry's equivalents in one phrase (UTF-8): the equivalent per character, the mean over the
+// transitions the key-time table has a value for, and their share ("当量覆盖 97.3 %").
+std::string EquivalentsLine(const EquivalentFigures& equivalents);
+
+// Keys per character of one kind with two decimals, "-" when there is none.
+std::string KeysPerCharOf(const ClassKeys& keys);
+
+// What the analysis's per-character figures divide by (UTF-8, one sentence), with the number of
+// hanzi every entry holds.
+std::string AnalysisDivisorsNote(const AnalysisResult& result);
+
+// What a missing transition does to the equivalents (UTF-8, one sentence): said once per report
+// that shows an equivalent resting on one.
+std::string EquivalentsNote();
 
 }  // namespace xuanshu

@@ -143,7 +143,9 @@ TournamentChart PairMatrix(const TournamentResult& r) {
   const std::size_t n = order.size();
   const double cell = std::min(56.0, (kWidth - kLabelWidth - 20.0) / std::max<std::size_t>(n, 1));
   const int height = kTop + 24 + static_cast<int>(cell * static_cast<double>(n)) + 30;
-  std::string title = "对局矩阵：行方按键数减列方按键数（绿：行方少按键）";
+  // In a word-aware tournament the word-aware keys decide every race: the matrix shows those.
+  std::string title = r.words ? "对局矩阵：行方按词组按键数减列方按词组按键数（绿：行方少按键）"
+                              : "对局矩阵：行方按键数减列方按键数（绿：行方少按键）";
   std::string svg = SvgOpen(height, title);
   // diff[i][j]: keys of i minus keys of j in their race.
   std::vector<std::vector<std::optional<std::int64_t>>> diff(
@@ -151,7 +153,8 @@ TournamentChart PairMatrix(const TournamentResult& r) {
   std::int64_t largest = 1;
   for (const PairResult& race : r.races) {
     const std::int64_t d =
-        std::int64_t{race.figures[0].keyCount} - std::int64_t{race.figures[1].keyCount};
+        r.words ? race.words[0].keyCount - race.words[1].keyCount
+                : std::int64_t{race.figures[0].keyCount} - std::int64_t{race.figures[1].keyCount};
     diff[race.champion][race.challenger] = d;
     diff[race.challenger][race.champion] = -d;
     largest = std::max(largest, d < 0 ? -d : d);
@@ -315,7 +318,7 @@ std::string KeyboardHeatMapSvg(const LoadFigures& load, std::string_view title) 
     const char* ink = t > 0.6 ? "#fff" : "#222";
     out += "<text x=\"" + Num(x + 5) + "\" y=\"" + Num(y + 14) + "\" font-size=\"11\" fill=\"" +
            ink + "\">" + XmlEscape(label) + "</text>";
-    out += Text(x + w / 2, y + 32, FormatInt(key.count), "middle", ink);
+    out += Text(x + w / 2, y + 32, FormatCompactCount(key.count), "middle", ink);
     return out + "</g>";
   };
   const int height = static_cast<int>(kBoardTop + 5 * kKey + 40);
@@ -408,7 +411,7 @@ std::string WindowDistributionSvg(
 std::vector<TournamentChart> TournamentCharts(const TournamentResult& r) {
   std::vector<TournamentChart> charts;
   if (r.solos.size() != r.names.size()) return charts;
-  std::vector<Bar> keys, speed, combined;
+  std::vector<Bar> keys, wordKeys, hanzi, speed, combined;
   std::vector<std::vector<std::int64_t>> lengths, balance;
   std::vector<std::string> selections;
   for (const SoloResult& solo : r.solos) {
@@ -421,6 +424,19 @@ std::vector<TournamentChart> TournamentCharts(const TournamentResult& r) {
     }
     keys.push_back({f.typedCount > 0 ? static_cast<double>(f.keyCount) / f.typedCount : 0,
                     solo.keysPerChar.empty() ? "-" : solo.keysPerChar, whisker});
+    if (r.words) {
+      const WordRaceFigures& w = solo.words;
+      if (solo.confidence.keysPerChar) {
+        whisker = std::pair{static_cast<double>(solo.confidence.keysPerChar->low) / 100,
+                            static_cast<double>(solo.confidence.keysPerChar->high) / 100};
+      }
+      const std::string text = GbkToUtf8(WordKeysPerCharText(w));
+      wordKeys.push_back({w.raceChars > 0 ? static_cast<double>(w.keyCount) / w.raceChars : 0,
+                          text.empty() ? "-" : text, whisker});
+    }
+    const ClassKeys& h = (r.words ? solo.wordHanzi : solo.hanzi).hanzi;
+    hanzi.push_back({h.count > 0 ? static_cast<double>(h.keys) / h.count : 0,
+                     h.count > 0 ? FormatFixed(h.KeysPerChar(), 2) : "-"});
     speed.push_back({static_cast<double>(f.speed), FormatInt(f.speed) + " 字/分"});
     const std::int64_t cs = solo.reports.combinedSpeedHundredths;
     // A speed that counted key pairs without an equivalent is marked (see MissingEquivalentNote).
@@ -434,7 +450,21 @@ std::vector<TournamentChart> TournamentCharts(const TournamentResult& r) {
     const KeyBalanceCounts& b = solo.reports.keyBalanceCounts;
     balance.push_back({b.alternateHands, b.sameHandOtherFinger, b.sameFinger});
   }
-  charts.push_back(BarChart(r, "keys", "平均每字按键数（越少越好）", keys, "#4e79a7"));
+  // The figures that decide the standings come first; in a word-aware tournament the
+  // single-character ones follow, labelled as such.
+  if (r.words) {
+    charts.push_back(BarChart(r, "wordKeys", "按词组平均每字按键数（除以比赛字；越少越好）",
+                              wordKeys, "#4e79a7"));
+    charts.push_back(BarChart(r, "hanzi", "按词组每汉字按键数（除以比赛字中的汉字；越少越好）",
+                              hanzi, "#76b7b2"));
+    charts.push_back(
+        BarChart(r, "keys", "单字平均每字按键数（不按词组，仅供对照）", keys, "#9c9c9c"));
+  } else {
+    charts.push_back(
+        BarChart(r, "keys", "平均每字按键数（除以比赛字；越少越好）", keys, "#4e79a7"));
+    charts.push_back(
+        BarChart(r, "hanzi", "每汉字按键数（除以比赛字中的汉字；越少越好）", hanzi, "#76b7b2"));
+  }
   charts.push_back(BarChart(r, "speed", "打字速度（字/分）", speed, "#59a14f"));
   charts.push_back(StackedChart(r, "lengths", "码长分布（一至五码字；右侧为选重字数）",
                                 {"一码", "二码", "三码", "四码", "五码"},

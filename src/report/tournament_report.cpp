@@ -4,6 +4,7 @@
 
 #include "analysis/bootstrap.h"
 #include "report/analysis_page.h"
+#include "report/analysis_report.h"
 #include "report/charts.h"
 #include "report/html_page.h"
 #include "text/number_format.h"
@@ -51,7 +52,27 @@ std::string IntervalText(const SoloResult& solo) {
   return text.empty() ? "-" : text;
 }
 
+// Keys per character of one kind with two decimals, or "-" when there is none.
+std::string PerChar(const ClassKeys& k) {
+  return k.count > 0 ? FormatFixed(k.KeysPerChar(), 2) : "-";
+}
+
+// The figures over hanzi that decide a view: the word-aware ones in a word-aware tournament.
+const HanziFigures& DecidingHanzi(const TournamentResult& r, const SoloResult& solo) {
+  return r.words ? solo.wordHanzi : solo.hanzi;
+}
+
 }  // namespace
+
+std::string HanziColumnsNote(const TournamentResult& r) {
+  const std::string words = r.words ? "按词组" : "";
+  return words + "平均每字 = 总按键 ÷ 比赛字（含标点、西文）；" + words +
+         "每汉字 = 记在汉字上的按键 ÷ 比赛字中的汉字" +
+         (r.words ? "（一个词组的按键记在它的首字上）" : "") + "；" + words +
+         "共同汉字每字只算各参赛输入法都能打的 " + FormatInt(r.commonHanzi) +
+         " 个汉字，分母对各方相同。积分相同时先比" + words + "共同汉字每字（少者在前），再比" +
+         words + "平均每字，最后比名称。";
+}
 
 std::string FormatPoints(int halfPoints) {
   return FormatInt(halfPoints / 2) + (halfPoints % 2 != 0 ? ".5" : "");
@@ -78,6 +99,9 @@ GbkText StandingsTable(const TournamentResult& r) {
     if (intervals) rows[0].push_back(Utf8ToGbk("95%区间").text);
     rows[0].push_back(Utf8ToGbk("按词组速度").text);
   }
+  const std::string words = r.words ? "按词组" : "";
+  rows[0].push_back(Utf8ToGbk(words + "每汉字").text);
+  rows[0].push_back(Utf8ToGbk(words + "共同汉字每字").text);
   for (const Standing& s : r.standings) {
     const SoloResult& solo = r.solos[s.entry];
     const bool marked = !MissingEquivalentNote(r, s.entry).empty();
@@ -95,6 +119,8 @@ GbkText StandingsTable(const TournamentResult& r) {
       if (intervals) rows.back().push_back(IntervalText(solo));
       rows.back().push_back(speed.empty() ? GbkText("-") : speed);
     }
+    rows.back().push_back(PerChar(DecidingHanzi(r, solo).hanzi));
+    rows.back().push_back(PerChar(DecidingHanzi(r, solo).common));
   }
   std::vector<std::size_t> widths(rows[0].size(), 0);
   for (const auto& row : rows) {
@@ -117,6 +143,7 @@ GbkText StandingsTable(const TournamentResult& r) {
     const std::string note = MissingEquivalentNote(r, s.entry);
     if (!note.empty()) out += Utf8ToGbk(note).text + "\n";
   }
+  out += Utf8ToGbk(HanziColumnsNote(r)).text + "\n";
   return out;
 }
 
@@ -168,6 +195,10 @@ std::string BuildTournamentHtml(const TournamentResult& r, const ResultStamp* st
         "<th>按词组速度</th><th>按词组总按键</th><th>按词组选字数</th><th>词组数</th>"
         "<th>词组字数</th>";
   }
+  const std::string words = r.words ? "按词组" : "";
+  html += "<th>" + words + "汉字数</th><th>" + words + "每汉字</th><th>" + words +
+          "每汉字（不计空格）</th><th>" + words + "共同汉字每字</th><th>" + words +
+          "标点西文每字</th>";
   html += "</tr>\n";
   for (const Standing& s : r.standings) {
     const SoloResult& solo = r.solos[s.entry];
@@ -181,6 +212,11 @@ std::string BuildTournamentHtml(const TournamentResult& r, const ResultStamp* st
     html += Cell(FormatInt(solo.figures.speed)) + Cell(FormatInt(solo.figures.keyCount)) +
             Cell(FormatInt(solo.figures.selectCount)) + Cell(FormatInt(solo.figures.missingCount));
     if (r.words) html += WordCells(solo.words, intervals ? IntervalText(solo) : std::string());
+    const HanziFigures& hanzi = DecidingHanzi(r, solo);
+    html +=
+        Cell(FormatInt(hanzi.hanzi.count)) + Cell(PerChar(hanzi.hanzi)) +
+        Cell(hanzi.hanzi.count > 0 ? FormatFixed(hanzi.hanzi.KeysPerCharWithoutSpace(), 2) : "-") +
+        Cell(PerChar(hanzi.common)) + Cell(PerChar(hanzi.other));
     html += "</tr>\n";
   }
   html += "</table>\n";
@@ -188,6 +224,7 @@ std::string BuildTournamentHtml(const TournamentResult& r, const ResultStamp* st
     const std::string note = MissingEquivalentNote(r, s.entry);
     if (!note.empty()) html += "<p class=\"note\">" + XmlEscape(note) + "</p>\n";
   }
+  html += "<p class=\"note\">" + XmlEscape(HanziColumnsNote(r)) + "</p>\n";
   html += "<h2>图表</h2>\n";
   for (const TournamentChart& chart : TournamentCharts(r)) {
     html += "<div class=\"chart\" id=\"chart-" + chart.id + "\">" + chart.svg + "</div>\n";
@@ -200,6 +237,7 @@ std::string BuildTournamentHtml(const TournamentResult& r, const ResultStamp* st
         "<th>擂主按词组按键</th><th>挑战者按词组按键</th><th>擂主按词组速度</th>"
         "<th>挑战者按词组速度</th>";
   }
+  html += "<th>擂主" + words + "每汉字</th><th>挑战者" + words + "每汉字</th>";
   html += "<th>胜者</th>";
   if (intervals) html += "<th>擂主更优的概率</th>";
   html += "</tr>\n";
@@ -212,6 +250,8 @@ std::string BuildTournamentHtml(const TournamentResult& r, const ResultStamp* st
       html += Cell(FormatInt(race.words[0].keyCount)) + Cell(FormatInt(race.words[1].keyCount)) +
               Cell(Dash(WordSpeedText(race.words[0]))) + Cell(Dash(WordSpeedText(race.words[1])));
     }
+    const std::array<HanziFigures, 2>& hanzi = r.words ? race.wordHanzi : race.hanzi;
+    html += Cell(PerChar(hanzi[0].hanzi)) + Cell(PerChar(hanzi[1].hanzi));
     html += Cell(race.winner ? GbkToUtf8(r.names[*race.winner]) : "平局");
     if (intervals) {
       html += Cell(race.confidence.championBetter
@@ -232,7 +272,16 @@ std::string BuildTournamentHtml(const TournamentResult& r, const ResultStamp* st
       analyses += AnalysisSectionHtml(*r.solos[s.entry].analysis, false);
     }
   }
-  if (!analyses.empty()) html += "<h2>方案分析</h2>\n" + analyses;
+  if (!analyses.empty()) {
+    html += "<h2>方案分析</h2>\n";
+    if (std::any_of(r.solos.begin(), r.solos.end(), [](const SoloResult& solo) {
+          return solo.analysis && solo.analysis->equivalents.available &&
+                 solo.analysis->equivalents.missing > 0;
+        })) {
+      html += "<p class=\"note\">" + XmlEscape(EquivalentsNote()) + "</p>\n";
+    }
+    html += analyses;
+  }
   return HtmlPage("玄枢 循环赛报告", html, stamp != nullptr ? StampFooterHtml(*stamp) : "");
 }
 

@@ -15,8 +15,10 @@ std::string FormatPoints(int halfPoints);
 // The standings as an aligned text table (GBK), one line per entry in rank order, CR LF free:
 // 名次, 输入法, 积分, 胜, 平, 负, the solo keys per character, its 95 % interval (with confidence
 // figures) and speed; a word-aware tournament adds the solo word-aware keys per character, the
-// interval (which is then of those) and speed. An entry whose combined speed rests on missing data
-// has "*" after its name and its MissingEquivalentNote below the table.
+// interval (which is then of those) and speed. Then keys per hanzi and keys over the hanzi every
+// entry holds (word-aware in a word-aware tournament), and HanziColumnsNote below the table. An
+// entry whose combined speed rests on missing data has "*" after its name and its
+// MissingEquivalentNote below the table.
 GbkText StandingsTable(const TournamentResult& result);
 
 // For an entry whose solo combined speed counted key transitions that the key-time table has no
@@ -24,6 +26,10 @@ GbkText StandingsTable(const TournamentResult& result);
 // (UTF-8, no line end) that names the entry and the count, beginning with kMissingDataMark.
 // Empty when the speed rests on no missing data.
 std::string MissingEquivalentNote(const TournamentResult& result, std::size_t entry);
+
+// What the per-character columns divide by (race characters, hanzi, the hanzi every entry holds)
+// and which figure breaks a tie on points (UTF-8, one line, no line end).
+std::string HanziColumnsNote(const TournamentResult& result);
 
 // What marks a figure that rests on missing data, after the entry's name or the figure.
 inline constexpr std::string_view kMissingDataMark = "*";

@@ -91,6 +91,9 @@ class CodeList {
   // Whether the list is its items and every item's entry reads back as that item: its text then
   // cuts into exactly its items.
   bool ReadsBackAsItems() const { return text_.empty() && itemsReadBack_; }
+  // Whether the list is its items (and not a text it was given): ForEachItem then walks every
+  // item whole, whatever its character or code holds.
+  bool HoldsItems() const { return text_.empty(); }
 
   CodeListItem operator[](std::size_t i) const;
   // Calls f(CodeListItem) for every item, in order.

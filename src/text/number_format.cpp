@@ -89,6 +89,42 @@ std::string FormatMillionths(std::int64_t millionths) {
   return text;
 }
 
+std::string FormatFixed(std::int64_t value, int decimals) {
+  if (decimals < 0 || decimals > 6) throw std::domain_error("decimals out of range");
+  const bool negative = value < 0;
+  const std::uint64_t magnitude =
+      negative ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+  std::uint64_t unit = 1;
+  for (int i = 0; i < decimals; ++i)
+    unit *= 10;
+  std::string text = negative ? "-" : "";
+  text += std::to_string(magnitude / unit);
+  if (decimals > 0) {
+    std::string fraction = std::to_string(magnitude % unit);
+    fraction.insert(0, static_cast<std::size_t>(decimals) - fraction.size(), '0');
+    text += '.';
+    text += fraction;
+  }
+  return text;
+}
+
+std::string FormatCompactCount(std::int64_t count) {
+  const bool negative = count < 0;
+  const Wide magnitude = negative ? -static_cast<Wide>(count) : static_cast<Wide>(count);
+  std::string text = negative ? "-" : "";
+  if (magnitude < 10000) return text + std::to_string(static_cast<std::int64_t>(magnitude));
+  // In tenths of a thousand, or of a million once the thousands would round to 1000k.
+  Wide tenths = DivRoundHalfAwayWide(magnitude, 100);
+  const char* unit = "k";
+  if (tenths >= 10000) {
+    tenths = DivRoundHalfAwayWide(magnitude, 100000);
+    unit = "M";
+  }
+  text += std::to_string(static_cast<std::int64_t>(tenths / 10));
+  if (tenths % 10 != 0) text += '.' + std::to_string(static_cast<int>(tenths % 10));
+  return text + unit;
+}
+
 std::string FormatTwoDecimalFloat(float value) {
   const double hundredths = std::round(static_cast<double>(value) * 100.0);
   if (std::isnan(hundredths)) throw std::domain_error("not a number");

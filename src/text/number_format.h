@@ -40,6 +40,15 @@ std::string FormatMillionths(std::int64_t millionths);
 // 9735 → "0.9735", 10000 → "1", -5 → "-0.0005".
 std::string FormatTenThousandths(std::int64_t tenThousandths);
 
+// A value held in units of 10^-decimals (decimals 0 … 6) written with exactly that many decimals:
+// (350, 2) → "3.50", (973, 1) → "97.3", (-5, 2) → "-0.05", (7, 0) → "7".
+std::string FormatFixed(std::int64_t value, int decimals);
+
+// A count short enough for a small label: up to 9999 in digits; from 10000 in thousands with one
+// decimal, rounded a half away from zero ("12.3k", "12k" when the decimal is 0); from 999950 in
+// millions the same way ("1.2M"). Negative counts take a "-" before the same form.
+std::string FormatCompactCount(std::int64_t count);
+
 // A single-precision field that holds a two-decimal value (a selection rate): printed as that
 // value, so 33.33f prints "33.33", not "33.3300018". NaN and values beyond the 64-bit range of
 // hundredths throw.

@@ -1,6 +1,7 @@
 #include "tournament/tournament.h"
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 
 #include "analysis/analysis_run.h"
@@ -10,9 +11,13 @@
 #include "arena/race_key_record.h"
 #include "arena/word_table.h"
 #include "session/session_state.h"
+#include "text/hanzi.h"
 
 namespace xuanshu {
 namespace {
+
+// Products of two 64-bit counts.
+__extension__ using Wide = __int128;
 
 // Thrown from the reports' yield when the tournament is cancelled.
 struct Cancelled {};
@@ -88,6 +93,16 @@ std::vector<Standing> RankStandings(const std::vector<GbkText>& names,
   }
   std::stable_sort(standings.begin(), standings.end(), [&](const Standing& x, const Standing& y) {
     if (x.halfPoints != y.halfPoints) return x.halfPoints > y.halfPoints;
+    if (x.entry < solos.size() && y.entry < solos.size()) {
+      // Over one denominator: the hanzi every entry types (keys ÷ count, compared exactly).
+      const ClassKeys& cx = byWords ? solos[x.entry].wordHanzi.common : solos[x.entry].hanzi.common;
+      const ClassKeys& cy = byWords ? solos[y.entry].wordHanzi.common : solos[y.entry].hanzi.common;
+      if (cx.count > 0 && cy.count > 0) {
+        const Wide left = static_cast<Wide>(cx.keys) * cy.count;
+        const Wide right = static_cast<Wide>(cy.keys) * cx.count;
+        if (left != right) return left < right;
+      }
+    }
     if (byWords && x.entry < solos.size() && y.entry < solos.size()) {
       const WordRaceFigures& fx = solos[x.entry].words;
       const WordRaceFigures& fy = solos[y.entry].words;
@@ -161,15 +176,26 @@ TournamentResult RunTournament(const std::vector<RaceEntry>& entries, std::strin
     if (options.words) {
       std::unique_ptr<WordIndex>& index = words[e];
       if (entry.words) index = std::make_unique<WordIndex>(*entry.words);
-      wordEntries.emplace_back(*wordArticle, *indexes.back(), index.get(),
-                               options.confidence.has_value(), typing);
+      wordEntries.emplace_back(*wordArticle, *indexes.back(), index.get(), true, typing);
     }
   }
 
+  // The hanzi every entry holds: the characters of the "common" figures.
+  CharSet common;
+  for (std::uint32_t id = 0; id < profile.distinctCount(); ++id) {
+    if (!IsHanzi(profile.charText(id))) continue;
+    bool everyEntry = true;
+    for (const EntryProfile& entry : profiles)
+      everyEntry = everyEntry && entry.holds(id);
+    if (everyEntry) common.Insert(profile.charText(id));
+  }
+  result.commonHanzi = static_cast<std::int64_t>(common.size());
+
   // The keys of every race per block of race characters, when confidence figures are asked for:
-  // solo races first, then the pairs' two sides.
+  // solo races first, then the pairs' two sides. Without them a race keeps its keys in one block.
   const bool confidence = options.confidence.has_value();
-  const std::int64_t block = confidence ? options.confidence->block : 1;
+  const std::int64_t block =
+      confidence ? options.confidence->block : std::numeric_limits<std::int64_t>::max();
   std::vector<BlockKeys> soloKeys;
   std::vector<std::array<BlockKeys, 2>> pairKeys;
   // The key-time table is read once for the run: every entry's combined speed and analysis use it.
@@ -195,7 +221,8 @@ TournamentResult RunTournament(const std::vector<RaceEntry>& entries, std::strin
       bool shortcut = false;
       RaceKeyRecord record(block);
       switch (RunSoloRace(s, solo, profile, profiles[i], *indexes[i], article, options, &shortcut,
-                          confidence && !options.words ? &record : nullptr, typings[i].typing)) {
+                          confidence && !options.words ? &record : nullptr, typings[i].typing,
+                          &solo.charges)) {
         case RaceOutcome::kDone:
           break;
         case RaceOutcome::kCancelled:
@@ -213,14 +240,19 @@ TournamentResult RunTournament(const std::vector<RaceEntry>& entries, std::strin
       }
       s.championName = entries[i].name;
       solo.reports = BuildSideReports(s, Side::kChampion, result.equivRate, keyTimes, yield);
+      solo.hanzi = HanziFiguresOf(solo.charges, &common);
       if (options.words) {
         BlockKeys* keys = confidence ? &soloKeys.emplace_back(block) : nullptr;
-        solo.words = wordEntries[i].Against(wordEntries[i], result.keysPerSecond, keys);
+        CharCharges wordCharges;
+        solo.words =
+            wordEntries[i].Against(wordEntries[i], result.keysPerSecond, keys, &wordCharges);
+        solo.wordHanzi = HanziFiguresOf(wordCharges, &common);
       }
       if (costs) {
-        solo.analysis = std::make_shared<const EntryAnalysis>(
-            AnalyzeSoloRace(entries[i].name, s, *indexes[i], words[i].get(), options.words, article,
-                            result.keysPerSecond, *costs, typings[i].typing));
+        EntryAnalysis analysis = AnalyzeSoloRace(entries[i].name, s, *indexes[i], words[i].get(),
+                                                 options.words, article, *costs, typings[i].typing);
+        analysis.hanzi = HanziFiguresOf(analysis.charges, &common);
+        solo.analysis = std::make_shared<const EntryAnalysis>(std::move(analysis));
       }
       result.solos.push_back(std::move(solo));
       step();
@@ -239,12 +271,18 @@ TournamentResult RunTournament(const std::vector<RaceEntry>& entries, std::strin
           if (confidence && !options.words) {
             pairKeys.push_back(ShortcutBlockKeys(profile, profiles[i], profiles[j], block));
           }
+          const std::array<CharCharges, 2> charges =
+              ShortcutCharCharges(profile, profiles[i], profiles[j]);
+          race.hanzi = {HanziFiguresOf(charges[0], &common), HanziFiguresOf(charges[1], &common)};
         } else {
           SessionState s;
           RaceKeyRecord record(block);
-          const ClockRace clock = RunClockRace(s, *indexes[i], *indexes[j], article, options,
-                                               confidence && !options.words ? &record : nullptr,
-                                               RaceTyping{typings[i].typing, typings[j].typing});
+          CharCharges charges[2];
+          record.championChars = &charges[0];
+          record.challengerChars = &charges[1];
+          const ClockRace clock =
+              RunClockRace(s, *indexes[i], *indexes[j], article, options, &record,
+                           RaceTyping{typings[i].typing, typings[j].typing});
           if (clock.outcome == RaceOutcome::kRefused) throw RaceRefused{clock.text};
           if (clock.outcome == RaceOutcome::kCancelled) throw Cancelled{};
           if (confidence && !options.words) {
@@ -253,16 +291,21 @@ TournamentResult RunTournament(const std::vector<RaceEntry>& entries, std::strin
           race.figures = {FiguresOf(s, true), FiguresOf(s, false)};
           race.raceCharTotal = s.raceCharTotal;
           race.raced = true;
+          race.hanzi = {HanziFiguresOf(charges[0], &common), HanziFiguresOf(charges[1], &common)};
         }
         if (options.words) {
           if (IsCancelled(options)) throw Cancelled{};
           std::array<BlockKeys, 2>* keys =
               confidence ? &pairKeys.emplace_back(std::array{BlockKeys(block), BlockKeys(block)})
                          : nullptr;
-          race.words = {wordEntries[i].Against(wordEntries[j], result.keysPerSecond,
-                                               keys != nullptr ? &(*keys)[0] : nullptr),
-                        wordEntries[j].Against(wordEntries[i], result.keysPerSecond,
-                                               keys != nullptr ? &(*keys)[1] : nullptr)};
+          CharCharges charges[2];
+          race.words = {
+              wordEntries[i].Against(wordEntries[j], result.keysPerSecond,
+                                     keys != nullptr ? &(*keys)[0] : nullptr, &charges[0]),
+              wordEntries[j].Against(wordEntries[i], result.keysPerSecond,
+                                     keys != nullptr ? &(*keys)[1] : nullptr, &charges[1])};
+          race.wordHanzi = {HanziFiguresOf(charges[0], &common),
+                            HanziFiguresOf(charges[1], &common)};
         }
         race.winner = WinnerOf(race, options.words);
         result.races.push_back(race);

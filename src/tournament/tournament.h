@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "analysis/bootstrap.h"
+#include "arena/char_charges.h"
 #include "arena/solo_race.h"
 #include "arena/typing_model.h"
 #include "arena/word_race.h"
@@ -33,9 +34,14 @@ struct EntryAnalysis;
 // An entry raced against itself: the solo race's figures, and what the tournament adds.
 struct SoloResult : SoloRace {
   SideReportTexts reports;
+  // The keys of the solo race per distinct race character, and its figures over hanzi, the other
+  // characters and the hanzi every entry of the tournament types.
+  CharCharges charges;
+  HanziFigures hanzi;
   // The word-aware figures of the entry raced against itself (word-aware tournaments only; the
-  // typed list is left empty).
+  // typed list is left empty), and the same over hanzi.
   WordRaceFigures words;
+  HanziFigures wordHanzi;
   // The interval of its keys per character (word-aware in a word-aware tournament), when asked.
   SideConfidence confidence;
   // The analysis of the solo race (word-aware in a word-aware tournament), when asked for.
@@ -52,9 +58,13 @@ struct PairResult {
   std::optional<std::size_t> winner;
   // Whether the race clock ran (a pair the shortcut could not prove).
   bool raced = false;
+  // Each side's figures over hanzi, the other characters and the hanzi every entry of the
+  // tournament types; champion first.
+  std::array<HanziFigures, 2> hanzi;
   // The word-aware figures, champion first (word-aware tournaments only; the typed lists are left
   // empty). In a word-aware tournament the winner is the entry with fewer word-aware keys.
   std::array<WordRaceFigures, 2> words;
+  std::array<HanziFigures, 2> wordHanzi;
   // championBetter of the race (over the word-aware keys in a word-aware tournament), when asked.
   PairConfidence confidence;
 };
@@ -103,6 +113,8 @@ struct TournamentResult {
   // The settings of the confidence figures, when they were worked out.
   std::optional<BootstrapSettings> confidence;
   std::vector<TypingModel> models;  // per entry: how it was typed
+  // The distinct hanzi every entry holds, whose occurrences are the "common" figures' characters.
+  std::int64_t commonHanzi = 0;
 };
 
 // Runs the tournament over `article` (GBK, line breaks as CR LF, as PrepareArticle gives it).
@@ -110,9 +122,10 @@ struct TournamentResult {
 TournamentResult RunTournament(const std::vector<RaceEntry>& entries, std::string_view article,
                                const TournamentOptions& options);
 
-// Orders the entries by points, then by solo keys per character (fewer first, compared as exact
-// fractions; an entry that typed nothing last), then by name; fills ranks. `byWords`: the solo
-// word-aware keys per race character break ties in place of the single-character ones (the
+// Orders the entries by points, then by the solo keys over the hanzi every entry types (fewer
+// first: every entry types the same of them), then by solo keys per character (fewer first,
+// compared as exact fractions; an entry that typed nothing last), then by name; fills ranks.
+// `byWords`: the solo word-aware figures break ties in place of the single-character ones (the
 // points come from the races' winners either way).
 std::vector<Standing> RankStandings(const std::vector<GbkText>& names,
                                     const std::vector<SoloResult>& solos,

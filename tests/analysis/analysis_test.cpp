@@ -77,6 +77,8 @@ TEST(Analysis, WorkedExample) {
   EXPECT_EQ(eq.missing, 0);
   EXPECT_EQ(eq.mean, 10333);
   EXPECT_EQ(eq.perChar, 15500);
+  EXPECT_EQ(eq.coveredMean, eq.mean);  // every transition has its equivalent
+  EXPECT_EQ(eq.coverage, 1000);
   // Fewer than 100 characters: the one window is kept.
   EXPECT_EQ(a.windows.count, 1);
   EXPECT_EQ(a.windows.keysPerChar.median, 20000);
@@ -92,7 +94,24 @@ TEST(Analysis, CapitalsAreLookedUpAsSmallLettersAndMissingPairsAreCounted) {
   EXPECT_EQ(a.equivalents.sumMillionths, 1200000);
   EXPECT_EQ(a.equivalents.missing, 1);
   EXPECT_EQ(a.equivalents.transitions, 2);
+  // The mean over the one transition the table has (1.2), which covers half of them; the mean over
+  // both counts the missing one as 0.
+  EXPECT_EQ(a.equivalents.mean, 6000);
+  EXPECT_EQ(a.equivalents.coveredMean, 12000);
+  EXPECT_EQ(a.equivalents.coverage, 500);
   EXPECT_EQ(a.load.keys[static_cast<std::size_t>(PlaceOfKey('w').slot)].count, 1);
+}
+
+TEST(Analysis, AnItemsKeysGoToTheCharacterItStartsWithAndHanziAreCountedApart) {
+  TempRunDirectory dir;
+  const KeyPairCosts costs(dir.path());
+  // A word item charges its three keys to 我; 们 is counted with none; 。 and a are the others.
+  const EntryAnalysis a = Stream("我 wq_│。 .│我们 wwg│a a│").Analyze(costs);
+  EXPECT_EQ(a.hanzi.hanzi, (ClassKeys{3, 6, 1}));
+  EXPECT_EQ(a.hanzi.other, (ClassKeys{2, 2, 0}));
+  EXPECT_EQ(a.hanzi.common, a.hanzi.hanzi);  // until a run names the hanzi every entry holds
+  EXPECT_EQ(a.hanzi.hanzi.KeysPerChar(), 200);
+  EXPECT_EQ(a.hanzi.hanzi.KeysPerCharWithoutSpace(), 167);
 }
 
 TEST(Analysis, WithoutAKeyTimeTableEquivalentsAreMarkedAndTheRestIsComputed) {
@@ -208,6 +227,9 @@ TEST(Analysis, WindowEquivalentsTakeTheTransitionsWhoseLaterKeyIsInTheWindow) {
   EXPECT_EQ(a.windows.equivalentPerChar.min, 0);
   EXPECT_EQ(a.windows.equivalentPerChar.max, 300);  // 3 ÷ 100
   EXPECT_EQ(a.equivalents.missing, 198);
+  // 1 of 199 transitions covered: 0.5 %, and its mean is its own cost.
+  EXPECT_EQ(a.equivalents.coverage, 5);
+  EXPECT_EQ(a.equivalents.coveredMean, 30000);
 }
 
 TEST(Analysis, TiersOfTheTableAndOfTheArticle) {
@@ -370,6 +392,31 @@ TEST(Analysis, RunAnalysisTypesTheSoloRaceAndTheWordAwarePath) {
   // The tiers stay with the single-character typed list.
   EXPECT_EQ(b.tiers[0].dynamic.occurrences, chars.entries[1].tiers[0].dynamic.occurrences);
   EXPECT_EQ(b.tiers[0].dynamic.keys, 5);
+}
+
+TEST(Analysis, ABarTypedFromTheTableIsOneCharacterOfTheStream) {
+  // "│" ends every entry of a typed list; typed from a table it is a race character all the same,
+  // in the single-character list and in the word-aware one, as its own item or inside a word.
+  TempRunDirectory dir;
+  WriteKeyTime(dir.path(), kWorkedTable);
+  const std::vector<RaceEntry> entries = {
+      {G("甲"), G("我wo_ │x_ "), G("我│wx ")},
+  };
+  for (const char* text : {"我│我", "│我│"}) {
+    SCOPED_TRACE(text);
+    const GbkText article = PrepareArticle(text).text;
+    AnalysisOptions options;
+    options.keytimeFolder = dir.path();
+    const AnalysisResult chars = RunAnalysis(entries, article, options);
+    ASSERT_EQ(chars.entries.size(), 1u);
+    EXPECT_EQ(chars.entries[0].characters, 3);
+    EXPECT_EQ(chars.entries[0].raceCharTotal, 3);
+    EXPECT_EQ(chars.entries[0].keys, text == std::string("我│我") ? 8 : 7);
+    options.words = true;
+    const AnalysisResult words = RunAnalysis(entries, article, options);
+    ASSERT_EQ(words.entries.size(), 1u);
+    EXPECT_EQ(words.entries[0].characters, 3);
+  }
 }
 
 TEST(Analysis, TournamentAnalysesEverySoloRaceAndKeepsItsFigures) {

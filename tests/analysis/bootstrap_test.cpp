@@ -189,7 +189,8 @@ TEST(BootstrapTest, FormatsTenThousandthsInTheShortestForm) {
                                                          {4010, "0.401"}}) {
     EXPECT_EQ(FormatTenThousandths(value), text);
   }
-  EXPECT_EQ(FormatInterval(KeysPerCharInterval{198, 210}), "[1.98, 2.1]");
+  EXPECT_EQ(FormatInterval(KeysPerCharInterval{198, 210}), "[1.98, 2.10]");
+  EXPECT_EQ(FormatInterval(KeysPerCharInterval{350, 400}), "[3.50, 4.00]");
   EXPECT_EQ(FormatInterval(std::nullopt), "");
 }
 

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "arena/race.h"
+#include "arena/race_key_record.h"
+#include "arena/word_race.h"
 #include "test_support.h"
 #include "text/number_format.h"
 
@@ -213,6 +215,54 @@ TEST(PairFiguresTest, ShortcutChargesEachRaceCharacterWhatTheClockCharges) {
     ++compared;
   }
   EXPECT_GT(compared, 200);
+}
+
+// Per distinct race character, the clock, the shortcut and the word-aware race without words charge
+// the same keys and space keys and count the same race characters (the first character, one-byte
+// characters after another, bracket codes, full-width folding, codes with "_").
+TEST(PairFiguresTest, ClockShortcutAndWordRaceChargeEachCharacterAlike) {
+  std::mt19937 rng(20261215);
+  int compared = 0;
+  for (int round = 0; round < 300; ++round) {
+    const GbkText article =
+        round % 10 == 0 ? GbkText("/a[") + RandomArticle(rng) : RandomArticle(rng);
+    const CodeIndex a(RandomTable(rng, false));
+    const CodeIndex b(RandomTable(rng, false));
+    const ArticleProfile profile(NormaliseArticle(article));
+    const EntryProfile pa(a, profile);
+    const EntryProfile pb(b, profile);
+    const std::string where =
+        "article " + U(article) + " tables " + U(a.table()) + " | " + U(b.table());
+    // Every third race the champion types under top-up (its keys then depend on the next code).
+    const ModelKeySet keys(a.table(), "");
+    const SideTyping typing =
+        round % 3 == 1 ? SideTyping{*ParseTypingModel("unique,topup"), &keys} : SideTyping{};
+    HeadlessRaceView view(kFastRateIndex);
+    SessionState s;
+    InitSessionState(s);
+    RaceKeyRecord record(1);
+    CharCharges clock[2];
+    record.championChars = &clock[0];
+    record.challengerChars = &clock[1];
+    ASSERT_TRUE(StartRaceOnTables(s, view, article, a, b, &record, RaceTyping{typing, {}}));
+    CharCharges words[2];
+    WordRace(a, b, nullptr, nullptr, article, 14, typing, SideTyping{}, nullptr, nullptr, &words[0],
+             &words[1]);
+    for (int k = 0; k < 2; ++k) {
+      EXPECT_EQ(words[k], clock[k]) << where;
+      ClassKeys all;
+      for (const CharCharges::Entry& entry : clock[k].entries())
+        all += entry.keys;
+      EXPECT_EQ(all.keys, k == 0 ? s.championKeyCount : s.challengerKeyCount) << where;
+      EXPECT_EQ(all.count, static_cast<std::int64_t>(s.raceChars.size())) << where;
+    }
+    if (!typing.IsSpec() || !ShortcutPairFigures(profile, pa, pb, 7)) continue;
+    const std::array<CharCharges, 2> shortcut = ShortcutCharCharges(profile, pa, pb);
+    EXPECT_EQ(shortcut[0], clock[0]) << where;
+    EXPECT_EQ(shortcut[1], clock[1]) << where;
+    ++compared;
+  }
+  EXPECT_GT(compared, 150);
 }
 
 // The clock's own record: every key to the character being typed, whether the side finishes or

@@ -396,6 +396,33 @@ TEST(WordRace, AWordStepUnderTopupCommitsWithTheNextKey) {
   EXPECT_EQ(U(chars.champion.typedList), "我 wo│们 men│的 d_│");
 }
 
+TEST(WordRace, EveryModelBreaksTiesAlike) {
+  // Nothing can be topped up or committed otherwise here: every model types the codes as the
+  // table gives them, and the path is the one of the fewest keys, then the fewest steps, then
+  // the longest step first at each place.
+  const GbkText entryTable = G("六bbbb ");
+  const GbkText wordTable = G("六六cccc ");
+  const CodeIndex table(entryTable);
+  const WordIndex words(wordTable);
+  const ModelKeySet keys(entryTable, wordTable);
+  for (const char* model : {"spec", "topup", "unique", "unique,topup", "auto=4", "auto=4,topup"}) {
+    SCOPED_TRACE(model);
+    const SideTyping typing{*ParseTypingModel(model), &keys};
+    const WordRaceResult r =
+        WordRace(table, table, &words, &words, ArticleOf("六六六六六"), 8, typing, typing);
+    EXPECT_EQ(U(r.champion.typedList), "六六 cccc│六六 cccc│六 bbbb│");
+    EXPECT_EQ(r.champion.keyCount, 12);
+    EXPECT_EQ(r.champion.stepCount, 3);
+    // The tournament's path over the same characters.
+    const WordRaceArticle article(ArticleOf("六六六六六"));
+    WordRaceEntry entry(article, table, &words, true, typing);
+    BlockKeys charged(1);
+    const WordRaceFigures own = entry.Against(entry, 8, &charged);
+    EXPECT_EQ(own.keyCount, 12);
+    EXPECT_EQ(charged.keys(), (std::vector<std::int64_t>{4, 0, 4, 0, 4}));
+  }
+}
+
 // The shared work of a tournament gives every side of every pair the figures WordRace gives it:
 // entries that lack different characters (so each pair sets aside its own), words across them,
 // line breaks, one-byte and full-width characters, a race that starts at a one-byte character

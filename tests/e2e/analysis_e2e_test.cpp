@@ -129,10 +129,12 @@ TEST_F(AnalyzeEndToEnd, TextTableHasTheEntriesSideBySide) {
                             "T1 平均每字", "T4 选字"}) {
     EXPECT_NE(run.out.find(std::string("\n") + label), std::string::npos) << label;
   }
-  // Every line holds one figure per entry after its label, right-aligned to one width.
+  // Every line holds one figure per entry after its label, right-aligned to one width; below the
+  // table, what the per-character figures divide by.
+  EXPECT_NE(run.out.find("\n平均每字 = 按键 ÷ 字数"), std::string::npos) << run.out;
   std::string line;
   std::size_t width = 0;
-  while (std::getline(lines, line)) {
+  while (std::getline(lines, line) && !line.starts_with("平均每字 =")) {
     const std::size_t gbkWidth = Utf8ToGbk(line).text.size();
     if (width == 0) width = gbkWidth;
     EXPECT_EQ(gbkWidth, width) << line;

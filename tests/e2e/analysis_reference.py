@@ -119,6 +119,38 @@ def share(count, total):
     return rounded(Fraction(count * 100, total) if total else 0, 2)
 
 
+# ---- Keys per hanzi. ----
+HANZI_BLOCKS = [(0x3400, 0x4DBF), (0x4E00, 0x9FFF), (0x20000, 0x323AF), (0xF900, 0xFAFF),
+                (0x2F800, 0x2FA1F), (0x3007, 0x3007)]
+
+
+def is_hanzi(ch):
+    return any(low <= ord(ch) <= high for low, high in HANZI_BLOCKS)
+
+
+def hanzi_figures(stream, common):
+    charged = {}
+    for text, code in items_of(stream):
+        for i, ch in enumerate(text):
+            c = charged.setdefault(ch, [0, 0, 0])
+            c[0] += 1
+            if i == 0:
+                c[1] += len(code)
+                c[2] += code.count("_")
+
+    def of(chars):
+        count = sum(charged[ch][0] for ch in chars)
+        keys = sum(charged[ch][1] for ch in chars)
+        space = sum(charged[ch][2] for ch in chars)
+        return {"count": count, "keys": keys, "spaceKeys": space,
+                "keysPerHanzi": str(rounded(Fraction(keys, count), 2)) if count else None,
+                "keysPerHanziWithoutSpace":
+                    str(rounded(Fraction(keys - space, count), 2)) if count else None}
+    hanzi = [ch for ch in charged if is_hanzi(ch)]
+    return {"hanzi": of(hanzi), "other": of([ch for ch in charged if not is_hanzi(ch)]),
+            "common": of([ch for ch in hanzi if ch in common])}
+
+
 # ---- Reading what the race reports. ----
 def items_of(typed_list):
     """(text, code) of every item of a typed list: cut at every bar, spaces at the ends removed."""
@@ -299,6 +331,11 @@ def reference(name, stream, char_list, missing_text, race_char_total, table, key
         "missing": eq_missing,
         "mean": rounded(eq_sum / (total - 1), 4) if total > 1 else Decimal(0),
         "perChar": rounded(eq_sum / chars, 4) if chars else Decimal(0),
+        # Over the transitions the table has a value for, and their share in percent.
+        "coveredMean": rounded(eq_sum / (total - 1 - eq_missing), 4)
+        if total - 1 - eq_missing > 0 else Decimal(0),
+        "coverage": rounded(Fraction(100 * (total - 1 - eq_missing), total - 1), 1)
+        if total > 1 else Decimal("100.0"),
         "windows": {"count": len(windows),
                     "keysPerChar": stats([Fraction(k, c) for k, c, e in windows]),
                     "equivalentPerChar": stats([e / c for k, c, e in windows])}}
@@ -423,6 +460,7 @@ def main():
                 if [e["name"] for e in entries] != names:
                     failures.append("%s: entries %r" % (where, [e["name"] for e in entries]))
                     continue
+                streams, popped = {}, {}
                 for name, entry in zip(names, entries):
                     race = json.loads(cli("race", "--champion", name, "--challenger", name, "--json",
                                           *common).stdout)
@@ -433,10 +471,21 @@ def main():
                     want = reference(name, stream, side["typedList"], side["missingText"],
                                      race["raceCharTotal"], table, keytime, ranking,
                                      side["model"])
+                    streams[name] = stream
+                    popped[name] = {k: entry.pop(k, None) for k in ("hanzi", "other", "common")}
                     before = len(failures)
                     compare(entry, want, "%s %s" % (where, name), failures)
                     if len(failures) == before and entry["keys"] == 0:
                         failures.append("%s %s typed nothing" % (where, name))
+                # Keys per hanzi: each item's keys to the character it starts with; "common" over
+                # the hanzi every entry's stream holds.
+                typed = {n: {ch for text, _ in items_of(streams[n]) for ch in text} for n in names}
+                common_hanzi = {ch for ch in set.intersection(*typed.values()) if is_hanzi(ch)}
+                analyzed_hanzi = {}
+                for name, entry in zip(names, entries):
+                    analyzed_hanzi[name] = popped[name]
+                    compare(analyzed_hanzi[name], hanzi_figures(streams[name], common_hanzi),
+                            "%s %s hanzi" % (where, name), failures)
                 # tournament --analysis carries the same analyses and keeps its own figures.
                 if article == ARTICLES[0]:
                     plain = json.loads(cli("tournament", *names, "--json", *common).stdout,
@@ -448,6 +497,9 @@ def main():
                             where, got["articleChars"], tournament["articleChars"]))
                     for entry, before in zip(tournament["entries"], plain["entries"]):
                         analysis = entry.pop("analysis", None)
+                        compare({k: analysis.pop(k, None) for k in ("hanzi", "other", "common")},
+                                analyzed_hanzi[entry["name"]],
+                                where + " tournament hanzi " + entry["name"], failures)
                         compare(analysis, entries[names.index(entry["name"])],
                                 where + " tournament " + entry["name"], failures)
                         compare(entry, before, where + " tournament figures", failures)

@@ -284,10 +284,19 @@ TEST_F(RaceEndToEnd, RealTablesOverRealProse) {
                    " --challenger 郑码 --article " + Quote(kArticle) + " --folder " + Quote(site) +
                    " > " + Quote(text)),
             0);
-  // The report unchanged, then one line of the confidence figures of the JSON.
+  // The report unchanged, then one line of the confidence figures of the JSON and one of the keys
+  // per hanzi.
   const std::string printed = ReadWholeFile(text);
   ASSERT_TRUE(printed.starts_with(report + "\n")) << printed;
-  const std::string line = printed.substr(report.size() + 1);
+  const std::string rest = printed.substr(report.size() + 1);
+  const std::string line = rest.substr(0, rest.find('\n') + 1);
+  const std::string hanzi = rest.substr(line.size());
+  EXPECT_TRUE(hanzi.starts_with(
+      "每汉字按键：五笔 " + result["champion"]["hanzi"]["keysPerHanzi"].string + "，郑码 " +
+      result["challenger"]["hanzi"]["keysPerHanzi"].string + "（比赛字中的汉字 " +
+      std::to_string(result["champion"]["hanzi"]["count"].number) + " 个"))
+      << hanzi;
+  EXPECT_EQ(std::count(hanzi.begin(), hanzi.end(), '\n'), 1) << hanzi;
   const JsonValue& better = result["confidence"]["championBetter"];
   const std::string betterText =
       better.string.empty() ? std::to_string(better.number) : better.string;

@@ -60,10 +60,10 @@ class TournamentWindowTest : public QObject {
     standings->sortItems(7, Qt::DescendingOrder);
     QCOMPARE(standings->item(0, 1)->text(), ui::Tr("甲"));
     const QList<QSvgWidget*> charts = window.findChildren<QSvgWidget*>();
-    QCOMPARE(charts.size(), 7);
+    QCOMPARE(charts.size(), 8);
     // The pair matrix of championBetter and the interval of each entry's keys per character.
     QVERIFY(window.findChild<QSvgWidget*>(QStringLiteral("chart-confidence")) != nullptr);
-    QCOMPARE(standings->columnCount(), 10);
+    QCOMPARE(standings->columnCount(), 12);
     QCOMPARE(standings->horizontalHeaderItem(8)->text(), ui::Tr("95%区间"));
     for (int row = 0; row < standings->rowCount(); ++row) {
       const QString interval = standings->item(row, 8)->text();
@@ -178,10 +178,13 @@ class TournamentWindowTest : public QObject {
     // By characters 甲 wins everything.
     Click(&window, "开始");
     QTRY_VERIFY_WITH_TIMEOUT(!window.running() && window.result() != nullptr, 30000);
-    // How each entry was typed comes after the interval.
-    QCOMPARE(standings->columnCount(), 10);
-    QCOMPARE(standings->horizontalHeaderItem(9)->text(), ui::Tr("输入方式"));
-    QCOMPARE(standings->item(0, 9)->text(), QStringLiteral("spec"));
+    // Keys per hanzi and over the hanzi every entry holds come after the interval, then how each
+    // entry was typed.
+    QCOMPARE(standings->columnCount(), 12);
+    QCOMPARE(standings->horizontalHeaderItem(9)->text(), ui::Tr("每汉字"));
+    QCOMPARE(standings->horizontalHeaderItem(10)->text(), ui::Tr("共同汉字每字"));
+    QCOMPARE(standings->horizontalHeaderItem(11)->text(), ui::Tr("输入方式"));
+    QCOMPARE(standings->item(0, 11)->text(), QStringLiteral("spec"));
     QCOMPARE(names(), (QStringList{ui::Tr("甲"), ui::Tr("丙"), ui::Tr("乙")}));
 
     // By words 乙 types 我他的 in one key; each entry wins once and the solo word keys per
@@ -192,8 +195,9 @@ class TournamentWindowTest : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(!window.running() && window.result() != nullptr, 30000);
     QVERIFY(words->isEnabled());
     QVERIFY(window.result()->words);
-    QCOMPARE(standings->columnCount(), 12);
-    QCOMPARE(standings->horizontalHeaderItem(11)->text(), ui::Tr("输入方式"));
+    QCOMPARE(standings->columnCount(), 14);
+    QCOMPARE(standings->horizontalHeaderItem(11)->text(), ui::Tr("按词组每汉字"));
+    QCOMPARE(standings->horizontalHeaderItem(13)->text(), ui::Tr("输入方式"));
     QCOMPARE(standings->horizontalHeaderItem(8)->text(), ui::Tr("按词组平均每字"));
     QCOMPARE(standings->horizontalHeaderItem(9)->text(), ui::Tr("按词组速度"));
     QCOMPARE(standings->horizontalHeaderItem(10)->text(), ui::Tr("95%区间"));
@@ -216,7 +220,7 @@ class TournamentWindowTest : public QObject {
     words->setChecked(false);
     Click(&window, "开始");
     QTRY_VERIFY_WITH_TIMEOUT(!window.running() && window.result() != nullptr, 30000);
-    QCOMPARE(standings->columnCount(), 10);
+    QCOMPARE(standings->columnCount(), 12);
     QCOMPARE(standings->horizontalHeaderItem(8)->text(), ui::Tr("95%区间"));
     QVERIFY(!Child<QLabel>(&window, "状态")->text().contains(ui::Tr("只按单字")));
   }

@@ -53,7 +53,9 @@ TEST(TournamentReport, ACombinedSpeedOnMissingEquivalentsIsMarkedInEveryView) {
   const std::string table = U(StandingsTable(r));
   EXPECT_NE(table.find(" b*"), std::string::npos) << table;
   EXPECT_EQ(table.find(" a*"), std::string::npos) << table;
-  EXPECT_EQ(table.substr(table.size() - note.size() - 1), note + "\n") << table;
+  // Below the table: the note, then what the per-character columns divide by.
+  const std::string tail = note + "\n" + HanziColumnsNote(r) + "\n";
+  EXPECT_EQ(table.substr(table.size() - tail.size()), tail) << table;
 
   // The HTML: the note, the marked name, and the marked bar of the combined-speed chart.
   const std::string html = BuildTournamentHtml(r);
@@ -66,6 +68,57 @@ TEST(TournamentReport, ACombinedSpeedOnMissingEquivalentsIsMarkedInEveryView) {
     // The title and b's bar carry the mark; a's bar does not.
     EXPECT_EQ(std::count(chart.svg.begin(), chart.svg.end(), '*'), 2) << chart.svg;
   }
+}
+
+// In a word-aware tournament every view follows the word-aware keys that decide it: the pair
+// matrix shows their difference, the word-aware keys and keys per hanzi come first among the
+// charts, and the single-character keys stay in a chart labelled as such.
+TEST(TournamentReport, AWordAwareTournamentShowsTheWordFiguresThatDecideIt) {
+  TournamentOptions options;
+  options.rateIndex = kFastRateIndex;
+  options.keytimeFolder = XUANSHU_SOURCE_DATA_DIR;
+  options.words = true;
+  // a types a character in one key; b in two, but 我他的 as one word of one key.
+  const TournamentResult r =
+      RunTournament({{"a", G("我w 他t 的d ")}, {"b", G("我wo 他ta 的de "), G("我他的x ")}},
+                    G("我他的我他的我他的。"), options);
+  ASSERT_EQ(r.races.size(), 1u);
+  ASSERT_EQ(r.races[0].winner, std::optional<std::size_t>(1));
+  const std::vector<TournamentChart> charts = TournamentCharts(r);
+  std::vector<std::string> ids;
+  for (const TournamentChart& chart : charts)
+    ids.push_back(chart.id);
+  ASSERT_GE(ids.size(), 3u);
+  EXPECT_EQ(std::vector<std::string>(ids.begin(), ids.begin() + 3),
+            (std::vector<std::string>{"wordKeys", "hanzi", "keys"}));
+  EXPECT_NE(charts[2].title.find("单字"), std::string::npos);
+  for (const TournamentChart& chart : charts) {
+    if (chart.id != "pairs") continue;
+    EXPECT_NE(chart.title.find("按词组"), std::string::npos);
+    // a: 10 keys by words; b: 3 words of one key and 。 (typed as itself).
+    const std::int64_t d = r.races[0].words[0].keyCount - r.races[0].words[1].keyCount;
+    ASSERT_GT(d, 0);
+    EXPECT_NE(chart.svg.find(">+" + std::to_string(d) + "<"), std::string::npos) << chart.svg;
+  }
+  // Keys per hanzi by words: b charges each word's key to 我, so 3 keys over 9 hanzi.
+  EXPECT_EQ(r.solos[1].wordHanzi.hanzi, (ClassKeys{9, 3, 0}));
+  const std::string html = BuildTournamentHtml(r);
+  EXPECT_NE(html.find("<th>按词组每汉字</th>"), std::string::npos);
+  EXPECT_NE(html.find("<td>0.33</td>"), std::string::npos);
+  EXPECT_NE(html.find(HanziColumnsNote(r)), std::string::npos);
+  EXPECT_NE(U(StandingsTable(r)).find("按词组共同汉字每字"), std::string::npos);
+}
+
+// A key's count on the heat map fits its key from five digits on; its tooltip keeps it exact.
+TEST(TournamentReport, HeatMapCountsFitTheirKeys) {
+  LoadFigures load;
+  load.keys[0] = {12345, 5000};
+  load.keys[1] = {9999, 4000};
+  load.total = 24690;
+  const std::string svg = KeyboardHeatMapSvg(load, "load");
+  EXPECT_NE(svg.find(">12.3k<"), std::string::npos) << svg;
+  EXPECT_NE(svg.find(" 12345（"), std::string::npos) << svg;
+  EXPECT_NE(svg.find(">9999<"), std::string::npos) << svg;
 }
 
 }  // namespace

@@ -40,6 +40,32 @@ TEST(NumberFormat, TenThousandthsInShortestForm) {
     EXPECT_EQ(FormatTenThousandths(c.tenThousandths), c.text) << c.tenThousandths;
 }
 
+TEST(NumberFormat, FixedDecimalsKeepTheirZeroes) {
+  const struct {
+    std::int64_t value;
+    int decimals;
+    const char* text;
+  } cases[] = {{350, 2, "3.50"}, {354, 2, "3.54"},     {0, 2, "0.00"},
+               {-5, 2, "-0.05"}, {973, 1, "97.3"},     {1000, 1, "100.0"},
+               {7, 0, "7"},      {-1234, 3, "-1.234"}, {5, 6, "0.000005"}};
+  for (const auto& c : cases)
+    EXPECT_EQ(FormatFixed(c.value, c.decimals), c.text) << c.value << " " << c.decimals;
+  EXPECT_EQ(FormatFixed(std::numeric_limits<std::int64_t>::min(), 2), "-92233720368547758.08");
+  EXPECT_THROW(FormatFixed(1, 7), std::domain_error);
+}
+
+TEST(NumberFormat, CompactCountsFitASmallLabel) {
+  const struct {
+    std::int64_t count;
+    const char* text;
+  } cases[] = {{0, "0"},         {9999, "9999"},    {10000, "10k"},     {12345, "12.3k"},
+               {12350, "12.4k"}, {12349, "12.3k"},  {99999, "100k"},    {999949, "999.9k"},
+               {999950, "1M"},   {1250000, "1.3M"}, {-12345, "-12.3k"}, {123456789, "123.5M"}};
+  for (const auto& c : cases)
+    EXPECT_EQ(FormatCompactCount(c.count), c.text) << c.count;
+  EXPECT_EQ(FormatCompactCount(std::numeric_limits<std::int64_t>::min()), "-9223372036854.8M");
+}
+
 TEST(NumberFormat, RoundsHalfAwayFromZeroFromExactCounts) {
   EXPECT_EQ(RoundedHundredths(41, 40), 103);  // 1.025 → 1.03, not 1.02
   EXPECT_EQ(RoundedHundredths(4, 3), 133);    // 1.333…

@@ -198,6 +198,59 @@ TEST(TournamentTest, KeysPerCharacterTiesAreComparedExactlyNotAsShown) {
   EXPECT_EQ(standings[2].rank, 3);
 }
 
+// Solo and pair figures over hanzi, the other characters and the hanzi every entry holds (c lacks
+// 的, so the common hanzi are 我 and 他), by character and by words alike.
+TEST(TournamentTest, HanziOtherAndCommonFiguresOfSolosAndPairs) {
+  std::vector<RaceEntry> entries = Entries();
+  entries.pop_back();
+  for (const bool words : {false, true}) {
+    TournamentOptions options = Options();
+    options.words = words;
+    const TournamentResult result = RunTournament(entries, kArticle, options);
+    ASSERT_EQ(result.solos.size(), 4u);
+    EXPECT_EQ(result.commonHanzi, 2);
+    const auto solo = [&](std::size_t i) -> const HanziFigures& {
+      return words ? result.solos[i].wordHanzi : result.solos[i].hanzi;
+    };
+    EXPECT_EQ(solo(0).hanzi, (ClassKeys{6, 6, 0}));
+    EXPECT_EQ(solo(0).common, (ClassKeys{4, 4, 0}));
+    EXPECT_EQ(solo(1).hanzi, (ClassKeys{6, 12, 0}));
+    EXPECT_EQ(solo(1).common, (ClassKeys{4, 8, 0}));
+    EXPECT_EQ(solo(2).hanzi, (ClassKeys{4, 6, 0}));
+    EXPECT_EQ(solo(2).common, (ClassKeys{4, 6, 0}));
+    EXPECT_EQ(solo(1).hanzi.KeysPerChar(), 200);
+    // The ASCII and punctuation the race types by itself are the other characters.
+    EXPECT_EQ(solo(0).other, solo(1).other);
+    // a against c: the race sets 的 aside, so both sides count 我 and 他 only.
+    const PairResult& ac = result.races[1];
+    ASSERT_EQ(ac.champion, 0u);
+    ASSERT_EQ(ac.challenger, 2u);
+    const std::array<HanziFigures, 2>& pair = words ? ac.wordHanzi : ac.hanzi;
+    EXPECT_EQ(pair[0].hanzi, (ClassKeys{4, 4, 0}));
+    EXPECT_EQ(pair[1].hanzi, (ClassKeys{4, 6, 0}));
+  }
+}
+
+TEST(TournamentTest, TiesAreBrokenByKeysOverTheCommonHanziBeforeKeysPerCharacter) {
+  // x types more keys per race character, but fewer over the hanzi every entry types.
+  std::vector<SoloResult> solos(2);
+  solos[0].figures = {};
+  solos[0].figures.keyCount = 300;
+  solos[0].figures.typedCount = 100;
+  solos[0].hanzi.common = {90, 181, 0};
+  solos[1].figures.keyCount = 200;
+  solos[1].figures.typedCount = 100;
+  solos[1].hanzi.common = {90, 182, 0};
+  const std::vector<Standing> standings = RankStandings({"y", "x"}, solos, {});
+  EXPECT_EQ(standings[0].entry, 0u);
+  solos[1].hanzi.common = {90, 181, 0};  // equal over the common hanzi: keys per character decide
+  EXPECT_EQ(RankStandings({"y", "x"}, solos, {})[0].entry, 1u);
+  solos[1].words.keyCount = 1;
+  solos[1].wordHanzi.common = {90, 200, 0};
+  solos[0].wordHanzi.common = {90, 100, 0};
+  EXPECT_EQ(RankStandings({"y", "x"}, solos, {}, true)[0].entry, 0u);
+}
+
 void ExpectSameWordFigures(const WordRaceFigures& got, const WordRaceFigures& want,
                            const std::string& where) {
   EXPECT_EQ(got.wordTable, want.wordTable) << where;

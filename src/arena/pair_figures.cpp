@@ -41,6 +41,17 @@ bool FitsInt32(std::int64_t value) {
 ArticleProfile::ArticleProfile(std::string_view normalised) {
   std::vector<std::uint32_t> idOfSlot(kSlotCount, kNoId);
   sequence_.reserve(normalised.size());
+  Append(normalised, idOfSlot);
+}
+
+ArticleProfile::ArticleProfile(const std::vector<GbkText>& normalisedItems) {
+  std::vector<std::uint32_t> idOfSlot(kSlotCount, kNoId);
+  itemBegins_.reserve(normalisedItems.size() + 1);
+  for (const GbkText& item : normalisedItems)
+    Append(item, idOfSlot);
+}
+
+void ArticleProfile::Append(std::string_view normalised, std::vector<std::uint32_t>& idOfSlot) {
   for (std::size_t pos = 0; pos < normalised.size();) {
     const std::size_t width = IsHighByte(normalised[pos]) && pos + 1 < normalised.size() ? 2 : 1;
     const std::size_t slot = SlotOf(normalised.substr(pos, width));
@@ -55,6 +66,7 @@ ArticleProfile::ArticleProfile(std::string_view normalised) {
     sequence_.push_back(id);
     pos += width;
   }
+  itemBegins_.push_back(sequence_.size());
 }
 
 EntryProfile::EntryProfile(const CodeIndex& table, const ArticleProfile& article,
@@ -72,79 +84,122 @@ EntryProfile::EntryProfile(const CodeIndex& table, const ArticleProfile& article
   }
 }
 
+namespace {
+
+// What a race's raced and set-aside characters add up to on both sides, character by character,
+// for the shortcut.
+class ShortcutTally {
+ public:
+  ShortcutTally(const ArticleProfile& article, const EntryProfile& champion,
+                const EntryProfile& challenger)
+      : article_(article), sides_{&champion, &challenger} {}
+
+  // `n` occurrences of the character `id`. False when the shortcut cannot prove the race.
+  bool Add(std::uint32_t id, std::int64_t n) {
+    const bool twoByte = article_.charText(id).size() == 2;
+    if (!sides_[0]->holds(id) || !sides_[1]->holds(id)) {
+      // Set aside: one tick on both sides, and a place in the missing list of each side that
+      // lacks it.
+      for (int k = 0; k < 2; ++k) {
+        sums_[k].ticks += n;
+        if (!sides_[k]->holds(id)) sums_[k].missing += n;
+      }
+      return true;
+    }
+    raced_ += n;
+    for (int k = 0; k < 2; ++k) {
+      const GbkText& code = sides_[k]->code(id);
+      if (code.empty()) return false;  // one key, no tick: the tick total may run out
+      const auto length = static_cast<std::int64_t>(sides_[k]->typedCode(id).size());
+      sums_[k].ticks += n * length;
+      if (twoByte) {
+        sums_[k].keys += n * length;
+        sums_[k].classes[CodeLengthClass(code)] += n;
+        if (EndsInSelectionDigit(code)) sums_[k].select += n;
+      } else {
+        // A one-byte character after another starts with one key counted.
+        sums_[k].keys += n * std::max<std::int64_t>(1, length - 1);
+        sums_[k].ascii += n;
+      }
+    }
+    return true;
+  }
+
+  // The figures, `firstRaced` the race's first raced character (kNoId when none).
+  std::optional<PairFigures> Finish(std::uint32_t firstRaced, int rateIndex) {
+    const std::int64_t ticks = std::max(sums_[0].ticks, sums_[1].ticks);
+    if (!FitsInt32(ticks) || !FitsInt32(raced_)) return std::nullopt;
+    if (firstRaced != kNoId && article_.charText(firstRaced).size() == 1) {
+      for (int k = 0; k < 2; ++k) {
+        // The first character starts from no key at all.
+        if (sides_[k]->code(firstRaced).size() >= 2) sums_[k].keys += 1;
+      }
+    }
+    PairFigures out;
+    const std::int64_t keysPerSecond = std::clamp(rateIndex, 0, 13) + 1;
+    for (int k = 0; k < 2; ++k) {
+      if (sums_[k].keys > ticks) return std::nullopt;
+      RaceFigures& f = out.sides[k];
+      f.keyCount = static_cast<std::int32_t>(sums_[k].keys);
+      f.speed =
+          raced_ == 0
+              ? 0
+              : static_cast<std::int32_t>(DivTruncate(keysPerSecond * 60 * raced_, sums_[k].keys));
+      f.selectCount = static_cast<std::int32_t>(sums_[k].select);
+      f.asciiCount = static_cast<std::int32_t>(sums_[k].ascii);
+      for (int c = 0; c < 5; ++c)
+        f.codeLengthCounts[c] = static_cast<std::int32_t>(sums_[k].classes[c]);
+      f.missingCount = sums_[k].missing;
+      f.typedCount = raced_;
+    }
+    std::int64_t total = 0;
+    for (std::int32_t count : out.sides[0].codeLengthCounts)
+      total += count;
+    out.raceCharTotal = static_cast<std::int32_t>(total);
+    return out;
+  }
+
+ private:
+  struct Sums {
+    std::int64_t keys = 0, ticks = 0, select = 0, ascii = 0, missing = 0;
+    std::array<std::int64_t, 5> classes{};
+  };
+  const ArticleProfile& article_;
+  const EntryProfile* sides_[2];
+  Sums sums_[2];
+  std::int64_t raced_ = 0;
+};
+
+}  // namespace
+
 std::optional<PairFigures> ShortcutPairFigures(const ArticleProfile& article,
                                                const EntryProfile& champion,
                                                const EntryProfile& challenger, int rateIndex) {
   if (champion.dependsOnNext() || challenger.dependsOnNext()) return std::nullopt;
-  const EntryProfile* sides[2] = {&champion, &challenger};
-  struct Sums {
-    std::int64_t keys = 0, ticks = 0, select = 0, ascii = 0, missing = 0;
-    std::array<std::int64_t, 5> classes{};
-  } sums[2];
-  std::int64_t raced = 0;
+  ShortcutTally tally(article, champion, challenger);
   std::uint32_t firstRaced = kNoId;
   for (std::uint32_t id = 0; id < article.distinctCount(); ++id) {
-    const std::int64_t n = article.occurrences(id);
-    const bool twoByte = article.charText(id).size() == 2;
-    if (!champion.holds(id) || !challenger.holds(id)) {
-      // Set aside: one tick on both sides, and a place in the missing list of each side that
-      // lacks it.
-      for (int k = 0; k < 2; ++k) {
-        sums[k].ticks += n;
-        if (!sides[k]->holds(id)) sums[k].missing += n;
-      }
-      continue;
-    }
-    raced += n;
+    if (!tally.Add(id, article.occurrences(id))) return std::nullopt;
+    if (!champion.holds(id) || !challenger.holds(id)) continue;
     if (firstRaced == kNoId || article.firstPosition(id) < article.firstPosition(firstRaced)) {
       firstRaced = id;
     }
-    for (int k = 0; k < 2; ++k) {
-      const GbkText& code = sides[k]->code(id);
-      if (code.empty()) return std::nullopt;  // one key, no tick: the tick total may run out
-      const auto length = static_cast<std::int64_t>(sides[k]->typedCode(id).size());
-      sums[k].ticks += n * length;
-      if (twoByte) {
-        sums[k].keys += n * length;
-        sums[k].classes[CodeLengthClass(code)] += n;
-        if (EndsInSelectionDigit(code)) sums[k].select += n;
-      } else {
-        // A one-byte character after another starts with one key counted.
-        sums[k].keys += n * std::max<std::int64_t>(1, length - 1);
-        sums[k].ascii += n;
-      }
-    }
   }
-  const std::int64_t ticks = std::max(sums[0].ticks, sums[1].ticks);
-  if (!FitsInt32(ticks) || !FitsInt32(raced)) return std::nullopt;
-  if (firstRaced != kNoId && article.charText(firstRaced).size() == 1) {
-    for (int k = 0; k < 2; ++k) {
-      // The first character starts from no key at all.
-      if (sides[k]->code(firstRaced).size() >= 2) sums[k].keys += 1;
-    }
+  return tally.Finish(firstRaced, rateIndex);
+}
+
+std::optional<PairFigures> ShortcutItemFigures(const ArticleProfile& items, std::size_t item,
+                                               const EntryProfile& champion,
+                                               const EntryProfile& challenger, int rateIndex) {
+  if (champion.dependsOnNext() || challenger.dependsOnNext()) return std::nullopt;
+  ShortcutTally tally(items, champion, challenger);
+  std::uint32_t firstRaced = kNoId;
+  for (std::size_t at = items.itemBegin(item); at < items.itemBegin(item + 1); ++at) {
+    const std::uint32_t id = items.sequence()[at];
+    if (!tally.Add(id, 1)) return std::nullopt;
+    if (firstRaced == kNoId && champion.holds(id) && challenger.holds(id)) firstRaced = id;
   }
-  PairFigures out;
-  const std::int64_t keysPerSecond = std::clamp(rateIndex, 0, 13) + 1;
-  for (int k = 0; k < 2; ++k) {
-    if (sums[k].keys > ticks) return std::nullopt;
-    RaceFigures& f = out.sides[k];
-    f.keyCount = static_cast<std::int32_t>(sums[k].keys);
-    f.speed =
-        raced == 0
-            ? 0
-            : static_cast<std::int32_t>(DivTruncate(keysPerSecond * 60 * raced, sums[k].keys));
-    f.selectCount = static_cast<std::int32_t>(sums[k].select);
-    f.asciiCount = static_cast<std::int32_t>(sums[k].ascii);
-    for (int c = 0; c < 5; ++c)
-      f.codeLengthCounts[c] = static_cast<std::int32_t>(sums[k].classes[c]);
-    f.missingCount = sums[k].missing;
-    f.typedCount = raced;
-  }
-  std::int64_t total = 0;
-  for (std::int32_t count : out.sides[0].codeLengthCounts)
-    total += count;
-  out.raceCharTotal = static_cast<std::int32_t>(total);
-  return out;
+  return tally.Finish(firstRaced, rateIndex);
 }
 
 std::array<BlockKeys, 2> ShortcutBlockKeys(const ArticleProfile& article,

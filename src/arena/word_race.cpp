@@ -330,9 +330,10 @@ WordRaceFigures FiguresFrom(const PathTotals& t, std::int64_t raceChars, bool wo
 }
 
 // The cheapest path of one side over all race characters, its figures and typed list.
-WordRaceFigures SidePath(const CodeIndex& table, const WordIndex* words, const SideTyping& typing,
-                         const std::vector<RaceChar>& chars, int keysPerSecond, BlockKeys* keys) {
-  PathFinder finder(table, words, typing);
+WordRaceFigures SidePath(PathFinder& finder, const std::vector<RaceChar>& chars, int keysPerSecond,
+                         BlockKeys* keys, WordPathSteps* steps) {
+  const WordIndex* words = finder.words();
+  const SideTyping& typing = finder.typing();
   const std::size_t n = chars.size();
   WordRaceFigures f = FiguresFrom(finder.Find(chars.data(), n, true), static_cast<std::int64_t>(n),
                                   words != nullptr, keysPerSecond);
@@ -348,6 +349,11 @@ WordRaceFigures SidePath(const CodeIndex& table, const WordIndex* words, const S
     const std::string_view stepCode = finder.StepCode(chars.data(), i);
     const bool word = finder.wordNode(i) != WordIndex::kNoNode;
     const TypedCode code = typing.Apply(stepCode, word || chars[i].twoByte, nextKey);
+    if (steps != nullptr) {
+      steps->lengths.push_back(finder.length(i));
+      code.AppendTo(steps->codes);
+      steps->codeEnds.push_back(steps->codes.size());
+    }
     if (!word) {
       if (code.size() == 0) continue;
       f.typedList.append(TextOf(chars[i])).append(" ");
@@ -377,13 +383,37 @@ WordRaceResult WordRace(const CodeIndex& championTable, const CodeIndex& challen
                         std::string_view article, int keysPerSecond,
                         const SideTyping& championTyping, const SideTyping& challengerTyping,
                         BlockKeys* championKeys, BlockKeys* challengerKeys) {
+  return WordRacer(championTable, challengerTable, championWords, challengerWords, championTyping,
+                   challengerTyping)
+      .Race(article, keysPerSecond, championKeys, challengerKeys);
+}
+
+struct WordRacer::Finders {
+  PathFinder champion;
+  PathFinder challenger;
+};
+
+WordRacer::WordRacer(const CodeIndex& championTable, const CodeIndex& challengerTable,
+                     const WordIndex* championWords, const WordIndex* challengerWords,
+                     const SideTyping& championTyping, const SideTyping& challengerTyping)
+    : championTable_(championTable),
+      challengerTable_(challengerTable),
+      finders_(std::make_unique<Finders>(
+          Finders{PathFinder(championTable, championWords, championTyping),
+                  PathFinder(challengerTable, challengerWords, challengerTyping)})) {}
+
+WordRacer::~WordRacer() = default;
+WordRacer::WordRacer(WordRacer&&) noexcept = default;
+
+WordRaceResult WordRacer::Race(std::string_view article, int keysPerSecond, BlockKeys* championKeys,
+                               BlockKeys* challengerKeys, WordPathSteps* championSteps,
+                               WordPathSteps* challengerSteps) {
   WordRaceResult result;
   const std::vector<RaceChar> chars =
-      ScanRaceChars(championTable, challengerTable, article, result.raceText);
-  result.champion =
-      SidePath(championTable, championWords, championTyping, chars, keysPerSecond, championKeys);
-  result.challenger = SidePath(challengerTable, challengerWords, challengerTyping, chars,
-                               keysPerSecond, challengerKeys);
+      ScanRaceChars(championTable_, challengerTable_, article, result.raceText);
+  result.champion = SidePath(finders_->champion, chars, keysPerSecond, championKeys, championSteps);
+  result.challenger =
+      SidePath(finders_->challenger, chars, keysPerSecond, challengerKeys, challengerSteps);
   return result;
 }
 

@@ -358,8 +358,9 @@ std::string CorpusResamplingNote(std::int64_t blocks, std::size_t strata, bool l
   if (blocks == 0) return "没有比赛字，没有置信区间";
   std::string out = "按 " + std::to_string(settings.block) + " 字一块";
   if (lists) out += "（字频表一项一块）";
-  out += "分 " + std::to_string(blocks) + " 块，" + std::to_string(strata) + " 篇各自重抽 " +
-         std::to_string(settings.replicates) + " 次，种子 " + std::to_string(settings.seed);
+  out += "分 " + std::to_string(blocks) + " 块，" + std::to_string(strata) +
+         (lists ? " 份语料各自重抽 " : " 篇各自重抽 ") + std::to_string(settings.replicates) +
+         " 次，种子 " + std::to_string(settings.seed);
   return out;
 }
 

@@ -194,7 +194,8 @@ std::string FormatInterval(const std::optional<KeysPerCharInterval>& interval);
 std::string ResamplingNote(std::int64_t blocks, const BootstrapSettings& settings);
 
 // The same over a corpus of `strata` articles and lists, each resampled on its own: "按 100 字一块
-// （字频表一项一块）分 55 块，3 篇各自重抽 2000 次，种子 1".
+// 分 55 块，3 篇各自重抽 2000 次，种子 1"; with a frequency list among them "按 100
+// 字一块（字频表一项 一块）分 55 块，3 份语料各自重抽 2000 次，种子 1".
 std::string CorpusResamplingNote(std::int64_t blocks, std::size_t strata, bool lists,
                                  const BootstrapSettings& settings);
 

@@ -306,7 +306,12 @@ std::optional<CorpusSource> ReadFrequencyList(const fs::path& path, bool words,
   }
   const std::optional<std::string> bytes = ReadFile(path, error);
   if (!bytes) return std::nullopt;
-  return ParseFrequencyList(*bytes, path, words, encoding, error);
+  std::optional<CorpusSource> list = ParseFrequencyList(*bytes, path, words, encoding, error);
+  if (list) {
+    list->sha256 = Sha256Hex(*bytes);
+    list->bytes = static_cast<std::int64_t>(bytes->size());
+  }
+  return list;
 }
 
 std::optional<CorpusArticleText> ReadCorpusArticle(const CorpusSource& article,

@@ -44,6 +44,9 @@ struct CorpusSource {
   // A list's distinct items, in the order of their first line, and what reading it set aside.
   std::vector<FrequencyItem> items;
   std::int64_t skippedLines = 0;  // lines holding a character GBK cannot hold
+  // A list's file: the SHA-256 and the size of its bytes (an article's come with its text).
+  std::string sha256;
+  std::int64_t bytes = 0;
 
   bool IsList() const { return kind != CorpusSourceKind::kArticle; }
 };

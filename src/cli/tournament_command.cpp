@@ -111,6 +111,8 @@ int RunTournamentCommand(std::vector<std::string> argv) {
   std::vector<std::string> positionals;
   if (const std::string error = TakeRaceArgs(args, race, confidence, positionals); !error.empty())
     return UsageError(error);
+  if (const std::string error = OneArticleOnly(race, "tournament"); !error.empty())
+    return UsageError(error);
   if (!race.article) return UsageError("tournament needs --article");
   if (htmlArg) {
     int error = ENOENT;

@@ -6,6 +6,7 @@
 #include "arena/race.h"
 #include "platform/files.h"
 #include "platform/folder_files.h"
+#include "text/gbk_converter.h"
 #include "text/sha256.h"
 
 namespace xuanshu {
@@ -232,6 +233,7 @@ std::optional<CorpusSource> ParseFrequencyList(std::string_view bytes, const fs:
   list.kind = words ? CorpusSourceKind::kWordList : CorpusSourceKind::kCharList;
   list.path = path;
   std::unordered_map<GbkText, std::size_t> indexOf;
+  Utf8ToGbkConverter converter;
   const bool ok = ForEachLine(stripped, [&](std::string_view line, std::int64_t number) {
     if (IsBlankLine(line)) return true;
     GbkText gbk;
@@ -240,7 +242,7 @@ std::optional<CorpusSource> ParseFrequencyList(std::string_view bytes, const fs:
         error = ErrorAt(CorpusProblem::kBadBytes, path, number);
         return false;
       }
-      const GbkConversion converted = Utf8ToGbk(line);
+      const GbkConversion converted = converter.Convert(line);
       if (converted.unconvertible != 0) {
         ++list.skippedLines;
         return true;

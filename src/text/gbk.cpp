@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "text/gbk_converter.h"
+
 namespace xuanshu {
 namespace {
 
@@ -158,6 +160,20 @@ GbkConversion Utf8ToGbk(std::string_view utf8) {
   Iconv cv(kGbkName, "UTF-8");
   result.text.reserve(utf8.size());
   Utf8ToGbkInto(cv, utf8, result.text, [&] { ++result.unconvertible; });
+  return result;
+}
+
+struct Utf8ToGbkConverter::State {
+  Iconv cv{kGbkName, "UTF-8"};
+};
+
+Utf8ToGbkConverter::Utf8ToGbkConverter() : state_(std::make_unique<State>()) {}
+Utf8ToGbkConverter::~Utf8ToGbkConverter() = default;
+
+GbkConversion Utf8ToGbkConverter::Convert(std::string_view utf8) {
+  GbkConversion result;
+  result.text.reserve(utf8.size());
+  Utf8ToGbkInto(state_->cv, utf8, result.text, [&] { ++result.unconvertible; });
   return result;
 }
 

@@ -80,15 +80,31 @@ void SumReplicates(const std::vector<const BlockKeys*>& series, SplitMix64& rand
   }
 }
 
+// A corpus row's numbers come in chunks of this many: the two series of a pair fill one.
+constexpr std::size_t kPairChunk = 4;
+
+// sum[0, n) += row[0, n) × times for n a multiple of kPairChunk.
+template <typename Number>
+void AddScaledRow(Number* __restrict sum, const Number* __restrict row, Number times,
+                  std::size_t n) {
+  for (std::size_t c = 0; c < n; c += kPairChunk) {
+    for (std::size_t i = 0; i < kPairChunk; ++i)
+      sum[c + i] += row[c + i] * times;
+  }
+}
+
 // Fills sums.keys and sums.chars from the draws of `random` over the strata of `shape`, each block
 // a row of `stride` numbers (two per series: its weighted keys, its weighted characters) held as
-// `Number`: every replicate sum must fit in it.
+// `Number`. A replicate first counts how often each block is drawn, then adds every row times its
+// count in one pass over the rows: the sums are those of adding the drawn blocks one by one, and
+// the draws touch only the counts. Every replicate sum, and so every product, must fit in `Number`.
 template <typename Number>
 void SumCorpusReplicates(const std::vector<const CorpusKeys*>& series, const CorpusKeys& shape,
                          SplitMix64& random, ReplicateSums& sums) {
   const std::size_t k = series.size();
-  const std::size_t stride = (2 * k + kChunk - 1) / kChunk * kChunk;
-  std::vector<Number> rows(shape.blockCount() * stride, 0);
+  const std::size_t stride = (2 * k + kPairChunk - 1) / kPairChunk * kPairChunk;
+  const std::size_t blocks = shape.blockCount();
+  std::vector<Number> rows(blocks * stride, 0);
   for (std::size_t t = 0; t < shape.strata().size(); ++t) {
     const CorpusKeys::Stratum& stratum = shape.strata()[t];
     for (std::size_t b = stratum.begin; b < stratum.end; ++b) {
@@ -104,16 +120,18 @@ void SumCorpusReplicates(const std::vector<const CorpusKeys*>& series, const Cor
   std::vector<Remainder> remainders;
   for (const CorpusKeys::Stratum& stratum : shape.strata())
     remainders.emplace_back(std::max<std::uint64_t>(stratum.end - stratum.begin, 1));
+  std::vector<Number> drawn(blocks);
   std::vector<Number> sum(stride);
   for (std::size_t r = 0; r < static_cast<std::size_t>(sums.replicates); ++r) {
-    std::fill(sum.begin(), sum.end(), 0);
+    std::fill(drawn.begin(), drawn.end(), 0);
     for (std::size_t t = 0; t < shape.strata().size(); ++t) {
       const CorpusKeys::Stratum& stratum = shape.strata()[t];
-      for (std::size_t d = stratum.begin; d < stratum.end; ++d) {
-        const std::size_t index = stratum.begin + remainders[t](random.Next());
-        AddRow(sum.data(), rows.data() + index * stride, stride);
-      }
+      for (std::size_t d = stratum.begin; d < stratum.end; ++d)
+        ++drawn[stratum.begin + remainders[t](random.Next())];
     }
+    std::fill(sum.begin(), sum.end(), 0);
+    for (std::size_t b = 0; b < blocks; ++b)
+      AddScaledRow(sum.data(), rows.data() + b * stride, drawn[b], stride);
     for (std::size_t s = 0; s < k; ++s) {
       sums.keys[r * k + s] = sum[2 * s];
       sums.chars[r * k + s] = sum[2 * s + 1];

@@ -98,6 +98,10 @@ int RunDiff(std::vector<std::string> argv) {
     return UsageError(error);
   if (positionals.size() != 2) return UsageError("diff takes two entries, A and B");
   if (race.sources.empty()) return UsageError("diff needs --article (or --corpus, --char-freq, …)");
+  for (const ArticleArg& source : race.sources) {
+    if (source.option == "--article" && source.value == "-")
+      return UsageError("diff reads its articles from files, not from standard input");
+  }
   if (htmlArg && htmlArg->empty()) return UsageError("--html needs a file name");
   if (race.folder) SetRunDirectory(*race.folder);
 

@@ -373,6 +373,7 @@ TEST_F(CorpusEndToEnd, BadInputIsRefusedWithOneLine) {
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
   }
   EXPECT_EQ(Cli("diff 五笔 --article " + Quote(articles[0]) + Folder()).status, 2);
+  EXPECT_EQ(Cli("diff 五笔 二笔 --article - </dev/null" + Folder()).status, 2);
 }
 
 }  // namespace

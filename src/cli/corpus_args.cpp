@@ -2,6 +2,9 @@
 
 #include <iostream>
 
+#include "cli/cli_common.h"
+#include "cli/result_output.h"
+#include "text/number_format.h"
 #include "text/sha256.h"
 
 namespace xuanshu::cli {
@@ -69,6 +72,69 @@ ResultStamp CorpusStamp(const CorpusInput& input, std::int64_t raceChars, std::i
     bytes += input.digests[i].bytes;
   }
   return MakeResultStamp(Sha256Hex(manifest), bytes, raceChars, rate, settings);
+}
+
+std::string PathText(const std::filesystem::path& path) {
+  return PrintableText(path.string());
+}
+
+const char* KindName(const CorpusSource& source) {
+  switch (source.kind) {
+    case CorpusSourceKind::kArticle:
+      return "article";
+    case CorpusSourceKind::kCharList:
+      return "charFreq";
+    case CorpusSourceKind::kWordList:
+      return "wordFreq";
+  }
+  return "article";
+}
+
+void WriteCorpusManifestJson(JsonWriter& json, const CorpusInput& input) {
+  json.BeginArray("corpus");
+  for (std::size_t i = 0; i < input.corpus.sources.size(); ++i) {
+    const CorpusSource& source = input.corpus.sources[i];
+    json.BeginObject();
+    json.String("article", PathText(source.path));
+    json.String("kind", KindName(source));
+    json.Int("weight", source.weight);
+    json.String("sha256", input.digests[i].sha256);
+    json.Int("bytes", input.digests[i].bytes);
+    json.EndObject();
+  }
+  json.EndArray();
+}
+
+void WritePooledSide(JsonWriter& json, const RaceEntry& entry, const PooledPair& pair,
+                     std::size_t k, const SideConfidence* confidence, int keysPerSecond) {
+  const PooledFigures& f = pair.sides[k];
+  BeginEntryJson(json, entry.name, entry.model);
+  json.Int("keyCount", f.keyCount);
+  json.Int("raceCharTotal", pair.raceCharTotal);
+  json.Int("selectCount", f.selectCount);
+  json.Int("asciiCount", f.asciiCount);
+  WriteCodeLengthCounts(json, f.codeLengthCounts);
+  json.Int("missingCount", f.missingCount);
+  json.Int("typedCount", f.typedCount);
+  json.Number("keysPerChar", FormatHundredths(f.KeysPerChar()));
+  json.Int("speed", f.Speed(keysPerSecond));
+  if (pair.words) {
+    const PooledWordFigures& w = pair.wordSides[k];
+    json.Bool("wordTable", w.wordTable);
+    json.BeginObject("words");
+    json.Int("keyCount", w.keyCount);
+    json.Number("keysPerChar", FormatHundredths(w.KeysPerChar()));
+    json.Int("speed", w.Speed(keysPerSecond));
+    json.Int("selectCount", w.selectCount);
+    json.Int("wordCount", w.wordCount);
+    json.Int("wordChars", w.wordChars);
+    json.EndObject();
+  }
+  if (confidence != nullptr) {
+    json.Key("confidence");
+    WriteSideConfidence(json, *confidence);
+  }
+  json.EndObject();
 }
 
 }  // namespace xuanshu::cli

@@ -6,6 +6,9 @@
 #include <vector>
 
 #include "arena/corpus.h"
+#include "arena/pooled_figures.h"
+#include "arena/solo_race.h"
+#include "cli/json_writer.h"
 #include "cli/race_args.h"
 #include "report/result_stamp.h"
 
@@ -28,5 +31,19 @@ std::optional<CorpusInput> ReadCorpusArgs(const RaceArgs& race, int& status);
 // `raceChars`, so that the stamp names every file and weight the run rests on.
 ResultStamp CorpusStamp(const CorpusInput& input, std::int64_t raceChars, std::int64_t rate,
                         const BootstrapSettings& settings);
+
+// A source's path as shown: its control characters escaped.
+std::string PathText(const std::filesystem::path& path);
+
+// A source's kind in JSON: "article", "charFreq" or "wordFreq".
+const char* KindName(const CorpusSource& source);
+
+// "corpus": [{"article", "kind", "weight", "sha256", "bytes"} per source].
+void WriteCorpusManifestJson(JsonWriter& json, const CorpusInput& input);
+
+// A side's pooled figures: {"name", "model", "keyCount", "raceCharTotal", "selectCount", …,
+// "keysPerChar", "speed", with words "wordTable" and "words", and "confidence" when given}.
+void WritePooledSide(JsonWriter& json, const RaceEntry& entry, const PooledPair& pair,
+                     std::size_t k, const SideConfidence* confidence, int keysPerSecond);
 
 }  // namespace xuanshu::cli

@@ -48,7 +48,7 @@ std::string OneArticleOnly(const RaceArgs& race, std::string_view verb) {
   if (!race.IsCorpus()) return {};
   return std::string(verb) +
          " races one --article; several articles, --corpus, --char-freq and --word-freq are "
-         "raced by race and diff";
+         "raced by race, tournament and diff";
 }
 
 std::string TakeRaceArgs(Args& args, RaceArgs& out, ConfidenceArgs& confidence,

@@ -189,38 +189,6 @@ int RaceOneArticle(const RaceArgs& args, const ConfidenceArgs& confidence, const
   return EndResultJson(json);
 }
 
-// A side's pooled figures: {"name", "model", "keyCount", "raceCharTotal", "selectCount", …,
-// "keysPerChar", "speed", with words "wordTable" and "words", and "confidence"}.
-void WritePooledSide(JsonWriter& json, const RaceEntry& entry, const PooledPair& pair,
-                     std::size_t k, const SideConfidence& confidence, int keysPerSecond) {
-  const PooledFigures& f = pair.sides[k];
-  BeginEntryJson(json, entry.name, entry.model);
-  json.Int("keyCount", f.keyCount);
-  json.Int("raceCharTotal", pair.raceCharTotal);
-  json.Int("selectCount", f.selectCount);
-  json.Int("asciiCount", f.asciiCount);
-  WriteCodeLengthCounts(json, f.codeLengthCounts);
-  json.Int("missingCount", f.missingCount);
-  json.Int("typedCount", f.typedCount);
-  json.Number("keysPerChar", FormatHundredths(f.KeysPerChar()));
-  json.Int("speed", f.Speed(keysPerSecond));
-  if (pair.words) {
-    const PooledWordFigures& w = pair.wordSides[k];
-    json.Bool("wordTable", w.wordTable);
-    json.BeginObject("words");
-    json.Int("keyCount", w.keyCount);
-    json.Number("keysPerChar", FormatHundredths(w.KeysPerChar()));
-    json.Int("speed", w.Speed(keysPerSecond));
-    json.Int("selectCount", w.selectCount);
-    json.Int("wordCount", w.wordCount);
-    json.Int("wordChars", w.wordChars);
-    json.EndObject();
-  }
-  json.Key("confidence");
-  WriteSideConfidence(json, confidence);
-  json.EndObject();
-}
-
 // Pooled figures of a pair: {"raceChars", "raceCharTotal", "champion", "challenger",
 // "confidence"}.
 void WritePooledPair(JsonWriter& json, const PooledPair& pair, const PairRaceConfidence& confidence,
@@ -228,27 +196,11 @@ void WritePooledPair(JsonWriter& json, const PooledPair& pair, const PairRaceCon
   json.Int("raceChars", pair.raceChars);
   json.Int("raceCharTotal", pair.raceCharTotal);
   json.Key("champion");
-  WritePooledSide(json, champion, pair, 0, confidence.champion, keysPerSecond);
+  WritePooledSide(json, champion, pair, 0, &confidence.champion, keysPerSecond);
   json.Key("challenger");
-  WritePooledSide(json, challenger, pair, 1, confidence.challenger, keysPerSecond);
+  WritePooledSide(json, challenger, pair, 1, &confidence.challenger, keysPerSecond);
   json.Key("confidence");
   WritePairConfidence(json, confidence.pair);
-}
-
-std::string PathText(const std::filesystem::path& path) {
-  return PrintableText(path.string());
-}
-
-const char* KindName(const CorpusSource& source) {
-  switch (source.kind) {
-    case CorpusSourceKind::kArticle:
-      return "article";
-    case CorpusSourceKind::kCharList:
-      return "charFreq";
-    case CorpusSourceKind::kWordList:
-      return "wordFreq";
-  }
-  return "article";
 }
 
 // Several articles, a --corpus or frequency lists: every article's race as a race over it alone
@@ -275,18 +227,7 @@ int RaceCorpus(const RaceArgs& args, const ConfidenceArgs& confidence, const Ent
     json.emplace(stdout);
     json->BeginObject();
     json->Int("rate", keysPerSecond);
-    json->BeginArray("corpus");
-    for (std::size_t i = 0; i < input->corpus.sources.size(); ++i) {
-      const CorpusSource& source = input->corpus.sources[i];
-      json->BeginObject();
-      json->String("article", PathText(source.path));
-      json->String("kind", KindName(source));
-      json->Int("weight", source.weight);
-      json->String("sha256", input->digests[i].sha256);
-      json->Int("bytes", input->digests[i].bytes);
-      json->EndObject();
-    }
-    json->EndArray();
+    WriteCorpusManifestJson(*json, *input);
     json->BeginArray("articles");
   }
   const CorpusPairRace race =

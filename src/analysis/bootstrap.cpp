@@ -80,6 +80,90 @@ void SumReplicates(const std::vector<const BlockKeys*>& series, SplitMix64& rand
   }
 }
 
+// A corpus row's numbers come in chunks of this many: the two series of a pair fill one.
+constexpr std::size_t kPairChunk = 4;
+
+// sum[0, n) += row[0, n) × times for n a multiple of kPairChunk.
+template <typename Number>
+void AddScaledRow(Number* __restrict sum, const Number* __restrict row, Number times,
+                  std::size_t n) {
+  for (std::size_t c = 0; c < n; c += kPairChunk) {
+    for (std::size_t i = 0; i < kPairChunk; ++i)
+      sum[c + i] += row[c + i] * times;
+  }
+}
+
+// Fills sums.keys and sums.chars from the draws of `random` over the strata of `shape`, each block
+// a row of `stride` numbers (two per series: its weighted keys, its weighted characters) held as
+// `Number`. A replicate first counts how often each block is drawn, then adds every row times its
+// count in one pass over the rows: the sums are those of adding the drawn blocks one by one, and
+// the draws touch only the counts. Every replicate sum, and so every product, must fit in `Number`.
+template <typename Number>
+void SumCorpusReplicates(const std::vector<const CorpusKeys*>& series, const CorpusKeys& shape,
+                         SplitMix64& random, ReplicateSums& sums) {
+  const std::size_t k = series.size();
+  const std::size_t stride = (2 * k + kPairChunk - 1) / kPairChunk * kPairChunk;
+  const std::size_t blocks = shape.blockCount();
+  std::vector<Number> rows(blocks * stride, 0);
+  for (std::size_t t = 0; t < shape.strata().size(); ++t) {
+    const CorpusKeys::Stratum& stratum = shape.strata()[t];
+    for (std::size_t b = stratum.begin; b < stratum.end; ++b) {
+      for (std::size_t s = 0; s < k; ++s) {
+        const CorpusKeys::Stratum& own = series[s]->strata()[t];
+        const std::size_t at = own.begin + (b - stratum.begin);
+        const std::int64_t weight = series[s]->Weight(own, at);
+        rows[b * stride + 2 * s] = static_cast<Number>(series[s]->Keys(at) * weight);
+        rows[b * stride + 2 * s + 1] = static_cast<Number>(series[s]->Chars(own, at) * weight);
+      }
+    }
+  }
+  std::vector<Remainder> remainders;
+  for (const CorpusKeys::Stratum& stratum : shape.strata())
+    remainders.emplace_back(std::max<std::uint64_t>(stratum.end - stratum.begin, 1));
+  std::vector<Number> drawn(blocks);
+  std::vector<Number> sum(stride);
+  for (std::size_t r = 0; r < static_cast<std::size_t>(sums.replicates); ++r) {
+    std::fill(drawn.begin(), drawn.end(), 0);
+    for (std::size_t t = 0; t < shape.strata().size(); ++t) {
+      const CorpusKeys::Stratum& stratum = shape.strata()[t];
+      for (std::size_t d = stratum.begin; d < stratum.end; ++d)
+        ++drawn[stratum.begin + remainders[t](random.Next())];
+    }
+    std::fill(sum.begin(), sum.end(), 0);
+    for (std::size_t b = 0; b < blocks; ++b)
+      AddScaledRow(sum.data(), rows.data() + b * stride, drawn[b], stride);
+    for (std::size_t s = 0; s < k; ++s) {
+      sums.keys[r * k + s] = sum[2 * s];
+      sums.chars[r * k + s] = sum[2 * s + 1];
+    }
+  }
+}
+
+// The largest sum a replicate of `series` can reach in any of its columns: per stratum, its
+// number of blocks times its largest weighted value. Exact; past 64 bits it is only compared.
+Wide LargestCorpusSum(const std::vector<const CorpusKeys*>& series) {
+  Wide largest = 0;
+  for (const CorpusKeys* keys : series) {
+    Wide keySum = 0;
+    Wide charSum = 0;
+    for (const CorpusKeys::Stratum& stratum : keys->strata()) {
+      Wide keyTop = 0;
+      Wide charTop = 0;
+      for (std::size_t b = stratum.begin; b < stratum.end; ++b) {
+        const Wide weight = keys->Weight(stratum, b);
+        const std::int64_t key = keys->Keys(b);
+        keyTop = std::max(keyTop, (key < 0 ? -static_cast<Wide>(key) : key) * weight);
+        charTop = std::max(charTop, static_cast<Wide>(keys->Chars(stratum, b)) * weight);
+      }
+      const Wide n = static_cast<Wide>(stratum.end - stratum.begin);
+      keySum += n * keyTop;
+      charSum += n * charTop;
+    }
+    largest = std::max({largest, keySum, charSum});
+  }
+  return largest;
+}
+
 }  // namespace
 
 ReplicateSums ResampleBlocks(const std::vector<const BlockKeys*>& series,
@@ -210,6 +294,69 @@ SideConfidence ConfidenceOfSolo(const BlockKeys& side, const BootstrapSettings& 
   return {IntervalOf(sums, 0), sums.blocks};
 }
 
+ReplicateSums ResampleCorpus(const std::vector<const CorpusKeys*>& series,
+                             const BootstrapSettings& settings) {
+  ReplicateSums sums;
+  sums.series = series.size();
+  sums.block = settings.block;
+  if (series.empty()) return sums;
+  const CorpusKeys& shape = *series.front();
+  for (const CorpusKeys* keys : series) {
+    if (keys->strata().size() != shape.strata().size()) return sums;
+    for (std::size_t t = 0; t < shape.strata().size(); ++t) {
+      const CorpusKeys::Stratum& a = keys->strata()[t];
+      const CorpusKeys::Stratum& b = shape.strata()[t];
+      if (a.end - a.begin != b.end - b.begin) return sums;
+    }
+  }
+  sums.blocks = static_cast<std::int64_t>(shape.blockCount());
+  if (sums.blocks == 0) return sums;
+  // Sums past 64 bits would be wrong: no replicate then.
+  const Wide largest = LargestCorpusSum(series);
+  if (largest > std::numeric_limits<std::int64_t>::max()) return sums;
+  const std::size_t replicates =
+      static_cast<std::size_t>(std::max<std::int64_t>(settings.replicates, 0));
+  sums.replicates = static_cast<std::int64_t>(replicates);
+  sums.lastDrawn.assign(replicates, 0);
+  sums.keys.assign(replicates * series.size(), 0);
+  sums.chars.assign(replicates * series.size(), 0);
+  SplitMix64 random(settings.seed);
+  if (largest <= std::numeric_limits<std::int32_t>::max()) {
+    SumCorpusReplicates<std::int32_t>(series, shape, random, sums);
+  } else {
+    SumCorpusReplicates<std::int64_t>(series, shape, random, sums);
+  }
+  return sums;
+}
+
+PairRaceConfidence ConfidenceOfCorpusPair(const CorpusKeys& champion, const CorpusKeys& challenger,
+                                          const BootstrapSettings& settings) {
+  const ReplicateSums sums = ResampleCorpus({&champion, &challenger}, settings);
+  PairRaceConfidence out;
+  out.pair = {ChampionBetter(sums, 0, 1), ChampionBetter(sums, 1, 0), sums.blocks};
+  out.champion = {IntervalOf(sums, 0), sums.blocks};
+  out.challenger = {IntervalOf(sums, 1), sums.blocks};
+  return out;
+}
+
+std::optional<KeyDifferenceInterval> DifferenceInterval(const ReplicateSums& sums,
+                                                        std::size_t champion,
+                                                        std::size_t challenger) {
+  if (sums.blocks == 0 || sums.replicates == 0) return std::nullopt;
+  std::vector<std::int64_t> differences(static_cast<std::size_t>(sums.replicates));
+  for (std::int64_t r = 0; r < sums.replicates; ++r)
+    differences[static_cast<std::size_t>(r)] = sums.Keys(r, challenger) - sums.Keys(r, champion);
+  const auto at = [&](std::int64_t rank) {
+    const auto nth = differences.begin() + (rank - 1);
+    std::nth_element(differences.begin(), nth, differences.end());
+    return *nth;
+  };
+  KeyDifferenceInterval interval;
+  interval.low = at(RankAt(25, sums.replicates));
+  interval.high = at(RankAt(975, sums.replicates));
+  return interval;
+}
+
 std::string FormatInterval(const std::optional<KeysPerCharInterval>& interval) {
   if (!interval) return {};
   return "[" + FormatFixed(interval->low, 2) + ", " + FormatFixed(interval->high, 2) + "]";
@@ -221,6 +368,17 @@ std::string ResamplingNote(std::int64_t blocks, const BootstrapSettings& setting
                     " 块，重抽 " + std::to_string(settings.replicates) + " 次，种子 " +
                     std::to_string(settings.seed);
   if (blocks == 1) out += "；只有一块：区间即原值，擂主更优的概率只能是 1、0 或 0.5";
+  return out;
+}
+
+std::string CorpusResamplingNote(std::int64_t blocks, std::size_t strata, bool lists,
+                                 const BootstrapSettings& settings) {
+  if (blocks == 0) return "没有比赛字，没有置信区间";
+  std::string out = "按 " + std::to_string(settings.block) + " 字一块";
+  if (lists) out += "（字频表一项一块）";
+  out += "分 " + std::to_string(blocks) + " 块，" + std::to_string(strata) +
+         (lists ? " 份语料各自重抽 " : " 篇各自重抽 ") + std::to_string(settings.replicates) +
+         " 次，种子 " + std::to_string(settings.seed);
   return out;
 }
 

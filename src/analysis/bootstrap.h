@@ -15,6 +15,19 @@
 // Each race (a pair, a solo race) starts its own generator at the seed, so the draws depend only on
 // the seed and the number of blocks: races with as many blocks share them, and
 // ResampleBlocks sums any number of such races in one pass.
+//
+// Over a corpus (arena/corpus_keys.h) each article, and each frequency list, is a stratum: a
+// replicate draws, stratum after stratum in corpus order, as many blocks as the stratum holds,
+// with replacement, among that stratum's own blocks, so a block never spans two articles and an
+// article's blocks are never drawn into another's place. A frequency list's blocks are its items.
+// "Weights applied" means: a drawn block adds its keys and its characters each multiplied by its
+// weight (an article's weight; an item's count). A weight multiplies what a block adds; it adds no
+// draws. So the figures the replicates are drawn around, the pooled keys and characters, are
+// exactly those of the article listed `weight` times; the spread is not: w listed copies would be
+// drawn independently and narrow the interval as if they were w different texts, while a weight
+// repeats one text's evidence and scales its spread with it. One generator started at the seed
+// draws every replicate of the corpus: a corpus of one article of weight 1 draws exactly the
+// blocks ResampleBlocks draws and gives the same figures.
 #pragma once
 
 #include <cstdint>
@@ -25,6 +38,7 @@
 #include <vector>
 
 #include "arena/block_keys.h"
+#include "arena/corpus_keys.h"
 #include "text/number_format.h"  // FormatTenThousandths
 
 namespace xuanshu {
@@ -65,12 +79,16 @@ struct ReplicateSums {
   std::vector<std::int64_t> keys;       // per replicate, `series` sums each: keys[r * series + k]
   std::vector<std::int64_t> lastDrawn;  // per replicate: how often the last block was drawn
   std::vector<std::int64_t> lastChars;  // per series: the characters of its last block
+  // Over a corpus: per replicate, `series` sums of characters each (chars[r * series + k]); empty
+  // when every block holds `block` characters but the last.
+  std::vector<std::int64_t> chars;
 
   std::int64_t Keys(std::int64_t replicate, std::size_t k) const {
     return keys[static_cast<std::size_t>(replicate) * series + k];
   }
-  // Every block holds `block` characters but the last.
+  // Every block holds `block` characters but the last (unless `chars` holds the sums).
   std::int64_t Chars(std::int64_t replicate, std::size_t k) const {
+    if (!chars.empty()) return chars[static_cast<std::size_t>(replicate) * series + k];
     const std::int64_t last = lastDrawn[static_cast<std::size_t>(replicate)];
     return block * (blocks - last) + lastChars[k] * last;
   }
@@ -144,6 +162,29 @@ PairRaceConfidence ConfidenceOfPair(const BlockKeys& champion, const BlockKeys& 
 // A solo race's interval.
 SideConfidence ConfidenceOfSolo(const BlockKeys& side, const BootstrapSettings& settings);
 
+// Resamples the sides `series` over a corpus (see above), all with the same strata of the same
+// numbers of blocks (the sides of one pair race, say): they draw the same blocks. `blocks` is the
+// blocks of all strata. With no block, or when a replicate's sums could pass 64 bits, no
+// replicate is drawn (every figure is then nothing).
+ReplicateSums ResampleCorpus(const std::vector<const CorpusKeys*>& series,
+                             const BootstrapSettings& settings);
+
+// A pair's figures over a corpus, as ConfidenceOfPair gives them over one article.
+PairRaceConfidence ConfidenceOfCorpusPair(const CorpusKeys& champion, const CorpusKeys& challenger,
+                                          const BootstrapSettings& settings);
+
+// The 95 % interval of the challenger's keys less the champion's, over the replicates' sums
+// (ascending, at the ranks ⌈0.025·R⌉ and ⌈0.975·R⌉): how far the key difference of a race could
+// move over other texts of the same kind.
+struct KeyDifferenceInterval {
+  std::int64_t low = 0;
+  std::int64_t high = 0;
+  bool operator==(const KeyDifferenceInterval&) const = default;
+};
+std::optional<KeyDifferenceInterval> DifferenceInterval(const ReplicateSums& sums,
+                                                        std::size_t champion,
+                                                        std::size_t challenger);
+
 // The interval as text: "[1.98, 2.10]", or "" when there is none.
 std::string FormatInterval(const std::optional<KeysPerCharInterval>& interval);
 
@@ -151,5 +192,11 @@ std::string FormatInterval(const std::optional<KeysPerCharInterval>& interval);
 // 1", with a note when there was one block only (the interval is then the point value and
 // championBetter 1, 0 or 0.5) or no race character at all.
 std::string ResamplingNote(std::int64_t blocks, const BootstrapSettings& settings);
+
+// The same over a corpus of `strata` articles and lists, each resampled on its own: "按 100 字一块
+// 分 55 块，3 篇各自重抽 2000 次，种子 1"; with a frequency list among them "按 100
+// 字一块（字频表一项 一块）分 55 块，3 份语料各自重抽 2000 次，种子 1".
+std::string CorpusResamplingNote(std::int64_t blocks, std::size_t strata, bool lists,
+                                 const BootstrapSettings& settings);
 
 }  // namespace xuanshu

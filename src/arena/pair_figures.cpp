@@ -41,8 +41,21 @@ bool FitsInt32(std::int64_t value) {
 
 ArticleProfile::ArticleProfile(std::string_view normalised) {
   std::vector<std::uint32_t> idOfSlot(kSlotCount, kNoId);
-  std::unordered_map<std::uint32_t, std::uint32_t> idOfFourBytes;
+  FourByteIds idOfFourBytes;
   sequence_.reserve(normalised.size());
+  Append(normalised, idOfSlot, idOfFourBytes);
+}
+
+ArticleProfile::ArticleProfile(const std::vector<GbkText>& normalisedItems) {
+  std::vector<std::uint32_t> idOfSlot(kSlotCount, kNoId);
+  FourByteIds idOfFourBytes;
+  itemBegins_.reserve(normalisedItems.size() + 1);
+  for (const GbkText& item : normalisedItems)
+    Append(item, idOfSlot, idOfFourBytes);
+}
+
+void ArticleProfile::Append(std::string_view normalised, std::vector<std::uint32_t>& idOfSlot,
+                            FourByteIds& idOfFourBytes) {
   for (std::size_t pos = 0; pos < normalised.size();) {
     const std::size_t width = CharWidthAt(normalised, pos);
     const std::string_view ch = normalised.substr(pos, width);
@@ -59,6 +72,7 @@ ArticleProfile::ArticleProfile(std::string_view normalised) {
     sequence_.push_back(id);
     pos += width;
   }
+  itemBegins_.push_back(sequence_.size());
 }
 
 EntryProfile::EntryProfile(const CodeIndex& table, const ArticleProfile& article,
@@ -76,78 +90,160 @@ EntryProfile::EntryProfile(const CodeIndex& table, const ArticleProfile& article
   }
 }
 
+namespace {
+
+// What a race's raced and set-aside characters add up to on both sides, character by character,
+// for the shortcut.
+class ShortcutTally {
+ public:
+  ShortcutTally(const ArticleProfile& article, const EntryProfile& champion,
+                const EntryProfile& challenger)
+      : article_(article), sides_{&champion, &challenger} {}
+
+  // `n` occurrences of the character `id`. False when the shortcut cannot prove the race.
+  bool Add(std::uint32_t id, std::int64_t n) {
+    const bool twoByte = article_.charText(id).size() >= 2;
+    if (!sides_[0]->holds(id) || !sides_[1]->holds(id)) {
+      // Set aside: one tick on both sides, and a place in the missing list of each side that
+      // lacks it.
+      for (int k = 0; k < 2; ++k) {
+        sums_[k].ticks += n;
+        if (!sides_[k]->holds(id)) sums_[k].missing += n;
+      }
+      return true;
+    }
+    raced_ += n;
+    for (int k = 0; k < 2; ++k) {
+      const GbkText& code = sides_[k]->code(id);
+      if (code.empty()) return false;  // one key, no tick: the tick total may run out
+      const auto length = static_cast<std::int64_t>(sides_[k]->typedCode(id).size());
+      sums_[k].ticks += n * length;
+      if (twoByte) {
+        sums_[k].keys += n * length;
+        sums_[k].classes[CodeLengthClass(code)] += n;
+        if (EndsInSelectionDigit(code)) sums_[k].select += n;
+      } else {
+        // A one-byte character after another starts with one key counted.
+        sums_[k].keys += n * std::max<std::int64_t>(1, length - 1);
+        sums_[k].ascii += n;
+      }
+    }
+    return true;
+  }
+
+  // The figures, `firstRaced` the race's first raced character (kNoId when none).
+  std::optional<PairFigures> Finish(std::uint32_t firstRaced, int rateIndex) {
+    const std::int64_t ticks = std::max(sums_[0].ticks, sums_[1].ticks);
+    if (!FitsInt32(ticks) || !FitsInt32(raced_)) return std::nullopt;
+    if (firstRaced != kNoId && article_.charText(firstRaced).size() == 1) {
+      for (int k = 0; k < 2; ++k) {
+        // The first character starts from no key at all.
+        if (sides_[k]->code(firstRaced).size() >= 2) sums_[k].keys += 1;
+      }
+    }
+    PairFigures out;
+    const std::int64_t keysPerSecond = std::clamp(rateIndex, 0, 13) + 1;
+    for (int k = 0; k < 2; ++k) {
+      if (sums_[k].keys > ticks) return std::nullopt;
+      RaceFigures& f = out.sides[k];
+      f.keyCount = static_cast<std::int32_t>(sums_[k].keys);
+      f.speed =
+          raced_ == 0
+              ? 0
+              : static_cast<std::int32_t>(DivTruncate(keysPerSecond * 60 * raced_, sums_[k].keys));
+      f.selectCount = static_cast<std::int32_t>(sums_[k].select);
+      f.asciiCount = static_cast<std::int32_t>(sums_[k].ascii);
+      for (int c = 0; c < 5; ++c)
+        f.codeLengthCounts[c] = static_cast<std::int32_t>(sums_[k].classes[c]);
+      f.missingCount = sums_[k].missing;
+      f.typedCount = raced_;
+    }
+    std::int64_t total = 0;
+    for (std::int32_t count : out.sides[0].codeLengthCounts)
+      total += count;
+    out.raceCharTotal = static_cast<std::int32_t>(total);
+    return out;
+  }
+
+ private:
+  struct Sums {
+    std::int64_t keys = 0, ticks = 0, select = 0, ascii = 0, missing = 0;
+    std::array<std::int64_t, 5> classes{};
+  };
+  const ArticleProfile& article_;
+  const EntryProfile* sides_[2];
+  Sums sums_[2];
+  std::int64_t raced_ = 0;
+};
+
+}  // namespace
+
 std::optional<PairFigures> ShortcutPairFigures(const ArticleProfile& article,
                                                const EntryProfile& champion,
                                                const EntryProfile& challenger, int rateIndex) {
   if (champion.dependsOnNext() || challenger.dependsOnNext()) return std::nullopt;
-  const EntryProfile* sides[2] = {&champion, &challenger};
-  struct Sums {
-    std::int64_t keys = 0, ticks = 0, select = 0, ascii = 0, missing = 0;
-    std::array<std::int64_t, 5> classes{};
-  } sums[2];
-  std::int64_t raced = 0;
+  ShortcutTally tally(article, champion, challenger);
   std::uint32_t firstRaced = kNoId;
   for (std::uint32_t id = 0; id < article.distinctCount(); ++id) {
-    const std::int64_t n = article.occurrences(id);
-    const bool twoByte = article.charText(id).size() >= 2;
-    if (!champion.holds(id) || !challenger.holds(id)) {
-      // Set aside: one tick on both sides, and a place in the missing list of each side that
-      // lacks it.
-      for (int k = 0; k < 2; ++k) {
-        sums[k].ticks += n;
-        if (!sides[k]->holds(id)) sums[k].missing += n;
-      }
-      continue;
-    }
-    raced += n;
+    if (!tally.Add(id, article.occurrences(id))) return std::nullopt;
+    if (!champion.holds(id) || !challenger.holds(id)) continue;
     if (firstRaced == kNoId || article.firstPosition(id) < article.firstPosition(firstRaced)) {
       firstRaced = id;
     }
+  }
+  return tally.Finish(firstRaced, rateIndex);
+}
+
+std::optional<PairFigures> ShortcutItemFigures(const ArticleProfile& items, std::size_t item,
+                                               const EntryProfile& champion,
+                                               const EntryProfile& challenger, int rateIndex) {
+  if (champion.dependsOnNext() || challenger.dependsOnNext()) return std::nullopt;
+  ShortcutTally tally(items, champion, challenger);
+  std::uint32_t firstRaced = kNoId;
+  for (std::size_t at = items.itemBegin(item); at < items.itemBegin(item + 1); ++at) {
+    const std::uint32_t id = items.sequence()[at];
+    if (!tally.Add(id, 1)) return std::nullopt;
+    if (firstRaced == kNoId && champion.holds(id) && challenger.holds(id)) firstRaced = id;
+  }
+  return tally.Finish(firstRaced, rateIndex);
+}
+
+std::array<CharCharges, 2> ShortcutCharCharges(const ArticleProfile& article,
+                                               const EntryProfile& champion,
+                                               const EntryProfile& challenger) {
+  std::array<CharCharges, 2> out;
+  const EntryProfile* sides[2] = {&champion, &challenger};
+  std::int64_t firstPosition = -1;
+  std::uint32_t first = kNoId;
+  for (std::uint32_t id = 0; id < article.distinctCount(); ++id) {
+    if (!champion.holds(id) || !challenger.holds(id)) continue;
+    if (first == kNoId || article.firstPosition(id) < firstPosition) {
+      first = id;
+      firstPosition = article.firstPosition(id);
+    }
+  }
+  // Ids follow the order of first occurrence, and so do the entries.
+  for (std::uint32_t id = 0; id < article.distinctCount(); ++id) {
+    if (!champion.holds(id) || !challenger.holds(id)) continue;
+    const GbkText& ch = article.charText(id);
+    const std::int64_t n = article.occurrences(id);
     for (int k = 0; k < 2; ++k) {
-      const GbkText& code = sides[k]->code(id);
-      if (code.empty()) return std::nullopt;  // one key, no tick: the tick total may run out
-      const auto length = static_cast<std::int64_t>(sides[k]->typedCode(id).size());
-      sums[k].ticks += n * length;
-      if (twoByte) {
-        sums[k].keys += n * length;
-        sums[k].classes[CodeLengthClass(code)] += n;
-        if (EndsInSelectionDigit(code)) sums[k].select += n;
-      } else {
-        // A one-byte character after another starts with one key counted.
-        sums[k].keys += n * std::max<std::int64_t>(1, length - 1);
-        sums[k].ascii += n;
+      const std::string_view typed = sides[k]->typedCode(id);
+      CharCharges& charges = out[static_cast<std::size_t>(k)];
+      charges.Count(ch, n);
+      if (ch.size() >= 2) {
+        charges.Charge(ch, n * static_cast<std::int64_t>(typed.size()), n * SpaceKeysIn(typed));
+        continue;
       }
+      // A one-byte character after another starts with its first key counted; the race's first
+      // character presses every key of its code.
+      const auto length = static_cast<std::int64_t>(typed.size());
+      const std::int64_t later = id == first ? n - 1 : n;
+      charges.Charge(ch, later * std::max<std::int64_t>(1, length - 1),
+                     later * SpaceKeysIn(typed.substr(std::min<std::size_t>(1, typed.size()))));
+      if (id == first) charges.Charge(ch, std::max<std::int64_t>(1, length), SpaceKeysIn(typed));
     }
   }
-  const std::int64_t ticks = std::max(sums[0].ticks, sums[1].ticks);
-  if (!FitsInt32(ticks) || !FitsInt32(raced)) return std::nullopt;
-  if (firstRaced != kNoId && article.charText(firstRaced).size() == 1) {
-    for (int k = 0; k < 2; ++k) {
-      // The first character starts from no key at all.
-      if (sides[k]->code(firstRaced).size() >= 2) sums[k].keys += 1;
-    }
-  }
-  PairFigures out;
-  const std::int64_t keysPerSecond = std::clamp(rateIndex, 0, 13) + 1;
-  for (int k = 0; k < 2; ++k) {
-    if (sums[k].keys > ticks) return std::nullopt;
-    RaceFigures& f = out.sides[k];
-    f.keyCount = static_cast<std::int32_t>(sums[k].keys);
-    f.speed =
-        raced == 0
-            ? 0
-            : static_cast<std::int32_t>(DivTruncate(keysPerSecond * 60 * raced, sums[k].keys));
-    f.selectCount = static_cast<std::int32_t>(sums[k].select);
-    f.asciiCount = static_cast<std::int32_t>(sums[k].ascii);
-    for (int c = 0; c < 5; ++c)
-      f.codeLengthCounts[c] = static_cast<std::int32_t>(sums[k].classes[c]);
-    f.missingCount = sums[k].missing;
-    f.typedCount = raced;
-  }
-  std::int64_t total = 0;
-  for (std::int32_t count : out.sides[0].codeLengthCounts)
-    total += count;
-  out.raceCharTotal = static_cast<std::int32_t>(total);
   return out;
 }
 
@@ -180,45 +276,6 @@ std::array<BlockKeys, 2> ShortcutBlockKeys(const ArticleProfile& article,
     out[0].Add(charged[0]);
     out[1].Add(charged[1]);
     first = false;
-  }
-  return out;
-}
-
-std::array<CharCharges, 2> ShortcutCharCharges(const ArticleProfile& article,
-                                               const EntryProfile& champion,
-                                               const EntryProfile& challenger) {
-  std::array<CharCharges, 2> out;
-  const EntryProfile* sides[2] = {&champion, &challenger};
-  std::int64_t firstPosition = -1;
-  std::uint32_t first = kNoId;
-  for (std::uint32_t id = 0; id < article.distinctCount(); ++id) {
-    if (!champion.holds(id) || !challenger.holds(id)) continue;
-    if (first == kNoId || article.firstPosition(id) < firstPosition) {
-      first = id;
-      firstPosition = article.firstPosition(id);
-    }
-  }
-  // Ids follow the order of first occurrence, and so do the entries.
-  for (std::uint32_t id = 0; id < article.distinctCount(); ++id) {
-    if (!champion.holds(id) || !challenger.holds(id)) continue;
-    const GbkText& ch = article.charText(id);
-    const std::int64_t n = article.occurrences(id);
-    for (int k = 0; k < 2; ++k) {
-      const std::string_view typed = sides[k]->typedCode(id);
-      CharCharges& charges = out[static_cast<std::size_t>(k)];
-      charges.Count(ch, n);
-      if (ch.size() == 2) {
-        charges.Charge(ch, n * static_cast<std::int64_t>(typed.size()), n * SpaceKeysIn(typed));
-        continue;
-      }
-      // A one-byte character after another starts with its first key counted; the race's first
-      // character presses every key of its code.
-      const auto length = static_cast<std::int64_t>(typed.size());
-      const std::int64_t later = id == first ? n - 1 : n;
-      charges.Charge(ch, later * std::max<std::int64_t>(1, length - 1),
-                     later * SpaceKeysIn(typed.substr(std::min<std::size_t>(1, typed.size()))));
-      if (id == first) charges.Charge(ch, std::max<std::int64_t>(1, length), SpaceKeysIn(typed));
-    }
   }
   return out;
 }

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "arena/block_keys.h"
@@ -49,6 +50,9 @@ class ArticleProfile {
  public:
   // `normalised` as NormaliseArticle gives it.
   explicit ArticleProfile(std::string_view normalised);
+  // Many short articles at once (the items of a frequency list), each as NormaliseArticle gives
+  // it: their characters numbered in one numbering, sequence() holding them one after another.
+  explicit ArticleProfile(const std::vector<GbkText>& normalisedItems);
 
   // The article's characters in order, as numbers.
   const std::vector<std::uint32_t>& sequence() const { return sequence_; }
@@ -58,9 +62,18 @@ class ArticleProfile {
   std::int64_t occurrences(std::uint32_t id) const { return occurrences_[id]; }
   // Position of the first occurrence in sequence().
   std::int64_t firstPosition(std::uint32_t id) const { return firstPositions_[id]; }
+  // The articles profiled (one unless profiled as items): article i is sequence()[itemBegin(i),
+  // itemBegin(i + 1)).
+  std::size_t itemCount() const { return itemBegins_.size() - 1; }
+  std::size_t itemBegin(std::size_t i) const { return itemBegins_[i]; }
 
  private:
+  using FourByteIds = std::unordered_map<std::uint32_t, std::uint32_t>;  // by FourByteKey
+  void Append(std::string_view normalised, std::vector<std::uint32_t>& idOfSlot,
+              FourByteIds& idOfFourBytes);
+
   std::vector<std::uint32_t> sequence_;
+  std::vector<std::size_t> itemBegins_{0};
   std::vector<GbkText> chars_;
   std::vector<std::int64_t> occurrences_;
   std::vector<std::int64_t> firstPositions_;
@@ -101,6 +114,12 @@ struct PairFigures {
 // The figures of a race between the two entries at the rate selector's index `rateIndex`, or
 // nothing when the shortcut cannot prove them.
 std::optional<PairFigures> ShortcutPairFigures(const ArticleProfile& article,
+                                               const EntryProfile& champion,
+                                               const EntryProfile& challenger, int rateIndex);
+
+// The same for the article `item` of a profile of items, raced alone: a race over that item as
+// its whole article.
+std::optional<PairFigures> ShortcutItemFigures(const ArticleProfile& items, std::size_t item,
                                                const EntryProfile& champion,
                                                const EntryProfile& challenger, int rateIndex);
 

@@ -389,11 +389,12 @@ void ForEachTypedStep(const PathFinder& finder, const SideTyping& typing,
   }
 }
 
-// The cheapest path of one side over all race characters, its figures and typed list.
-WordRaceFigures SidePath(const CodeIndex& table, const WordIndex* words, const SideTyping& typing,
-                         const std::vector<RaceChar>& chars, int keysPerSecond, BlockKeys* keys,
-                         CharCharges* charges) {
-  PathFinder finder(table, words, typing);
+// The cheapest path of one side over all race characters, its figures and typed list; with
+// `steps` given, every step of the path (those typed with an empty code too).
+WordRaceFigures SidePath(PathFinder& finder, const std::vector<RaceChar>& chars, int keysPerSecond,
+                         BlockKeys* keys, CharCharges* charges, WordPathSteps* steps) {
+  const WordIndex* words = finder.words();
+  const SideTyping& typing = finder.typing();
   const std::size_t n = chars.size();
   WordRaceFigures f = FiguresFrom(finder.Find(chars.data(), n, true), static_cast<std::int64_t>(n),
                                   words != nullptr, keysPerSecond);
@@ -408,6 +409,18 @@ WordRaceFigures SidePath(const CodeIndex& table, const WordIndex* words, const S
         charges->Count(ch);
         charges->Charge(ch, charged[i], spaces[i]);
       }
+    }
+  }
+  if (steps != nullptr) {
+    for (std::size_t i = 0; i < n; i += finder.length(i)) {
+      const std::size_t next = i + finder.length(i);
+      const int nextKey = next < n ? FirstKeyOf(finder.StepCode(chars.data(), next)) : -1;
+      const bool word = finder.wordNode(i) != WordIndex::kNoNode;
+      const TypedCode code =
+          typing.Apply(finder.StepCode(chars.data(), i), word || chars[i].twoByte, nextKey);
+      steps->lengths.push_back(static_cast<std::uint32_t>(finder.length(i)));
+      code.AppendTo(steps->codes);
+      steps->codeEnds.push_back(steps->codes.size());
     }
   }
   ForEachTypedStep(finder, typing, chars,
@@ -436,13 +449,40 @@ WordRaceResult WordRace(const CodeIndex& championTable, const CodeIndex& challen
                         const SideTyping& championTyping, const SideTyping& challengerTyping,
                         BlockKeys* championKeys, BlockKeys* challengerKeys,
                         CharCharges* championCharges, CharCharges* challengerCharges) {
+  return WordRacer(championTable, challengerTable, championWords, challengerWords, championTyping,
+                   challengerTyping)
+      .Race(article, keysPerSecond, championKeys, challengerKeys, nullptr, nullptr, championCharges,
+            challengerCharges);
+}
+
+struct WordRacer::Finders {
+  PathFinder champion;
+  PathFinder challenger;
+};
+
+WordRacer::WordRacer(const CodeIndex& championTable, const CodeIndex& challengerTable,
+                     const WordIndex* championWords, const WordIndex* challengerWords,
+                     const SideTyping& championTyping, const SideTyping& challengerTyping)
+    : championTable_(championTable),
+      challengerTable_(challengerTable),
+      finders_(std::make_unique<Finders>(
+          Finders{PathFinder(championTable, championWords, championTyping),
+                  PathFinder(challengerTable, challengerWords, challengerTyping)})) {}
+
+WordRacer::~WordRacer() = default;
+WordRacer::WordRacer(WordRacer&&) noexcept = default;
+
+WordRaceResult WordRacer::Race(std::string_view article, int keysPerSecond, BlockKeys* championKeys,
+                               BlockKeys* challengerKeys, WordPathSteps* championSteps,
+                               WordPathSteps* challengerSteps, CharCharges* championCharges,
+                               CharCharges* challengerCharges) {
   WordRaceResult result;
   const std::vector<RaceChar> chars =
-      ScanRaceChars(championTable, challengerTable, article, result.raceText);
-  result.champion = SidePath(championTable, championWords, championTyping, chars, keysPerSecond,
-                             championKeys, championCharges);
-  result.challenger = SidePath(challengerTable, challengerWords, challengerTyping, chars,
-                               keysPerSecond, challengerKeys, challengerCharges);
+      ScanRaceChars(championTable_, challengerTable_, article, result.raceText);
+  result.champion = SidePath(finders_->champion, chars, keysPerSecond, championKeys,
+                             championCharges, championSteps);
+  result.challenger = SidePath(finders_->challenger, chars, keysPerSecond, challengerKeys,
+                               challengerCharges, challengerSteps);
   return result;
 }
 

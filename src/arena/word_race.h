@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "arena/block_keys.h"
 #include "arena/char_charges.h"
@@ -83,6 +84,50 @@ WordRaceResult WordRace(const CodeIndex& championTable, const CodeIndex& challen
 // its items whole, so a "│" typed from the table never cuts one (the typed list's text would).
 CodeList WordTypedItems(const CodeIndex& table, const WordIndex* words, std::string_view article,
                         const SideTyping& typing = SideTyping{});
+
+// The steps of one side's path, in order: the race characters each covers and the code typed for
+// it (as the typed list writes it; empty for a character whose code is empty).
+struct WordPathSteps {
+  std::vector<std::uint32_t> lengths;
+  std::vector<std::size_t> codeEnds;  // step i's code is codes[codeEnds[i - 1], codeEnds[i])
+  GbkText codes;
+
+  std::size_t size() const { return lengths.size(); }
+  std::string_view Code(std::size_t i) const {
+    const std::size_t begin = i == 0 ? 0 : codeEnds[i - 1];
+    return std::string_view(codes).substr(begin, codeEnds[i] - begin);
+  }
+};
+
+// Word-aware races of one pair over many short articles (the items of a frequency list), each
+// exactly as WordRace races it, with what depends only on the tables worked out once. Uses
+// scratch space of its own: one race at a time. The tables, word tables and key sets must outlive
+// it.
+class WordRacer {
+ public:
+  WordRacer(const CodeIndex& championTable, const CodeIndex& challengerTable,
+            const WordIndex* championWords, const WordIndex* challengerWords,
+            const SideTyping& championTyping = SideTyping{},
+            const SideTyping& challengerTyping = SideTyping{});
+  ~WordRacer();
+  WordRacer(WordRacer&&) noexcept;
+
+  // `championSteps` / `challengerSteps` (when given) get each side's steps, `championCharges` /
+  // `challengerCharges` each side's keys per distinct race character.
+  WordRaceResult Race(std::string_view article, int keysPerSecond,
+                      BlockKeys* championKeys = nullptr, BlockKeys* challengerKeys = nullptr,
+                      WordPathSteps* championSteps = nullptr,
+                      WordPathSteps* challengerSteps = nullptr,
+                      CharCharges* championCharges = nullptr,
+                      CharCharges* challengerCharges = nullptr);
+
+  struct Finders;
+
+ private:
+  const CodeIndex& championTable_;
+  const CodeIndex& challengerTable_;
+  std::unique_ptr<Finders> finders_;
+};
 
 // Word-aware races of many pairs over one article (a tournament), each entry's work shared by all
 // its pairs. A side's path depends on the other side only through the two-byte characters the

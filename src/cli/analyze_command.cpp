@@ -29,6 +29,8 @@ int RunAnalyzeCommand(std::vector<std::string> argv) {
   const std::vector<std::string> positionals = args.Positionals();
   if (!args.error().empty()) return UsageError(args.error());
   if (!raceArgsError.empty()) return UsageError(raceArgsError);
+  if (const std::string error = OneArticleOnly(race, "analyze"); !error.empty())
+    return UsageError(error);
   if (!race.article) return UsageError("analyze needs --article");
   if (positionals.empty()) return UsageError("analyze needs at least one entry");
   if (htmlArg && htmlArg->empty()) return UsageError("--html needs a file name");

@@ -56,6 +56,38 @@ std::optional<std::string> Args::TakeFirstOption(std::string_view name,
   return std::nullopt;
 }
 
+std::vector<std::pair<std::string, std::string>> Args::TakeOptionsInOrder(
+    std::initializer_list<std::string_view> names) {
+  std::vector<std::pair<std::string, std::string>> out;
+  for (std::size_t i = 0; i < args_.size();) {
+    const std::string& a = args_[i];
+    if (a == "--") break;
+    bool taken = false;
+    for (const std::string_view name : names) {
+      const std::string prefix = std::string(name) + "=";
+      if (a == name) {
+        if (i + 1 >= args_.size()) {
+          error_ = "option " + std::string(name) + " needs a value";
+          args_.erase(args_.begin() + static_cast<std::ptrdiff_t>(i));
+          return out;
+        }
+        out.emplace_back(std::string(name), args_[i + 1]);
+        args_.erase(args_.begin() + static_cast<std::ptrdiff_t>(i),
+                    args_.begin() + static_cast<std::ptrdiff_t>(i) + 2);
+      } else if (a.rfind(prefix, 0) == 0) {
+        out.emplace_back(std::string(name), a.substr(prefix.size()));
+        args_.erase(args_.begin() + static_cast<std::ptrdiff_t>(i));
+      } else {
+        continue;
+      }
+      taken = true;
+      break;
+    }
+    if (!taken) ++i;
+  }
+  return out;
+}
+
 bool Args::TakeFlag(std::string_view name) {
   for (std::size_t i = 0; i < args_.size(); ++i) {
     if (args_[i] == name) {

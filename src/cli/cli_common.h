@@ -3,10 +3,12 @@
 
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "text/gbk.h"
@@ -22,6 +24,10 @@ class Args {
   // Takes "--name VALUE" (or "-n VALUE", "--name=VALUE"); returns nothing when absent. A missing
   // value, and an option given more than once, is an error recorded in error().
   std::optional<std::string> TakeOption(std::string_view name, std::string_view shortName = "");
+  // Takes every "--name VALUE" (or "--name=VALUE") of any of `names`, in the order given; a
+  // missing value is an error recorded in error().
+  std::vector<std::pair<std::string, std::string>> TakeOptionsInOrder(
+      std::initializer_list<std::string_view> names);
   // Takes a flag without a value; a flag given more than once is an error recorded in error().
   bool TakeFlag(std::string_view name);
   // What is left after the options were taken: the positional arguments. An unknown option left

@@ -12,6 +12,7 @@ int RunRace(std::vector<std::string> args);
 int RunTournamentCommand(std::vector<std::string> args);
 int RunModel(std::vector<std::string> args);
 int RunAnalyzeCommand(std::vector<std::string> args);
+int RunDiff(std::vector<std::string> args);
 
 const std::vector<Command>& Commands() {
   static const std::vector<Command> commands = {
@@ -76,7 +77,7 @@ const std::vector<Command>& Commands() {
        "race --champion E --challenger E --article FILE [--rate 1..13|fast] [--json]\n"
        "     [--encoding gbk|utf-8|auto] [--folder DIR] [--equiv-rate 1..20|fast]\n"
        "     [--keytime-folder DIR] [--words] [--model M] [--seed S] [--replicates R]\n"
-       "     [--block L]\n"
+       "     [--block L] [--corpus PATH] [--char-freq FILE] [--word-freq FILE]\n"
        "      races two entries over the article FILE (UTF-8 or GBK); E is an entry file or an\n"
        "      entry name of the contest folder next to the program (or under DIR); prints the\n"
        "      result report (UTF-8, one line end added) or, with --json, every result as JSON;\n"
@@ -88,7 +89,16 @@ const std::vector<Command>& Commands() {
        "      the entry file; characters only when that file is missing or unusable);\n"
        "      each entry is typed under its model (see model), or all under --model M;\n"
        "      the confidence figures resample the race characters in blocks of L (default 100)\n"
-       "      R times (default 2000, 1..1000000) from seed S (default 1)",
+       "      R times (default 2000, 1..1000000) from seed S (default 1);\n"
+       "      a corpus in place of the article: --article repeated, --corpus PATH (a folder:\n"
+       "      its .txt files in name order; or a list file: one article path a line, paths\n"
+       "      relative to the list, optionally a TAB and a whole weight), --char-freq FILE and\n"
+       "      --word-freq FILE (lines of text, TAB, count; each item typed alone and counted\n"
+       "      count times), in any mix: each article is raced on its own and counts its weight\n"
+       "      times; prints a table of every article's figures and the pooled row, or with\n"
+       "      --json {\"articles\": [each article's race as above, with \"article\" and\n"
+       "      \"weight\"], \"pooled\": {…}}; the confidence figures resample each article's\n"
+       "      blocks (a list's items) on their own",
        RunRace},
       {"tournament",
        "tournament E1 E2 ... --article FILE [--rate 1..13|fast] [--equiv-rate 1..20|fast]\n"
@@ -119,6 +129,21 @@ const std::vector<Command>& Commands() {
        "      word-aware typing (words from NAME.WORDS beside each entry file); each entry is\n"
        "      typed under its model (see model), or all under --model M",
        RunAnalyzeCommand},
+      {"diff",
+       "diff A B --article FILE [--words] [--json] [--html OUT.html] [--rate 1..13|fast]\n"
+       "     [--encoding gbk|utf-8|auto] [--folder DIR] [--keytime-folder DIR] [--model M]\n"
+       "     [--seed S] [--replicates R] [--block L] [--corpus PATH] [--char-freq FILE]\n"
+       "     [--word-freq FILE]\n"
+       "      races A (the champion) against B (E as in race) and lists every character the two\n"
+       "      type differently, largest |Δ按键| first: its occurrences, the keys each side spends\n"
+       "      on it (a word's keys go to its first character), Δ按键 = B - A, the change of the\n"
+       "      key-time equivalents its codes make, its frequency tier and both codes; at the top\n"
+       "      the pair's 胜负把握, the key difference with its 95% interval, and the sums of the\n"
+       "      characters' Δ checked against the races' differences; --json gives every figure,\n"
+       "      --html writes the page with the largest gains and losses as bars; --article may\n"
+       "      be repeated or replaced by --corpus, --char-freq and --word-freq as for race (not\n"
+       "      standard input); each entry is typed under its model, or all under --model M",
+       RunDiff},
   };
   return commands;
 }

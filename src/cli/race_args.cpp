@@ -19,7 +19,12 @@ const std::string kModelUsage = "--model takes " + std::string(kModelForms);
 const std::string kModelArgUsage = "a model is " + std::string(kModelForms);
 
 std::string TakeRaceArgs(Args& args, RaceArgs& out) {
-  out.article = args.TakeOption("--article");
+  for (auto& [option, value] :
+       args.TakeOptionsInOrder({"--article", "--corpus", "--char-freq", "--word-freq"})) {
+    out.sources.push_back({std::move(option), std::move(value)});
+  }
+  if (out.sources.size() == 1 && out.sources[0].option == "--article")
+    out.article = out.sources[0].value;
   const std::optional<std::string> rate = args.TakeOption("--rate");
   const std::optional<std::string> encoding = args.TakeOption("--encoding");
   out.folder = args.TakeOption("--folder");
@@ -42,6 +47,13 @@ std::string TakeRaceArgs(Args& args, RaceArgs& out) {
     out.encoding = *parsed;
   }
   return {};
+}
+
+std::string OneArticleOnly(const RaceArgs& race, std::string_view verb) {
+  if (!race.IsCorpus()) return {};
+  return std::string(verb) +
+         " races one --article; several articles, --corpus, --char-freq and --word-freq are "
+         "raced by race, tournament and diff";
 }
 
 std::string TakeRaceArgs(Args& args, RaceArgs& out, ConfidenceArgs& confidence,

@@ -18,7 +18,17 @@
 
 namespace xuanshu::cli {
 
+// One source of what is raced, as given: --article FILE, --corpus PATH, --char-freq FILE or
+// --word-freq FILE.
+struct ArticleArg {
+  std::string option;
+  std::string value;
+};
+
 struct RaceArgs {
+  // Every --article, --corpus, --char-freq and --word-freq, in the order given.
+  std::vector<ArticleArg> sources;
+  // The one --article when it is all that was given (one article, raced as it always was).
   std::optional<std::string> article;               // --article FILE (or -)
   int rateIndex = 7;                                // --rate 1..13|fast, as the selector's index
   SourceEncoding encoding = SourceEncoding::kAuto;  // --encoding gbk|utf-8|auto
@@ -27,7 +37,13 @@ struct RaceArgs {
   bool words = false;                               // --words
   RaceReportOptions reports;                        // --equiv-rate, --keytime-folder
   std::optional<TypingModel> model;                 // --model M: every entry's model
+
+  // Whether a corpus was given: several articles, a --corpus or a frequency list.
+  bool IsCorpus() const { return !sources.empty() && !article; }
 };
+
+// The usage error of a verb that races one article only when a corpus was given, else empty.
+std::string OneArticleOnly(const RaceArgs& race, std::string_view verb);
 
 // The usage error of a bad --model text.
 extern const std::string kModelUsage;

@@ -1,5 +1,6 @@
 // xuanshu-cli race: races two entries over an article file, as "鸣锣开赛" does, and prints the
-// result report or every result as JSON.
+// result report or every result as JSON; over a corpus (several articles, a list of them, a
+// folder, frequency lists), each article's race and the pooled figures.
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -10,6 +11,8 @@
 #include <optional>
 #include <vector>
 
+#include "analysis/bootstrap.h"
+#include "arena/corpus_race.h"
 #include "arena/pair_figures.h"
 #include "arena/race.h"
 #include "arena/result_report.h"
@@ -17,6 +20,7 @@
 #include "cli/cli_common.h"
 #include "cli/commands.h"
 #include "cli/confidence_args.h"
+#include "cli/corpus_args.h"
 #include "cli/entry_arg.h"
 #include "cli/json_writer.h"
 #include "cli/race_args.h"
@@ -24,6 +28,7 @@
 #include "cli/race_words.h"
 #include "cli/result_output.h"
 #include "platform/files.h"
+#include "report/corpus_report.h"
 #include "session/roster.h"
 #include "session/session_state.h"
 
@@ -147,21 +152,218 @@ std::string ConfidenceLine(const std::string& champion, const std::string& chall
 
 // What produced the race: the article, both entries' files (and their word files when they raced
 // with them), the rate and the resampling.
-ResultStamp RaceStamp(const SessionState& s, const ArticleDigest& article, const Entry& champion,
-                      const Entry& challenger, const WordRaceResult* words,
+ResultStamp RaceStamp(const ArticlePairRace& race, const ArticleDigest& article,
+                      const RaceEntry& champion, const RaceEntry& challenger,
                       const BootstrapSettings& settings) {
+  const SessionState& s = *race.s;
   ResultStamp stamp =
       MakeResultStamp(article.sha256, article.bytes, static_cast<std::int64_t>(s.raceChars.size()),
                       s.keysPerSecond, settings);
+  const WordRaceResult* words = race.words ? &*race.words : nullptr;
   for (const auto& [entry, raced] :
        {std::pair{&champion, words != nullptr && words->champion.wordTable},
         std::pair{&challenger, words != nullptr && words->challenger.wordTable}}) {
-    std::optional<std::string> wordFile;
-    if (raced) wordFile = ReadWordFile(WordFilePathFor(entry->file), entry->table).text;
     AddStampedEntry(stamp, entry->name, entry->table,
-                    wordFile ? std::optional<std::string_view>(*wordFile) : std::nullopt);
+                    raced ? std::optional<std::string_view>(*entry->words) : std::nullopt);
   }
   return stamp;
+}
+
+// The members of a race's JSON after its stamp and rate: the race text, raceCharTotal, the
+// result report, both sides and the pair's confidence.
+void WriteRaceMembers(JsonWriter& json, const ArticlePairRace& race,
+                      const PairRaceConfidence& confidence, const RaceArgs& args,
+                      const RaceEntry& champion, const RaceEntry& challenger,
+                      const KeyTimeTable& keyTimes) {
+  SessionState& s = *race.s;
+  const WordRaceResult* words = race.words ? &*race.words : nullptr;
+  const std::array<HanziFigures, 2> hanzi = {HanziFiguresOf(race.charges[0], nullptr),
+                                             HanziFiguresOf(race.charges[1], nullptr)};
+  const std::array<HanziFigures, 2> wordHanzi = {HanziFiguresOf(race.wordCharges[0], nullptr),
+                                                 HanziFiguresOf(race.wordCharges[1], nullptr)};
+  // The champion's reports are worked out beside the writing of the race's fields: they read that
+  // side's lists and write only that side's fields. The challenger's start once the champion's
+  // are written and let go, so that the reports of only one side are held at a time.
+  std::future<RaceReports> championReports = std::async(
+      std::launch::async, [&] { return SideReports(s, Side::kChampion, args.reports, keyTimes); });
+  json.GbkString("raceText", s.raceText);
+  json.Int("raceCharTotal", s.raceCharTotal);
+  json.GbkString("resultReport",
+                 BuildResultReport(NameWithModel(s.championName, champion.model),
+                                   Figures(race.view, Side::kChampion),
+                                   NameWithModel(s.challengerName, challenger.model),
+                                   Figures(race.view, Side::kChallenger)));
+  json.Key("champion");
+  WriteSide(json, s, race.view, Side::kChampion, championReports.get(), words, confidence.champion,
+            champion.model, hanzi[0], wordHanzi[0]);
+  json.Key("challenger");
+  WriteSide(json, s, race.view, Side::kChallenger,
+            SideReports(s, Side::kChallenger, args.reports, keyTimes), words, confidence.challenger,
+            challenger.model, hanzi[1], wordHanzi[1]);
+  json.Key("confidence");
+  WritePairConfidence(json, confidence.pair);
+}
+
+// One article: the race as it always ran, its report or its JSON.
+int RaceOneArticle(const RaceArgs& args, const ConfidenceArgs& confidence, const Entry& a,
+                   const Entry& b) {
+  ArticleDigest digest;
+  int readStatus = 0;
+  std::optional<GbkConversion> article = ReadRaceArticle(args, confidence, digest, readStatus, 2);
+  if (!article) return readStatus;
+  const RaceEntry champion = RaceEntryOf(a, args);
+  const RaceEntry challenger = RaceEntryOf(b, args);
+  PairRacer racer(champion, challenger,
+                  PairRaceSettings{args.rateIndex, args.words, confidence.settings.block});
+  ArticlePairRace race(args.rateIndex, confidence.settings.block);
+  if (!racer.RaceArticle(article->text, race)) return Fail(GbkToUtf8(race.view.status()));
+  // The races hold what they need of the article; its text is let go before the reports.
+  article.reset();
+  const SessionState& s = *race.s;
+  const PairRaceConfidence pairConfidence =
+      ConfidenceOfPair(race.keys.champion, race.keys.challenger, confidence.settings);
+  if (!args.json) {
+    const GbkText report = BuildResultReport(
+        NameWithModel(s.championName, champion.model), Figures(race.view, Side::kChampion),
+        NameWithModel(s.challengerName, challenger.model), Figures(race.view, Side::kChallenger));
+    const std::array<HanziFigures, 2> hanzi = {HanziFiguresOf(race.charges[0], nullptr),
+                                               HanziFiguresOf(race.charges[1], nullptr)};
+    std::string wordLines = HanziLine(s, hanzi, "");
+    if (race.words) {
+      const std::array<HanziFigures, 2> wordHanzi = {HanziFiguresOf(race.wordCharges[0], nullptr),
+                                                     HanziFiguresOf(race.wordCharges[1], nullptr)};
+      wordLines += WordReportLines(s, *race.words) + HanziLine(s, wordHanzi, "按词组");
+    }
+    const std::string confidenceLine =
+        ConfidenceLine(GbkToUtf8(s.championName), GbkToUtf8(s.challengerName), pairConfidence,
+                       confidence.settings, args.words);
+    // Names come from file names: their control characters never reach the terminal.
+    return WriteOutputOrFail("-",
+                             PrintableLines(GbkToUtf8(report) + "\n" + confidenceLine + wordLines));
+  }
+  const KeyTimeTable keyTimes = OpenReportKeyTimes(args.reports);
+  // Written as it goes: the lists of a long article are never held twice.
+  JsonWriter json(stdout);
+  BeginResultJson(json, RaceStamp(race, digest, champion, challenger, confidence.settings),
+                  s.keysPerSecond);
+  WriteRaceMembers(json, race, pairConfidence, args, champion, challenger, keyTimes);
+  return EndResultJson(json);
+}
+
+// Pooled figures of a pair: {"raceChars", "raceCharTotal", "champion", "challenger",
+// "confidence"}.
+void WritePooledPair(JsonWriter& json, const PooledPair& pair, const PairRaceConfidence& confidence,
+                     const RaceEntry& champion, const RaceEntry& challenger, int keysPerSecond) {
+  json.Int("raceChars", pair.raceChars);
+  json.Int("raceCharTotal", pair.raceCharTotal);
+  json.Key("champion");
+  WritePooledSide(json, champion, pair, 0, &confidence.champion, keysPerSecond);
+  json.Key("challenger");
+  WritePooledSide(json, challenger, pair, 1, &confidence.challenger, keysPerSecond);
+  json.Key("confidence");
+  WritePairConfidence(json, confidence.pair);
+}
+
+// Several articles, a --corpus or frequency lists: every article's race as a race over it alone
+// gives it, every list's figures, and the pooled figures.
+int RaceCorpus(const RaceArgs& args, const ConfidenceArgs& confidence, const Entry& a,
+               const Entry& b) {
+  int status = 0;
+  const std::optional<CorpusInput> input = ReadCorpusArgs(args, status);
+  if (!input) return status;
+  const RaceEntry champion = RaceEntryOf(a, args);
+  const RaceEntry challenger = RaceEntryOf(b, args);
+  const BootstrapSettings& settings = confidence.settings;
+  PairRacer racer(champion, challenger,
+                  PairRaceSettings{args.rateIndex, args.words, settings.block});
+  const int keysPerSecond = std::clamp(args.rateIndex, 0, kFastRateIndex) + 1;
+
+  CorpusRaceSummary summary;
+  summary.championName = NameWithModel(champion.name, champion.model);
+  summary.challengerName = NameWithModel(challenger.name, challenger.model);
+  summary.words = args.words;
+  summary.settings = settings;
+  std::optional<KeyTimeTable> keyTimes;
+  std::optional<JsonWriter> json;
+  if (args.json) {
+    keyTimes.emplace(OpenReportKeyTimes(args.reports));
+    json.emplace(stdout);
+    json->BeginObject();
+    json->Int("rate", keysPerSecond);
+    WriteCorpusManifestJson(*json, *input);
+    json->BeginArray("articles");
+  }
+  const CorpusPairRace race =
+      RaceCorpusPair(input->corpus, racer, args.encoding, [&](const CorpusRaceEvent& event) {
+        const CorpusSource& source = input->corpus.sources[event.source];
+        CorpusRaceRow row;
+        row.name = Utf8ToGbk(PathText(source.path)).text;
+        row.weight = source.weight;
+        row.list = source.IsList();
+        row.wordList = source.kind == CorpusSourceKind::kWordList;
+        row.items = static_cast<std::int64_t>(source.items.size());
+        row.figures = *event.figures;
+        const PairRaceConfidence own =
+            event.race != nullptr
+                ? ConfidenceOfPair(event.race->keys.champion, event.race->keys.challenger, settings)
+                : ConfidenceOfCorpusPair((*event.keys)[0], (*event.keys)[1], settings);
+        row.confidence = own.pair;
+        summary.rows.push_back(std::move(row));
+        if (!json) return;
+        if (event.race != nullptr) {
+          BeginResultJson(
+              *json,
+              RaceStamp(*event.race, input->digests[event.source], champion, challenger, settings),
+              keysPerSecond);
+          json->String("article", PathText(source.path));
+          json->Int("weight", source.weight);
+          WriteRaceMembers(*json, *event.race, own, args, champion, challenger, *keyTimes);
+          json->EndObject();
+          return;
+        }
+        json->BeginObject();
+        json->String("article", PathText(source.path));
+        json->String("kind", KindName(source));
+        json->Int("weight", source.weight);
+        json->Int("items", static_cast<std::int64_t>(source.items.size()));
+        WritePooledPair(*json, *event.figures, own, champion, challenger, keysPerSecond);
+        json->EndObject();
+      });
+  if (!race.ok()) {
+    // Checked before the race: only a file changed meanwhile or a race too long gets here.
+    return Fail(race.error ? CorpusErrorMessage(race.error) : GbkToUtf8(race.refusal));
+  }
+  summary.pooled = race.pooled;
+  summary.confidence = ConfidenceOfCorpusPair(race.keys[0], race.keys[1], settings);
+  summary.strata = input->corpus.sources.size();
+  summary.lists = std::any_of(input->corpus.sources.begin(), input->corpus.sources.end(),
+                              [](const CorpusSource& source) { return source.IsList(); });
+  const bool overflow = race.pooled.Overflowed();
+  if (!json) {
+    if (overflow) return Fail(CorpusErrorMessage({CorpusProblem::kTooMuch, {}, 0, {}}));
+    return WriteOutputOrFail("-", PrintableLines(GbkToUtf8(CorpusRaceText(summary))));
+  }
+  json->EndArray();
+  if (overflow) {
+    json->Null("pooled");
+  } else {
+    json->BeginObject("pooled");
+    WritePooledPair(*json, race.pooled, summary.confidence, champion, challenger, keysPerSecond);
+    json->EndObject();
+  }
+  json->Key("meta");
+  WriteStampJson(*json, [&] {
+    ResultStamp stamp = CorpusStamp(*input, race.pooled.raceChars, keysPerSecond, settings);
+    for (const RaceEntry* entry : {&champion, &challenger}) {
+      const bool raced = args.words && entry->words.has_value();
+      AddStampedEntry(stamp, entry->name, entry->table,
+                      raced ? std::optional<std::string_view>(*entry->words) : std::nullopt);
+    }
+    return stamp;
+  }());
+  const int written = EndResultJson(*json);
+  if (overflow) return Fail(CorpusErrorMessage({CorpusProblem::kTooMuch, {}, 0, {}}));
+  return written;
 }
 
 }  // namespace
@@ -176,7 +378,7 @@ int RunRace(std::vector<std::string> argv) {
   if (const std::string error = TakeRaceArgs(args, race, confidence, positionals); !error.empty())
     return UsageError(error);
   if (!positionals.empty()) return UsageError("race takes no positional arguments");
-  if (!championArg || !challengerArg || !race.article) {
+  if (!championArg || !challengerArg || race.sources.empty()) {
     return UsageError("race needs --champion, --challenger and --article");
   }
   if (race.folder) SetRunDirectory(*race.folder);
@@ -185,93 +387,8 @@ int RunRace(std::vector<std::string> argv) {
   if (!champion) return 1;
   const std::optional<Entry> challenger = LoadRaceEntry(*challengerArg);
   if (!challenger) return 1;
-  ArticleDigest digest;
-  int readStatus = 0;
-  std::optional<GbkConversion> article = ReadRaceArticle(race, confidence, digest, readStatus, 2);
-  if (!article) return readStatus;
-
-  SessionState s;
-  InitSessionState(s);
-  s.championName = champion->name;
-  s.challengerName = challenger->name;
-  s.championTable = champion->table;
-  s.challengerTable = challenger->table;
-  s.keysPerSecond = race.rateIndex + 1;
-  HeadlessRaceView view(race.rateIndex);
-  // Each entry is typed under its own model unless --model names one for both.
-  const TypingModel championModel = race.model.value_or(champion->model);
-  const TypingModel challengerModel = race.model.value_or(challenger->model);
-  const EntryTyping championTyping =
-      MakeEntryTyping(championModel, champion->table, champion->file);
-  const EntryTyping challengerTyping =
-      MakeEntryTyping(challengerModel, challenger->table, challenger->file);
-  const RaceTyping typing{championTyping.typing, challengerTyping.typing};
-  // The confidence figures come from the keys of each race character: of the word-aware race with
-  // --words, else of the race itself.
-  RaceKeyRecord keys(confidence.settings.block);
-  // Each side's keys per race character, for the figures over hanzi: of the race itself, and of
-  // the word-aware race with --words.
-  std::array<CharCharges, 2> charges;
-  std::array<CharCharges, 2> wordCharges;
-  RaceKeyRecord charRecord(std::numeric_limits<std::int64_t>::max());
-  RaceKeyRecord& raceRecord = race.words ? charRecord : keys;
-  raceRecord.championChars = &charges[0];
-  raceRecord.challengerChars = &charges[1];
-  if (!StartRace(s, view, article->text, &raceRecord, typing)) {
-    return Fail(GbkToUtf8(view.status()));
-  }
-  const std::optional<WordRaceResult> words =
-      race.words ? std::optional(RunWordRace(champion->file, challenger->file, s, article->text,
-                                             s.keysPerSecond, &keys, typing, &wordCharges[0],
-                                             &wordCharges[1]))
-                 : std::nullopt;
-  // The races hold what they need of the article; its text is let go before the reports.
-  article.reset();
-  const std::array<HanziFigures, 2> hanzi = {HanziFiguresOf(charges[0], nullptr),
-                                             HanziFiguresOf(charges[1], nullptr)};
-  const std::array<HanziFigures, 2> wordHanzi = {HanziFiguresOf(wordCharges[0], nullptr),
-                                                 HanziFiguresOf(wordCharges[1], nullptr)};
-  const PairRaceConfidence pairConfidence =
-      ConfidenceOfPair(keys.champion, keys.challenger, confidence.settings);
-
-  const GbkText report = BuildResultReport(
-      NameWithModel(s.championName, championModel), Figures(view, Side::kChampion),
-      NameWithModel(s.challengerName, challengerModel), Figures(view, Side::kChallenger));
-  if (!race.json) {
-    std::string wordLines = HanziLine(s, hanzi, "");
-    if (words) wordLines += WordReportLines(s, *words) + HanziLine(s, wordHanzi, "按词组");
-    const std::string confidenceLine =
-        ConfidenceLine(GbkToUtf8(s.championName), GbkToUtf8(s.challengerName), pairConfidence,
-                       confidence.settings, race.words);
-    // Names come from file names: their control characters never reach the terminal.
-    return WriteOutputOrFail("-",
-                             PrintableLines(GbkToUtf8(report) + "\n" + confidenceLine + wordLines));
-  }
-  // The champion's reports are worked out beside the writing of the race's fields: they read that
-  // side's lists and write only that side's fields. The challenger's start once the champion's
-  // are written and let go, so that the reports of only one side are held at a time.
-  const KeyTimeTable keyTimes = OpenReportKeyTimes(race.reports);
-  std::future<RaceReports> championReports = std::async(
-      std::launch::async, [&] { return SideReports(s, Side::kChampion, race.reports, keyTimes); });
-  // Written as it goes: the lists of a long article are never held twice.
-  JsonWriter json(stdout);
-  BeginResultJson(
-      json,
-      RaceStamp(s, digest, *champion, *challenger, words ? &*words : nullptr, confidence.settings),
-      s.keysPerSecond);
-  json.GbkString("raceText", s.raceText);
-  json.Int("raceCharTotal", s.raceCharTotal);
-  json.GbkString("resultReport", report);
-  json.Key("champion");
-  WriteSide(json, s, view, Side::kChampion, championReports.get(), words ? &*words : nullptr,
-            pairConfidence.champion, championModel, hanzi[0], wordHanzi[0]);
-  json.Key("challenger");
-  WriteSide(json, s, view, Side::kChallenger,
-            SideReports(s, Side::kChallenger, race.reports, keyTimes), words ? &*words : nullptr,
-            pairConfidence.challenger, challengerModel, hanzi[1], wordHanzi[1]);
-  json.Key("confidence");
-  WritePairConfidence(json, pairConfidence.pair);
-  return EndResultJson(json);
+  if (race.IsCorpus()) return RaceCorpus(race, confidence, *champion, *challenger);
+  return RaceOneArticle(race, confidence, *champion, *challenger);
 }
 
 }  // namespace xuanshu::cli

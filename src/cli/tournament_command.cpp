@@ -1,5 +1,6 @@
-// xuanshu-cli tournament: every pair of the given entries races over one article; prints the
-// standings as a table or every figure as JSON, and writes the HTML report on request.
+// xuanshu-cli tournament: every pair of the given entries races over one article, or over each
+// article of a corpus with the standings pooled; prints the standings as a table or every figure
+// as JSON, and writes the HTML report on request.
 #include <cerrno>
 #include <cstdio>
 #include <iostream>
@@ -11,6 +12,7 @@
 #include "cli/analysis_json.h"
 #include "cli/cli_common.h"
 #include "cli/confidence_args.h"
+#include "cli/corpus_args.h"
 #include "cli/entry_arg.h"
 #include "cli/json_writer.h"
 #include "cli/race_args.h"
@@ -18,7 +20,9 @@
 #include "cli/result_output.h"
 #include "platform/files.h"
 #include "platform/layout.h"
+#include "report/corpus_tournament_report.h"
 #include "report/tournament_report.h"
+#include "tournament/corpus_tournament.h"
 #include "tournament/tournament.h"
 
 namespace xuanshu::cli {
@@ -110,6 +114,120 @@ int WriteJson(const TournamentResult& r, const ResultStamp& stamp, bool analysis
   return EndResultJson(json);
 }
 
+// Standings over one source or pooled: {"raceChars", "standings": [each entry in rank order with
+// its points and its solo figures], "races": [each pair's figures, winner and, pooled, its
+// confidence]}.
+void WriteCorpusStandings(JsonWriter& json, const CorpusTournamentResult& r,
+                          const CorpusStandings& s, const std::vector<RaceEntry>& entries,
+                          bool pooled) {
+  json.Int("raceChars", s.raceChars);
+  json.BeginArray("standings");
+  for (const Standing& standing : s.standings) {
+    json.BeginObject();
+    json.Int("rank", standing.rank);
+    json.Number("points", FormatPoints(standing.halfPoints));
+    json.Int("wins", standing.wins);
+    json.Int("draws", standing.draws);
+    json.Int("losses", standing.losses);
+    json.Key("solo");
+    const bool confidence = pooled && standing.entry < s.soloConfidence.size();
+    WritePooledSide(json, entries[standing.entry], s.solos[standing.entry], 0,
+                    confidence ? &s.soloConfidence[standing.entry] : nullptr, r.keysPerSecond);
+    json.EndObject();
+  }
+  json.EndArray();
+  json.BeginArray("races");
+  for (const CorpusPairResult& race : s.races) {
+    json.BeginObject();
+    json.GbkString("champion", r.names[race.champion]);
+    json.GbkString("challenger", r.names[race.challenger]);
+    json.Int("raceCharTotal", race.figures.raceCharTotal);
+    if (race.winner) {
+      json.GbkString("winner", r.names[*race.winner]);
+    } else {
+      json.Null("winner");
+    }
+    json.BeginArray("figures");
+    for (std::size_t side = 0; side < 2; ++side) {
+      WritePooledSide(json, entries[side == 0 ? race.champion : race.challenger], race.figures,
+                      side, nullptr, r.keysPerSecond);
+    }
+    json.EndArray();
+    if (pooled && r.confidence) {
+      json.Key("confidence");
+      WritePairConfidence(json, race.confidence);
+    }
+    json.EndObject();
+  }
+  json.EndArray();
+}
+
+// The tournament over a corpus: every pair raced over each article on its own, the standings per
+// article and pooled with the weights.
+int RunCorpus(const RaceArgs& race, const ConfidenceArgs& confidence,
+              const std::vector<RaceEntry>& entries, const std::optional<std::string>& htmlArg) {
+  int status = 0;
+  const std::optional<CorpusInput> input = ReadCorpusArgs(race, status);
+  if (!input) return status;
+  CorpusTournamentOptions options;
+  options.rateIndex = race.rateIndex;
+  options.words = race.words;
+  options.encoding = race.encoding;
+  options.confidence = confidence.settings;
+  options.progress = TerminalProgress("races");
+  const CorpusTournamentResult result = RunCorpusTournament(entries, input->corpus, options);
+  if (!result.ok()) {
+    // Checked before the races: only a file changed meanwhile or a race too long gets here.
+    return Fail(result.error ? CorpusErrorMessage(result.error) : GbkToUtf8(result.refusal));
+  }
+  bool overflow = result.pooled.Overflowed();
+  for (const CorpusStandings& s : result.sources)
+    overflow = overflow || s.Overflowed();
+  if (overflow) return Fail(CorpusErrorMessage({CorpusProblem::kTooMuch, {}, 0, {}}));
+
+  ResultStamp stamp =
+      CorpusStamp(*input, result.pooled.raceChars, result.keysPerSecond, confidence.settings);
+  for (const RaceEntry& entry : entries) {
+    const bool raced = race.words && entry.words.has_value();
+    AddStampedEntry(stamp, entry.name, entry.table,
+                    raced ? std::optional<std::string_view>(*entry.words) : std::nullopt);
+  }
+  const std::vector<CorpusSourceLabel> labels = CorpusSourceLabels(input->corpus, PathText);
+  // The report first: when it cannot be written, nothing else is.
+  if (htmlArg) {
+    if (const int written =
+            WriteOutputOrFail(*htmlArg, CorpusTournamentHtml(result, labels, &stamp))) {
+      return written;
+    }
+  }
+  if (!race.json) {
+    CorpusTournamentResult shown = result;
+    for (GbkText& name : shown.names)
+      name = PrintableName(name);
+    return WriteOutputOrFail("-", GbkToUtf8(CorpusStandingsText(shown, labels)));
+  }
+  JsonWriter json(stdout);
+  BeginResultJson(json, stamp, result.keysPerSecond);
+  json.Bool("words", result.words);
+  WriteCorpusManifestJson(json, *input);
+  json.BeginArray("articles");
+  for (std::size_t i = 0; i < result.sources.size(); ++i) {
+    const CorpusSource& source = input->corpus.sources[i];
+    json.BeginObject();
+    json.String("article", PathText(source.path));
+    json.String("kind", KindName(source));
+    json.Int("weight", source.weight);
+    if (source.IsList()) json.Int("items", static_cast<std::int64_t>(source.items.size()));
+    WriteCorpusStandings(json, result, result.sources[i], entries, false);
+    json.EndObject();
+  }
+  json.EndArray();
+  json.BeginObject("pooled");
+  WriteCorpusStandings(json, result, result.pooled, entries, true);
+  json.EndObject();
+  return EndResultJson(json);
+}
+
 }  // namespace
 
 int RunTournamentCommand(std::vector<std::string> argv) {
@@ -121,7 +239,11 @@ int RunTournamentCommand(std::vector<std::string> argv) {
   std::vector<std::string> positionals;
   if (const std::string error = TakeRaceArgs(args, race, confidence, positionals); !error.empty())
     return UsageError(error);
-  if (!race.article) return UsageError("tournament needs --article");
+  if (race.sources.empty()) return UsageError("tournament needs --article");
+  if (race.IsCorpus() && analysis) {
+    return UsageError(
+        "tournament --analysis takes one --article; over a corpus the standings come without it");
+  }
   if (htmlArg) {
     int error = ENOENT;
     if (htmlArg->empty() || (*htmlArg != "-" && !CanWriteOutputFile(*htmlArg, &error))) {
@@ -160,6 +282,7 @@ int RunTournamentCommand(std::vector<std::string> argv) {
   }
   if (entries.size() < 2) return UsageError("tournament needs at least two different entries");
   std::cerr << duplicateLines;
+  if (race.IsCorpus()) return RunCorpus(race, confidence, entries, htmlArg);
 
   // Every entry's solo race and every pair is resampled.
   const auto n = static_cast<std::int64_t>(entries.size());

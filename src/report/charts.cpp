@@ -487,4 +487,32 @@ std::vector<TournamentChart> TournamentCharts(const TournamentResult& r) {
   return charts;
 }
 
+std::string DeltaBarsSvg(const std::vector<DeltaBar>& bars, std::string_view title) {
+  const int height = kTop + static_cast<int>(bars.size()) * kRowHeight + 10;
+  std::int64_t largest = 1;
+  for (const DeltaBar& bar : bars)
+    largest = std::max(largest, bar.value < 0 ? -bar.value : bar.value);
+  // The centre line between the labels and the right edge; each side leaves room for its figure.
+  const double centre = kLabelWidth + (kWidth - kLabelWidth) / 2.0;
+  const double half = (kWidth - kLabelWidth) / 2.0 - 50;
+  std::string svg = SvgOpen(height, std::string(title));
+  for (std::size_t row = 0; row < bars.size(); ++row) {
+    const DeltaBar& bar = bars[row];
+    const double y = kTop + static_cast<double>(row) * kRowHeight;
+    const double w = static_cast<double>(bar.value < 0 ? -bar.value : bar.value) /
+                     static_cast<double>(largest) * half;
+    svg += Text(kLabelWidth - 8, y + 17, bar.label, "end");
+    if (bar.value < 0) {
+      svg += Rect(centre - w, y + 4, w, kRowHeight - 8, "#59a14f");
+      svg += Text(centre - w - 6, y + 17, bar.valueText, "end");
+    } else {
+      svg += Rect(centre, y + 4, w, kRowHeight - 8, "#e15759");
+      svg += Text(centre + w + 6, y + 17, bar.valueText);
+    }
+  }
+  svg += "<line x1=\"" + Num(centre) + "\" y1=\"" + Num(kTop) + "\" x2=\"" + Num(centre) +
+         "\" y2=\"" + Num(height - 6) + "\" stroke=\"#444\" stroke-width=\"1\"/>";
+  return svg + "</svg>";
+}
+
 }  // namespace xuanshu

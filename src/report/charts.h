@@ -41,6 +41,16 @@ std::string WindowDistributionSvg(
     const std::vector<std::pair<std::string, const WindowFigures*>>& entries, bool equivalents,
     std::string_view title);
 
+// One row of a chart of signed differences: its label, its value and the value as written.
+struct DeltaBar {
+  std::string label;  // UTF-8
+  std::int64_t value = 0;
+  std::string valueText;
+};
+// A bar per row from a centre line on one scale: a negative value to the left in green, a positive
+// one to the right in red, its figure beside it.
+std::string DeltaBarsSvg(const std::vector<DeltaBar>& bars, std::string_view title);
+
 // `text` (UTF-8) with &, <, > and quotes escaped for XML and HTML.
 std::string XmlEscape(std::string_view text);
 

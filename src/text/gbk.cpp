@@ -7,6 +7,8 @@
 #include <optional>
 #include <vector>
 
+#include "text/gbk_converter.h"
+
 namespace xuanshu {
 namespace {
 
@@ -269,6 +271,22 @@ GbkConversion Utf8ToGbk(std::string_view utf8) {
   Gb18030Codec gb18030;
   result.text.reserve(utf8.size());
   Utf8ToGbkInto(cv, gb18030, utf8, result.text, [&] { ++result.unconvertible; });
+  return result;
+}
+
+struct Utf8ToGbkConverter::State {
+  Iconv cv{kGbkName, "UTF-8"};
+  Gb18030Codec gb18030;
+};
+
+Utf8ToGbkConverter::Utf8ToGbkConverter() : state_(std::make_unique<State>()) {}
+Utf8ToGbkConverter::~Utf8ToGbkConverter() = default;
+
+GbkConversion Utf8ToGbkConverter::Convert(std::string_view utf8) {
+  utf8 = StripUtf8Bom(utf8);
+  GbkConversion result;
+  result.text.reserve(utf8.size());
+  Utf8ToGbkInto(state_->cv, state_->gb18030, utf8, result.text, [&] { ++result.unconvertible; });
   return result;
 }
 

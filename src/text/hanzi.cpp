@@ -9,10 +9,9 @@
 namespace xuanshu {
 namespace {
 
-// One character's bytes to its code point through glibc's converter: GBK for one and two bytes
-// (code page 936, as every other conversion of core text), GB18030 for four.
-std::optional<char32_t> Convert(std::string_view ch) {
-  const iconv_t cd = iconv_open("UTF-32LE", ch.size() == 4 ? "GB18030" : "GBK");
+// One character's bytes to its code point through glibc's converter from `from`.
+std::optional<char32_t> Convert(std::string_view ch, const char* from) {
+  const iconv_t cd = iconv_open("UTF-32LE", from);
   if (cd == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
   char in[4] = {};
   for (std::size_t i = 0; i < ch.size(); ++i)
@@ -49,7 +48,10 @@ std::optional<char32_t> CodePointOf(std::string_view ch) {
   if (ch.size() == 1 && static_cast<unsigned char>(ch[0]) < 0x80)
     return static_cast<char32_t>(ch[0]);
   if (ch.size() != 1 && ch.size() != 2 && ch.size() != 4) return std::nullopt;
-  return Convert(ch);
+  if (ch.size() == 4) return Convert(ch, "GB18030");
+  // The few two-byte characters GBK leaves empty are held in their GB18030 form (FE59 龴).
+  if (const std::optional<char32_t> c = Convert(ch, "GBK")) return c;
+  return ch.size() == 2 ? Convert(ch, "GB18030") : std::nullopt;
 }
 
 bool IsHanzi(std::string_view ch) {

@@ -69,13 +69,13 @@ std::optional<std::size_t> WinnerOf(const PairResult& race, bool byWords) {
 
 }  // namespace
 
-std::vector<Standing> RankStandings(const std::vector<GbkText>& names,
-                                    const std::vector<SoloResult>& solos,
-                                    const std::vector<PairResult>& races, bool byWords) {
+std::vector<Standing> RankOutcomes(const std::vector<GbkText>& names,
+                                   const std::vector<PairOutcome>& races,
+                                   const std::vector<SoloKeys>& solos) {
   std::vector<Standing> standings(names.size());
   for (std::size_t i = 0; i < names.size(); ++i)
     standings[i].entry = i;
-  for (const PairResult& race : races) {
+  for (const PairOutcome& race : races) {
     Standing& a = standings[race.champion];
     Standing& b = standings[race.challenger];
     if (!race.winner) {
@@ -94,36 +94,21 @@ std::vector<Standing> RankStandings(const std::vector<GbkText>& names,
   std::stable_sort(standings.begin(), standings.end(), [&](const Standing& x, const Standing& y) {
     if (x.halfPoints != y.halfPoints) return x.halfPoints > y.halfPoints;
     if (x.entry < solos.size() && y.entry < solos.size()) {
-      // Over one denominator: the hanzi every entry types (keys ÷ count, compared exactly).
-      const ClassKeys& cx = byWords ? solos[x.entry].wordHanzi.common : solos[x.entry].hanzi.common;
-      const ClassKeys& cy = byWords ? solos[y.entry].wordHanzi.common : solos[y.entry].hanzi.common;
-      if (cx.count > 0 && cy.count > 0) {
-        const Wide left = static_cast<Wide>(cx.keys) * cy.count;
-        const Wide right = static_cast<Wide>(cy.keys) * cx.count;
+      const SoloKeys& fx = solos[x.entry];
+      const SoloKeys& fy = solos[y.entry];
+      // Over one denominator first: the hanzi every entry types (keys ÷ count, compared exactly).
+      if (fx.commonHanzi > 0 && fy.commonHanzi > 0) {
+        const Wide left = Wide{fx.commonHanziKeys} * fy.commonHanzi;
+        const Wide right = Wide{fy.commonHanziKeys} * fx.commonHanzi;
         if (left != right) return left < right;
       }
-    }
-    if (byWords && x.entry < solos.size() && y.entry < solos.size()) {
-      const WordRaceFigures& fx = solos[x.entry].words;
-      const WordRaceFigures& fy = solos[y.entry].words;
-      const bool xTyped = fx.raceChars > 0;
-      const bool yTyped = fy.raceChars > 0;
+      const bool xTyped = fx.chars > 0;
+      const bool yTyped = fy.chars > 0;
       if (xTyped != yTyped) return xTyped;
       if (xTyped) {
-        const std::int64_t left = fx.keyCount * fy.raceChars;
-        const std::int64_t right = fy.keyCount * fx.raceChars;
-        if (left != right) return left < right;
-      }
-    } else if (x.entry < solos.size() && y.entry < solos.size()) {
-      const RaceFigures& fx = solos[x.entry].figures;
-      const RaceFigures& fy = solos[y.entry].figures;
-      const bool xTyped = fx.typedCount > 0;
-      const bool yTyped = fy.typedCount > 0;
-      if (xTyped != yTyped) return xTyped;
-      if (xTyped) {
-        // keys ÷ characters, compared exactly.
-        const std::int64_t left = std::int64_t{fx.keyCount} * fy.typedCount;
-        const std::int64_t right = std::int64_t{fy.keyCount} * fx.typedCount;
+        // keys ÷ characters, compared exactly (pooled counts may pass 32 bits).
+        const Wide left = Wide{fx.keys} * fy.chars;
+        const Wide right = Wide{fy.keys} * fx.chars;
         if (left != right) return left < right;
       }
     }
@@ -132,6 +117,26 @@ std::vector<Standing> RankStandings(const std::vector<GbkText>& names,
   for (std::size_t i = 0; i < standings.size(); ++i)
     standings[i].rank = static_cast<int>(i) + 1;
   return standings;
+}
+
+std::vector<Standing> RankStandings(const std::vector<GbkText>& names,
+                                    const std::vector<SoloResult>& solos,
+                                    const std::vector<PairResult>& races, bool byWords) {
+  std::vector<PairOutcome> outcomes;
+  outcomes.reserve(races.size());
+  for (const PairResult& race : races)
+    outcomes.push_back({race.champion, race.challenger, race.winner});
+  std::vector<SoloKeys> keys;
+  keys.reserve(solos.size());
+  for (const SoloResult& solo : solos) {
+    SoloKeys& k =
+        keys.emplace_back(byWords ? SoloKeys{solo.words.keyCount, solo.words.raceChars}
+                                  : SoloKeys{solo.figures.keyCount, solo.figures.typedCount});
+    const ClassKeys& common = byWords ? solo.wordHanzi.common : solo.hanzi.common;
+    k.commonHanziKeys = common.keys;
+    k.commonHanzi = common.count;
+  }
+  return RankOutcomes(names, outcomes, keys);
 }
 
 TournamentResult RunTournament(const std::vector<RaceEntry>& entries, std::string_view article,

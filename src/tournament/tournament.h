@@ -131,4 +131,24 @@ std::vector<Standing> RankStandings(const std::vector<GbkText>& names,
                                     const std::vector<SoloResult>& solos,
                                     const std::vector<PairResult>& races, bool byWords = false);
 
+// What the standings rest on, for races whose figures are kept otherwise (a corpus's pooled
+// races): each race's entries and winner (nothing for a draw), and each entry's solo keys and the
+// characters they divide by (its keys per character breaks ties; an entry with no character
+// last). RankStandings ranks through this.
+struct PairOutcome {
+  std::size_t champion = 0;
+  std::size_t challenger = 0;
+  std::optional<std::size_t> winner;
+};
+struct SoloKeys {
+  std::int64_t keys = 0;
+  std::int64_t chars = 0;
+  // Over the hanzi every entry types, when counted: they break ties first.
+  std::int64_t commonHanziKeys = 0;
+  std::int64_t commonHanzi = 0;
+};
+std::vector<Standing> RankOutcomes(const std::vector<GbkText>& names,
+                                   const std::vector<PairOutcome>& races,
+                                   const std::vector<SoloKeys>& solos);
+
 }  // namespace xuanshu

@@ -1,0 +1,115 @@
+#include "report/corpus_report.h"
+
+#include <algorithm>
+
+#include "text/number_format.h"
+
+namespace xuanshu {
+namespace {
+
+GbkText Gbk(std::string_view utf8) {
+  return Utf8ToGbk(utf8).text;
+}
+
+// GBK text takes one terminal column per byte.
+GbkText Pad(const GbkText& text, std::size_t width, bool right) {
+  const GbkText fill(width > text.size() ? width - text.size() : 0, ' ');
+  return right ? fill + text : text + fill;
+}
+
+GbkText Winner(const PooledPair& figures, bool words) {
+  switch (FewerKeys(figures, words)) {
+    case 0:
+      return Gbk("擂主");
+    case 1:
+      return Gbk("擂客");
+    default:
+      return Gbk("平局");
+  }
+}
+
+std::vector<GbkText> Cells(const GbkText& name, const GbkText& weight, const PooledPair& f,
+                           bool words, const GbkText& better) {
+  std::vector<GbkText> row = {name, weight, FormatInt(f.raceChars)};
+  for (const PooledFigures& side : f.sides) {
+    row.push_back(FormatInt(side.keyCount));
+    row.push_back(FormatHundredths(side.KeysPerChar()));
+  }
+  if (words) {
+    for (const PooledWordFigures& side : f.wordSides) {
+      row.push_back(FormatInt(side.keyCount));
+      row.push_back(FormatHundredths(side.KeysPerChar()));
+    }
+  }
+  row.push_back(Winner(f, words));
+  row.push_back(better);
+  return row;
+}
+
+GbkText Better(const PairConfidence& confidence) {
+  return confidence.championBetter ? GbkText(FormatTenThousandths(*confidence.championBetter))
+                                   : GbkText("-");
+}
+
+}  // namespace
+
+int FewerKeys(const PooledPair& figures, bool words) {
+  const std::int64_t a = words ? figures.wordSides[0].keyCount : figures.sides[0].keyCount;
+  const std::int64_t b = words ? figures.wordSides[1].keyCount : figures.sides[1].keyCount;
+  return a < b ? 0 : b < a ? 1 : -1;
+}
+
+GbkText CorpusRaceText(const CorpusRaceSummary& s) {
+  std::vector<std::vector<GbkText>> rows;
+  std::vector<GbkText> head = {Gbk("文章"),     Gbk("权重"),     Gbk("字数"),    Gbk("擂主按键"),
+                               Gbk("平均每字"), Gbk("擂客按键"), Gbk("平均每字")};
+  if (s.words) {
+    for (const char* label : {"擂主按词组", "平均每字", "擂客按词组", "平均每字"})
+      head.push_back(Gbk(label));
+  }
+  head.push_back(Gbk("胜方"));
+  head.push_back(Gbk("擂主更优"));
+  rows.push_back(head);
+  for (const CorpusRaceRow& row : s.rows) {
+    GbkText name = row.name;
+    if (row.list) {
+      name += Gbk(row.wordList ? "（词频表，" : "（字频表，") + FormatInt(row.items) + Gbk(" 项）");
+    }
+    rows.push_back(Cells(name, row.list ? Gbk("-") : GbkText(FormatInt(row.weight)), row.figures,
+                         s.words, Better(row.confidence)));
+  }
+  rows.push_back(
+      Cells(Gbk("合计（按权重）"), GbkText(), s.pooled, s.words, Better(s.confidence.pair)));
+
+  std::vector<std::size_t> widths(head.size(), 0);
+  for (const auto& row : rows) {
+    for (std::size_t c = 0; c < row.size(); ++c)
+      widths[c] = std::max(widths[c], row[c].size());
+  }
+  GbkText out = Gbk("擂主：") + s.championName + Gbk("  擂客：") + s.challengerName;
+  if (s.words) out += Gbk("（按词组）");
+  out += "\n";
+  for (const auto& row : rows) {
+    GbkText line;
+    for (std::size_t c = 0; c < row.size(); ++c) {
+      if (c > 0) line += "  ";
+      line += Pad(row[c], widths[c], c != 0);
+    }
+    line.erase(line.find_last_not_of(' ') + 1);
+    out += line + "\n";
+  }
+  out += Gbk(s.words ? "合计按词组置信：" : "合计置信：");
+  const PairRaceConfidence& c = s.confidence;
+  if (!c.pair.championBetter) {
+    out += Gbk(CorpusResamplingNote(0, s.strata, s.lists, s.settings)) + "\n";
+    return out;
+  }
+  out += Gbk("擂主更优的概率 ") + FormatTenThousandths(*c.pair.championBetter) +
+         Gbk("  平均每字 95% 区间 ") + s.championName + " " +
+         FormatInterval(c.champion.keysPerChar) + Gbk("，") + s.challengerName + " " +
+         FormatInterval(c.challenger.keysPerChar) + Gbk("（") +
+         Gbk(CorpusResamplingNote(c.pair.blocks, s.strata, s.lists, s.settings)) + Gbk("）") + "\n";
+  return out;
+}
+
+}  // namespace xuanshu

@@ -1,0 +1,44 @@
+// The tournament over a corpus as text and as one HTML page: the pooled standings (every article
+// counted its weight times), the pooled races, and a table of each article's (or frequency
+// list's) own standings.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "report/result_stamp.h"
+#include "text/gbk.h"
+#include "tournament/corpus_tournament.h"
+
+namespace xuanshu {
+
+// How a source of the corpus is shown.
+struct CorpusSourceLabel {
+  GbkText name;             // the article's path or the list's, as shown
+  std::int64_t weight = 1;  // an article's
+  bool list = false;        // a frequency list
+  bool wordList = false;    // of words (else of characters)
+  std::int64_t items = 0;   // a list's distinct items
+};
+
+// The labels of the corpus's sources; `shown` gives a path as shown (UTF-8).
+std::vector<CorpusSourceLabel> CorpusSourceLabels(
+    const Corpus& corpus, const std::function<std::string(const std::filesystem::path&)>& shown);
+
+// The text (GBK, lines ended by LF): the pooled standings 名次, 输入法, 积分, 胜, 平, 负, and each
+// entry's solo 按键, 所打字数 (what keys per character divides by), 平均每字 and 打字速度 (with
+// confidence figures the 95 % interval of its keys per character; word-aware the 按词组 keys, keys
+// per character and speed, by which the tournament ranks, the interval then of those), the
+// resampling note, then each article's standings: 文章, 权重, 字数, 输入法, 名次 and the same
+// figures without the interval.
+GbkText CorpusStandingsText(const CorpusTournamentResult& result,
+                            const std::vector<CorpusSourceLabel>& labels);
+
+// The page (UTF-8): the pooled standings, the pooled key difference of every race as bars, the
+// pooled races with their confidence, and each article's standings.
+std::string CorpusTournamentHtml(const CorpusTournamentResult& result,
+                                 const std::vector<CorpusSourceLabel>& labels,
+                                 const ResultStamp* stamp = nullptr);
+
+}  // namespace xuanshu

@@ -183,11 +183,9 @@ int RunRace(std::vector<std::string> argv) {
   // Each entry is typed under its own model unless --model names one for both.
   const TypingModel championModel = race.model.value_or(champion->model);
   const TypingModel challengerModel = race.model.value_or(challenger->model);
-  const EntryTyping championTyping =
-      MakeEntryTyping(championModel, champion->table, champion->file);
-  const EntryTyping challengerTyping =
-      MakeEntryTyping(challengerModel, challenger->table, challenger->file);
-  const RaceTyping typing{championTyping.typing, challengerTyping.typing};
+  const PairTyping sides = MakePairTyping(championModel, champion->table, champion->file,
+                                          challengerModel, challenger->table, challenger->file);
+  const RaceTyping typing{sides.champion.typing, sides.challenger.typing};
   // The confidence figures come from the keys of each race character: of the word-aware race with
   // --words, else of the race itself.
   RaceKeyRecord keys(confidence.settings.block);

@@ -1,5 +1,5 @@
-// The analysis of an entry over an article, single-character and word-aware.
-// Input: entry table, NUL, word table, NUL, article (UTF-8 or GBK).
+// The analysis of an entry over an article: single-character, or word-aware for an input of odd
+// size. Input (at most 2 KB): entry table, NUL, word table, NUL, article (UTF-8 or GBK).
 // Properties: the classes of the transitions add up to their total, and the marks never exceed
 // the 同手异指 class; every share adds up to 100 % within the rounding of its parts; the load of
 // the keys, the fingers, the hands and the rows each add up to the keys; a window's statistics

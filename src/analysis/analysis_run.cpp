@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 #include "arena/code_lookup.h"
 #include "arena/pair_figures.h"
@@ -40,7 +41,9 @@ AnalysisResult RunAnalysis(const std::vector<RaceEntry>& entries, std::string_vi
   result.words = options.words;
   const ArticleProfile profile(NormaliseArticle(article));
   result.articleChars = static_cast<std::int64_t>(profile.sequence().size());
-  const KeyPairCosts costs(options.keytimeFolder);
+  std::optional<KeyPairCosts> read;
+  if (options.costs == nullptr) read.emplace(options.keytimeFolder);
+  const KeyPairCosts& costs = options.costs != nullptr ? *options.costs : *read;
   result.keytimeProblem = costs.problem();
 
   RaceRunOptions raceOptions;

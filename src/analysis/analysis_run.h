@@ -26,6 +26,9 @@ struct AnalysisOptions {
   bool words = false;
   // Where the key-time table is read.
   std::filesystem::path keytimeFolder;
+  // The costs of the key-time table when the caller has read it already (for many analyses):
+  // keytimeFolder is then not read. Must outlive the call.
+  const KeyPairCosts* costs = nullptr;
   // Set from any thread to stop; checked between entries and inside the race.
   const std::atomic<bool>* cancel = nullptr;
   // Called after each entry with the entries done and their total.

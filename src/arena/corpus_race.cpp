@@ -28,6 +28,27 @@ PairFigures ArticlePairRace::Figures() const {
   return f;
 }
 
+namespace {
+
+// The challenger's typing: when both sides are one table (and word table) whose models both ask a
+// key set, it points into the champion's key set, built once.
+EntryTyping ChallengerTypingOf(const RaceEntry& champion, const RaceEntry& challenger,
+                               const EntryTyping& championTyping) {
+  const auto wordsOf = [](const RaceEntry& e) {
+    return e.words ? std::string_view(*e.words) : std::string_view();
+  };
+  if (!champion.model.NeedsKeySet() || !challenger.model.NeedsKeySet() ||
+      champion.table != challenger.table || wordsOf(champion) != wordsOf(challenger)) {
+    return TypingOf(challenger);
+  }
+  EntryTyping out;
+  out.typing.model = challenger.model;
+  out.typing.keys = championTyping.typing.keys;
+  return out;
+}
+
+}  // namespace
+
 PairRacer::PairRacer(const RaceEntry& champion, const RaceEntry& challenger,
                      const PairRaceSettings& settings)
     : champion_(champion),
@@ -36,7 +57,7 @@ PairRacer::PairRacer(const RaceEntry& champion, const RaceEntry& challenger,
       championIndex_(champion.table),
       challengerIndex_(challenger.table),
       championTyping_(TypingOf(champion)),
-      challengerTyping_(TypingOf(challenger)),
+      challengerTyping_(ChallengerTypingOf(champion, challenger, championTyping_)),
       typing_{championTyping_.typing, challengerTyping_.typing},
       championWords_(WordsOf(champion, settings.words)),
       challengerWords_(WordsOf(challenger, settings.words)) {

@@ -5,6 +5,8 @@
 #include <limits>
 #include <stdexcept>
 #include <system_error>
+#include <unordered_map>
+#include <utility>
 
 #include "arena/word_table.h"
 #include "platform/files.h"
@@ -135,6 +137,24 @@ EntryTyping MakeEntryTypingFromText(const TypingModel& model, std::string_view e
   return out;
 }
 
+PairTyping MakePairTyping(const TypingModel& championModel, std::string_view championTable,
+                          const std::filesystem::path& championFile,
+                          const TypingModel& challengerModel, std::string_view challengerTable,
+                          const std::filesystem::path& challengerFile) {
+  PairTyping out;
+  out.champion = MakeEntryTyping(championModel, championTable, championFile);
+  const bool oneTable = championModel.NeedsKeySet() && challengerModel.NeedsKeySet() &&
+                        championFile.lexically_normal() == challengerFile.lexically_normal() &&
+                        championTable == challengerTable;
+  if (oneTable) {
+    out.challenger.typing.model = challengerModel;
+    out.challenger.typing.keys = out.champion.typing.keys;
+  } else {
+    out.challenger = MakeEntryTyping(challengerModel, challengerTable, challengerFile);
+  }
+  return out;
+}
+
 GbkText NameWithModel(std::string_view gbkName, const TypingModel& model) {
   GbkText out(gbkName);
   if (!model.IsSpec()) out += "\xA3\xA8" + TypingModelText(model) + "\xA3\xA9";
@@ -163,76 +183,136 @@ CodeShape ShapeOfCode(std::string_view code) {
   return shape;
 }
 
-ModelKeySet::ModelKeySet(std::string_view entryTable, std::string_view wordTable)
-    : words_(wordTable), entry_(entryTable) {
-  AddTable(entry_, false);
-  AddTable(words_, true);
-  std::sort(sorted_.begin(), sorted_.end());
-  if (sorted_.size() > std::numeric_limits<std::uint32_t>::max() / 2) {
-    throw std::length_error("ModelKeySet: too many key sequences");
+namespace {
+
+struct AnswerHash {
+  std::size_t operator()(const ModelKeySet::Prefix& p) const {
+    return std::hash<std::bitset<256>>()(p.next) * 31 + p.exact;
   }
+};
+struct AnswerEqual {
+  bool operator()(const ModelKeySet::Prefix& a, const ModelKeySet::Prefix& b) const {
+    return a.exact == b.exact && a.next == b.next;
+  }
+};
+
+}  // namespace
+
+ModelKeySet::ModelKeySet(std::string_view entryTable, std::string_view wordTable) {
+  // The key sequences' bytes, counted first so that they are held once without slack.
+  std::size_t bytes = 0;
+  std::size_t count = 0;
+  const auto measure = [&](std::string_view code) {
+    bytes += ShapeOfCode(code).keySequence.size();
+    ++count;
+  };
+  ForEachTokenCode(entryTable, false, measure);
+  ForEachTokenCode(wordTable, true, measure);
+  if (bytes > std::numeric_limits<std::uint32_t>::max() ||
+      count > std::numeric_limits<std::uint32_t>::max() / 2) {
+    throw std::length_error("ModelKeySet: the key sequences hold too much");
+  }
+  bytes_.reserve(bytes);
+  sorted_.reserve(count);
+  const auto add = [&](std::string_view code) {
+    const std::string_view keys = ShapeOfCode(code).keySequence;
+    sorted_.push_back(Sequence{static_cast<std::uint32_t>(bytes_.size()),
+                               static_cast<std::uint32_t>(keys.size())});
+    bytes_.append(keys);
+  };
+  ForEachTokenCode(entryTable, false, add);
+  ForEachTokenCode(wordTable, true, add);
+  std::sort(sorted_.begin(), sorted_.end(),
+            [this](const Sequence& a, const Sequence& b) { return View(a) < View(b); });
+
   // The kept prefixes of the sorted key sequences, walked as a trie: `path` holds the kept
-  // prefixes along the previous key sequence, by increasing length.
-  struct Kept {
-    std::size_t length;
-    std::uint32_t number;
+  // prefixes along the previous key sequence, by increasing length, with their answers so far. A
+  // prefix's answer is final once the walk leaves it; it is then stored once among the answers.
+  struct Open {
+    std::uint32_t length;
+    std::uint32_t first;
+    std::size_t kept;
+    Prefix answer;
   };
-  std::vector<Kept> path;
-  const auto keep = [&](std::string_view prefix) {
-    const auto number = static_cast<std::uint32_t>(prefixes_.size());
-    prefixes_.emplace_back();
-    kept_.emplace(prefix, number);
-    path.push_back(Kept{prefix.size(), number});
+  std::vector<Open> path;
+  std::unordered_map<Prefix, std::uint32_t, AnswerHash, AnswerEqual> answerNumbers;
+  const auto keep = [&](std::size_t length, std::size_t first) {
+    kept_.push_back(Kept{static_cast<std::uint32_t>(first), static_cast<std::uint32_t>(length), 0});
+    path.push_back(Open{static_cast<std::uint32_t>(length), static_cast<std::uint32_t>(first),
+                        kept_.size() - 1, Prefix{}});
   };
-  if (!sorted_.empty()) keep(std::string_view());
+  const auto close = [&] {
+    const Open& open = path.back();
+    const auto [at, added] =
+        answerNumbers.emplace(open.answer, static_cast<std::uint32_t>(answers_.size()));
+    if (added) answers_.push_back(open.answer);
+    kept_[open.kept].answer = at->second;
+    path.pop_back();
+  };
+  if (!sorted_.empty()) keep(0, 0);
   std::string_view previous;
-  for (const std::string_view keys : sorted_) {
+  for (std::size_t i = 0; i < sorted_.size(); ++i) {
+    const std::string_view keys = View(sorted_[i]);
     const std::size_t limit = std::min(previous.size(), keys.size());
     std::size_t common = 0;
     while (common < limit && previous[common] == keys[common])
       ++common;
     // Back up to the longest kept prefix not longer than the common part; where the two part
-    // within a stretch between kept prefixes, the point they part at is kept too.
-    while (path.back().length > common)
-      path.pop_back();
+    // within a stretch between kept prefixes, the point they part at is kept too. Its first key
+    // sequence is that of the shortest kept prefix left behind, which goes on past that point.
+    std::size_t first = 0;
+    while (path.back().length > common) {
+      first = path.back().first;
+      close();
+    }
     if (path.back().length < common) {
-      keep(keys.substr(0, common));
+      keep(common, first);
       // The previous key sequence went on past the point: its key continues the new prefix.
-      prefixes_[path.back().number].next.set(static_cast<unsigned char>(previous[common]));
+      path.back().answer.next.set(static_cast<unsigned char>(previous[common]));
     }
     if (keys.size() == common) {
-      prefixes_[path.back().number].exact += 1;
+      path.back().answer.exact += 1;
       continue;
     }
-    prefixes_[path.back().number].next.set(static_cast<unsigned char>(keys[common]));
-    keep(keys);
-    prefixes_[path.back().number].exact += 1;
+    path.back().answer.next.set(static_cast<unsigned char>(keys[common]));
+    keep(keys.size(), i);
+    path.back().answer.exact += 1;
     previous = keys;
   }
-}
-
-void ModelKeySet::AddTable(std::string_view table, bool words) {
-  ForEachTokenCode(table, words, [&](std::string_view code) {
-    sorted_.push_back(ShapeOfCode(code).keySequence);
+  while (!path.empty())
+    close();
+  std::sort(kept_.begin(), kept_.end(), [](const Kept& a, const Kept& b) {
+    return a.first != b.first ? a.first < b.first : a.length < b.length;
   });
+  answers_.shrink_to_fit();
 }
 
 const ModelKeySet::Prefix* ModelKeySet::Find(std::string_view keySequence) const {
-  const auto found = kept_.find(keySequence);
-  if (found != kept_.end()) return &prefixes_[found->second];
-  // Between two kept prefixes: the key sequences that begin with it all go on with one key.
-  const auto first = std::lower_bound(sorted_.begin(), sorted_.end(), keySequence);
-  if (first == sorted_.end() || first->size() <= keySequence.size() ||
-      first->substr(0, keySequence.size()) != keySequence) {
+  const auto firstAt = std::lower_bound(
+      sorted_.begin(), sorted_.end(), keySequence,
+      [this](const Sequence& sequence, std::string_view keys) { return View(sequence) < keys; });
+  if (firstAt == sorted_.end()) return nullptr;
+  const std::string_view first = View(*firstAt);
+  if (first.size() < keySequence.size() || first.substr(0, keySequence.size()) != keySequence)
     return nullptr;
-  }
+  const auto number = static_cast<std::uint32_t>(firstAt - sorted_.begin());
+  const auto length = static_cast<std::uint32_t>(keySequence.size());
+  const auto kept = std::lower_bound(
+      kept_.begin(), kept_.end(), std::pair(number, length), [](const Kept& k, const auto& key) {
+        return k.first != key.first ? k.first < key.first : k.length < key.second;
+      });
+  if (kept != kept_.end() && kept->first == number && kept->length == length)
+    return &answers_[kept->answer];
+  if (first.size() == keySequence.size()) return nullptr;  // never so: a key sequence is kept
+  // Between two kept prefixes (a key sequence equal to it would be kept): the key sequences that
+  // begin with it all go on with one key.
   static const std::array<Prefix, 256> kOneKey = [] {
     std::array<Prefix, 256> prefixes;
     for (std::size_t k = 0; k < prefixes.size(); ++k)
       prefixes[k].next.set(k);
     return prefixes;
   }();
-  return &kOneKey[static_cast<unsigned char>((*first)[keySequence.size()])];
+  return &kOneKey[static_cast<unsigned char>(first[keySequence.size()])];
 }
 
 bool ModelKeySet::Unique(std::string_view keySequence) const {

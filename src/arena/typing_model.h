@@ -29,7 +29,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "text/gbk.h"
@@ -73,11 +72,15 @@ CodeShape ShapeOfCode(std::string_view code);
 // are kept (a key sequence ends there, or key sequences part): with the key sequences sorted, they
 // are found in time linear in the tables' bytes (a sort aside), and their number is at most twice
 // that of the key sequences, however long a code. A prefix between two of them has one key that
-// continues it. A question costs one hash look-up (and, for a prefix between two kept ones, a
-// binary search) and allocates nothing.
+// continues it. A question costs two binary searches and allocates nothing.
+//
+// The set holds the bytes of the key sequences once, the sorted key sequences as offsets into
+// them (8 bytes each), the kept prefixes by the first key sequence that begins with them (12 bytes
+// each) and each distinct answer once: at most a small multiple of the tables' bytes.
 class ModelKeySet {
  public:
   // `entryTable` is the entry file's text, `wordTable` the word file's text (may be empty).
+  // Throws std::length_error when the key sequences hold 4 GiB or more.
   ModelKeySet(std::string_view entryTable, std::string_view wordTable);
 
   // Whether no key sequence of the table but (at most) one equal to `keySequence` itself begins
@@ -98,13 +101,23 @@ class ModelKeySet {
   const Prefix* Find(std::string_view keySequence) const;
 
  private:
-  void AddTable(std::string_view table, bool words);
+  struct Sequence {
+    std::uint32_t offset;
+    std::uint32_t length;
+  };
+  struct Kept {
+    std::uint32_t first;   // the first sorted key sequence that begins with the prefix
+    std::uint32_t length;  // the prefix's length
+    std::uint32_t answer;  // into answers_
+  };
+  std::string_view View(const Sequence& sequence) const {
+    return std::string_view(bytes_).substr(sequence.offset, sequence.length);
+  }
 
-  std::string words_;  // the word table; the views below point into it or into entry_
-  std::string entry_;
-  std::vector<std::string_view> sorted_;  // every key sequence, in byte order
-  std::vector<Prefix> prefixes_;
-  std::unordered_map<std::string_view, std::uint32_t> kept_;  // prefix → its number
+  std::string bytes_;             // every key sequence's bytes, one after another
+  std::vector<Sequence> sorted_;  // every key sequence, in byte order
+  std::vector<Kept> kept_;        // by first, then length
+  std::vector<Prefix> answers_;   // each distinct answer once
 };
 
 // The code a side types for one item under a model. `code` is the item's code as the race gives
@@ -171,6 +184,18 @@ EntryTyping MakeEntryTyping(const TypingModel& model, std::string_view entryTabl
 // The same with the word table's text given (empty: no words).
 EntryTyping MakeEntryTypingFromText(const TypingModel& model, std::string_view entryTable,
                                     std::string_view wordTable);
+
+// The typings of a race's two sides, each under its own model. When both sides are one entry
+// file with one table and both models ask a key set, it is built once: the challenger's typing
+// then points into the champion's key set (`challenger.keys` is null).
+struct PairTyping {
+  EntryTyping champion;
+  EntryTyping challenger;
+};
+PairTyping MakePairTyping(const TypingModel& championModel, std::string_view championTable,
+                          const std::filesystem::path& championFile,
+                          const TypingModel& challengerModel, std::string_view challengerTable,
+                          const std::filesystem::path& challengerFile);
 
 // The name as reports show it: followed by the model in full-width brackets, "五笔（unique）",
 // when the model is not spec; the name alone otherwise. GBK.

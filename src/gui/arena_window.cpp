@@ -304,20 +304,27 @@ void ArenaWindow::StartRaceFromArticle() {
   // Each side is typed under the model stored beside its entry file.
   SessionState& s = Session();
   QString modelNotes;
-  const auto typingOf = [&](const GbkText& name, const GbkText& table) {
-    const std::filesystem::path entryFile = EntryFilePath(name);
-    const FileLock lock = LockEntryForReading(entryFile);  // the model and the words as one set
-    const std::filesystem::path path = ModelFilePathFor(entryFile);
-    const ModelFile file = ReadModelFile(path);
+  const auto modelOf = [&](const GbkText& name, const std::filesystem::path& entryFile) {
+    const ModelFile file = ReadModelFile(ModelFilePathFor(entryFile));
     if (file.state == ModelFileState::kMalformed || file.state == ModelFileState::kUnreadable ||
         file.state == ModelFileState::kNotRegular)
       modelNotes += Name("（%1的输入方式文件无法读取，按码表计。）").arg(ui::ToQString(name));
-    return MakeEntryTyping(file.model, table, entryFile);
+    return file.model;
   };
-  const EntryTyping championTyping = typingOf(s.championName, s.championTable);
-  const EntryTyping challengerTyping = typingOf(s.challengerName, s.challengerTable);
+  const std::filesystem::path championFile = EntryFilePath(s.championName);
+  const std::filesystem::path challengerFile = EntryFilePath(s.challengerName);
+  PairTyping sides;
+  {
+    // Each entry's model and words as one set.
+    const FileLock championLock = LockEntryForReading(championFile);
+    const FileLock challengerLock = LockEntryForReading(challengerFile);
+    const TypingModel championModel = modelOf(s.championName, championFile);
+    const TypingModel challengerModel = modelOf(s.challengerName, challengerFile);
+    sides = MakePairTyping(championModel, s.championTable, championFile, challengerModel,
+                           s.challengerTable, challengerFile);
+  }
   StartRace(s, *this, article.text, nullptr,
-            RaceTyping{championTyping.typing, challengerTyping.typing});
+            RaceTyping{sides.champion.typing, sides.challenger.typing});
   FlushBoxes();
   racing_ = false;
   if (!modelNotes.isEmpty()) statusBar_->showMessage(statusBar_->currentMessage() + modelNotes);

@@ -392,6 +392,16 @@ TEST(Analysis, RunAnalysisTypesTheSoloRaceAndTheWordAwarePath) {
   // The tiers stay with the single-character typed list.
   EXPECT_EQ(b.tiers[0].dynamic.occurrences, chars.entries[1].tiers[0].dynamic.occurrences);
   EXPECT_EQ(b.tiers[0].dynamic.keys, 5);
+
+  // Costs read beforehand stand for the folder, which is then not read.
+  const KeyPairCosts costs(dir.path());
+  options.costs = &costs;
+  options.keytimeFolder = dir.path() / "absent";
+  const AnalysisResult given = RunAnalysis(entries, article, options);
+  EXPECT_TRUE(given.keytimeProblem.empty());
+  EXPECT_EQ(given.entries, words.entries);
+  options.costs = nullptr;
+  EXPECT_FALSE(RunAnalysis(entries, article, options).keytimeProblem.empty());
 }
 
 TEST(Analysis, ABarTypedFromTheTableIsOneCharacterOfTheStream) {

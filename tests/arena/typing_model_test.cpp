@@ -258,6 +258,37 @@ TEST(ModelKeySet, AnswersForEveryPrefixAsThePlainSetOfAllPrefixes) {
   }
 }
 
+TEST(PairTyping, SidesOfOneTableShareOneKeySet) {
+  const GbkText table = G("我ab_ 你ac_ 他b_ ");
+  const std::filesystem::path file = std::filesystem::path(::testing::TempDir()) / "absent.TXT";
+  const std::filesystem::path other = std::filesystem::path(::testing::TempDir()) / "other.TXT";
+  struct Case {
+    const char* champion;
+    const char* challenger;
+    std::filesystem::path challengerFile;
+    GbkText challengerTable;
+    bool shared;
+  };
+  const Case cases[] = {
+      {"unique", "spec,topup", file, table, true},
+      {"unique", "unique", other, table, false},       // another entry file
+      {"unique", "unique", file, G("我ab_ "), false},  // another table
+      {"spec", "unique", file, table, false},          // only one side asks a key set
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.champion) + " " + c.challenger);
+    const PairTyping sides = MakePairTyping(Model(c.champion), table, file, Model(c.challenger),
+                                            c.challengerTable, c.challengerFile);
+    const ModelKeySet* keys = sides.challenger.typing.keys;
+    ASSERT_NE(keys, nullptr);
+    EXPECT_EQ(keys == sides.champion.typing.keys, c.shared);
+    EXPECT_EQ(sides.challenger.typing.model, Model(c.challenger));
+    // The challenger's key set is that of its own table.
+    EXPECT_EQ(keys->Continues("a", 'c'), c.challengerTable == table);
+    EXPECT_TRUE(keys->Continues("a", 'b'));
+  }
+}
+
 TEST(ModelFile, AbsentMalformedAndWrittenFiles) {
   TempRunDirectory run;
   ASSERT_TRUE(CreateFolder(ContestFolderPath()));

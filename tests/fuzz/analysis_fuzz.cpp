@@ -1,5 +1,5 @@
-// The analysis of an entry over an article, single-character and word-aware.
-// Input: entry table, NUL, word table, NUL, article (UTF-8 or GBK).
+// The analysis of an entry over an article: single-character, or word-aware for an input of odd
+// size. Input (at most 2 KB): entry table, NUL, word table, NUL, article (UTF-8 or GBK).
 // Properties: the classes of the transitions add up to their total, and the marks never exceed
 // the 同手异指 class; every share adds up to 100 % within the rounding of its parts; the load of
 // the keys, the fingers, the hands and the rows each add up to the keys; a window's statistics
@@ -82,6 +82,9 @@ void Check(const EntryAnalysis& a) {
     }
   }
 }
+
+// Inputs are kept to a few KB: the analysis of one runs in milliseconds under the sanitizers.
+constexpr std::size_t kMaxInput = 2048;
 
 // The counts of a stream recounted key by key, as the rules state them.
 void CheckAgainstPlainWalk(std::string_view stream, const KeyPairCosts& costs) {
@@ -185,22 +188,23 @@ void CheckAgainstPlainWalk(std::string_view stream, const KeyPairCosts& costs) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (size > 4096) return 0;
+  // A small input, one analysis of it: single characters or, for an input of odd size,
+  // word-aware. The key-time table is read once for the fuzz run.
+  if (size > kMaxInput) return 0;
+  static const KeyPairCosts costs(XUANSHU_DATA_DIR);
   const std::vector<std::string_view> parts = fuzz::SplitInput(data, size, 3);
   const GbkText article = PrepareArticle(parts[2], SourceEncoding::kAuto).text;
   std::vector<RaceEntry> entries = {{"e", GbkText(parts[0])}};
   if (CheckWordTable(parts[1]) == WordFileState::kUsable) entries[0].words = GbkText(parts[1]);
-  for (const bool words : {false, true}) {
-    AnalysisOptions options;
-    options.rateIndex = 13;
-    options.words = words;
-    options.keytimeFolder = XUANSHU_DATA_DIR;
-    const AnalysisResult r = RunAnalysis(entries, article, options);
-    if (!r.refusal.empty()) continue;
+  AnalysisOptions options;
+  options.rateIndex = 13;
+  options.words = size % 2 == 1;
+  options.costs = &costs;
+  const AnalysisResult r = RunAnalysis(entries, article, options);
+  if (r.refusal.empty()) {
     FUZZ_CHECK(r.entries.size() == 1);
     Check(r.entries[0]);
   }
-  static const KeyPairCosts costs(XUANSHU_DATA_DIR);
   CheckAgainstPlainWalk(parts[2], costs);
   return 0;
 }

@@ -135,10 +135,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const GbkText report =
       BuildResultReport(s.championName, figures[0], s.challengerName, figures[1]);
   FUZZ_CHECK(report.find(s.championName) != GbkText::npos);
-  cli::RaceReportOptions options;
-  options.keytimeFolder = XUANSHU_DATA_DIR;
+  // The key-time table is read once for the fuzz run, as a run of the program reads it once.
+  static const cli::RaceReportOptions options = [] {
+    cli::RaceReportOptions o;
+    o.keytimeFolder = XUANSHU_DATA_DIR;
+    return o;
+  }();
+  static const KeyTimeTable keyTimes = cli::OpenReportKeyTimes(options);
   for (const Side side : {Side::kChampion, Side::kChallenger}) {
-    const cli::RaceReports reports = cli::SideReports(s, side, options);
+    const cli::RaceReports reports = cli::SideReports(s, side, options, keyTimes);
     FUZZ_CHECK(reports.size() == 4);
     // Reports are GBK; the JSON writer turns them into the same text GbkToUtf8 gives.
     for (const auto& [key, text] : reports) {

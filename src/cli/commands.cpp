@@ -104,7 +104,7 @@ const std::vector<Command>& Commands() {
        "tournament E1 E2 ... --article FILE [--rate 1..13|fast] [--equiv-rate 1..20|fast]\n"
        "     [--json] [--html OUT.html] [--encoding gbk|utf-8|auto] [--folder DIR]\n"
        "     [--keytime-folder DIR] [--words] [--model M] [--analysis] [--seed S]\n"
-       "     [--replicates R] [--block L]\n"
+       "     [--replicates R] [--block L] [--corpus PATH] [--char-freq FILE] [--word-freq FILE]\n"
        "      races every pair of the entries (E as in race; the first named is the champion)\n"
        "      over the article FILE and each entry against itself; prints the standings (1 point\n"
        "      a win, 0.5 a draw; ties by fewer keys per character, then name), or with --json\n"
@@ -114,7 +114,14 @@ const std::vector<Command>& Commands() {
        "      shows both figures; each entry is typed under its model, or all under --model M;\n"
        "      --analysis adds each entry's analysis of its solo race (as analyze gives it)\n"
        "      to the JSON; the report always shows it; --seed, --replicates and --block set the\n"
-       "      confidence figures as for race",
+       "      confidence figures as for race;\n"
+       "      over a corpus (--article repeated, --corpus, --char-freq, --word-freq as for race)\n"
+       "      every pair races over each article on its own; prints the standings pooled with\n"
+       "      the weights (a race won by fewer pooled keys) and each article's own standings,\n"
+       "      or with --json {\"articles\": [each article's \"standings\" and \"races\"], "
+       "\"pooled\":\n"
+       "      {\"standings\", \"races\" with their confidence}}; --html shows both; --analysis\n"
+       "      takes one article only",
        RunTournamentCommand},
       {"analyze",
        "analyze E1 [E2 ...] --article FILE [--words] [--rate 1..13|fast] [--json]\n"

@@ -297,11 +297,7 @@ int RaceCorpus(const RaceArgs& args, const ConfidenceArgs& confidence, const Ent
       RaceCorpusPair(input->corpus, racer, args.encoding, [&](const CorpusRaceEvent& event) {
         const CorpusSource& source = input->corpus.sources[event.source];
         CorpusRaceRow row;
-        row.name = Utf8ToGbk(PathText(source.path)).text;
-        row.weight = source.weight;
-        row.list = source.IsList();
-        row.wordList = source.kind == CorpusSourceKind::kWordList;
-        row.items = static_cast<std::int64_t>(source.items.size());
+        static_cast<CorpusSourceLabel&>(row) = CorpusSourceLabelOf(source, PathText);
         row.figures = *event.figures;
         const PairRaceConfidence own =
             event.race != nullptr

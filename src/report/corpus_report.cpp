@@ -53,6 +53,28 @@ GbkText Better(const PairConfidence& confidence) {
 
 }  // namespace
 
+CorpusSourceLabel CorpusSourceLabelOf(const CorpusSource& source, const ShownPath& shown) {
+  return {Utf8ToGbk(shown(source.path)).text, source.weight, source.IsList(),
+          source.kind == CorpusSourceKind::kWordList,
+          static_cast<std::int64_t>(source.items.size())};
+}
+
+std::vector<CorpusSourceLabel> CorpusSourceLabels(const Corpus& corpus, const ShownPath& shown) {
+  std::vector<CorpusSourceLabel> labels;
+  for (const CorpusSource& source : corpus.sources)
+    labels.push_back(CorpusSourceLabelOf(source, shown));
+  return labels;
+}
+
+GbkText CorpusSourceName(const CorpusSourceLabel& label) {
+  GbkText name = label.name;
+  if (label.list) {
+    name +=
+        Gbk(label.wordList ? "（词频表，" : "（字频表，") + FormatInt(label.items) + Gbk(" 项）");
+  }
+  return name;
+}
+
 int FewerKeys(const PooledPair& figures, bool words) {
   const std::int64_t a = words ? figures.wordSides[0].keyCount : figures.sides[0].keyCount;
   const std::int64_t b = words ? figures.wordSides[1].keyCount : figures.sides[1].keyCount;
@@ -71,12 +93,9 @@ GbkText CorpusRaceText(const CorpusRaceSummary& s) {
   head.push_back(Gbk("擂主更优"));
   rows.push_back(head);
   for (const CorpusRaceRow& row : s.rows) {
-    GbkText name = row.name;
-    if (row.list) {
-      name += Gbk(row.wordList ? "（词频表，" : "（字频表，") + FormatInt(row.items) + Gbk(" 项）");
-    }
-    rows.push_back(Cells(name, row.list ? Gbk("-") : GbkText(FormatInt(row.weight)), row.figures,
-                         s.words, Better(row.confidence)));
+    rows.push_back(Cells(CorpusSourceName(row),
+                         row.list ? Gbk("-") : GbkText(FormatInt(row.weight)), row.figures, s.words,
+                         Better(row.confidence)));
   }
   rows.push_back(
       Cells(Gbk("合计（按权重）"), GbkText(), s.pooled, s.words, Better(s.confidence.pair)));

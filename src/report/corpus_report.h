@@ -4,21 +4,36 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "analysis/bootstrap.h"
+#include "arena/corpus.h"
 #include "arena/pooled_figures.h"
 #include "text/gbk.h"
 
 namespace xuanshu {
 
-struct CorpusRaceRow {
+// How a source of the corpus is shown.
+struct CorpusSourceLabel {
   GbkText name;             // the article's path or the list's, as shown
   std::int64_t weight = 1;  // an article's
   bool list = false;        // a frequency list
   bool wordList = false;    // of words (else of characters)
   std::int64_t items = 0;   // a list's distinct items
+};
+
+// The label of `source`; `shown` gives a path as shown (UTF-8).
+using ShownPath = std::function<std::string(const std::filesystem::path&)>;
+CorpusSourceLabel CorpusSourceLabelOf(const CorpusSource& source, const ShownPath& shown);
+std::vector<CorpusSourceLabel> CorpusSourceLabels(const Corpus& corpus, const ShownPath& shown);
+
+// The name as a table shows it (GBK): a list's with its kind and items, "（字频表，40 项）".
+GbkText CorpusSourceName(const CorpusSourceLabel& label);
+
+struct CorpusRaceRow : CorpusSourceLabel {
   PooledPair figures;
   PairConfidence confidence;  // over this article or list alone
 };

@@ -18,12 +18,7 @@ std::string Name(const CorpusTournamentResult& r, std::size_t entry) {
 }
 
 std::string SourceName(const CorpusSourceLabel& label) {
-  std::string name = GbkToUtf8(label.name);
-  if (label.list) {
-    name += std::string(label.wordList ? "（词频表，" : "（字频表，") + FormatInt(label.items) +
-            " 项）";
-  }
-  return name;
+  return GbkToUtf8(CorpusSourceName(label));
 }
 
 bool HasLists(const std::vector<CorpusSourceLabel>& labels) {
@@ -161,17 +156,6 @@ std::string HtmlTable(const std::vector<Row>& rows) {
 }
 
 }  // namespace
-
-std::vector<CorpusSourceLabel> CorpusSourceLabels(
-    const Corpus& corpus, const std::function<std::string(const std::filesystem::path&)>& shown) {
-  std::vector<CorpusSourceLabel> labels;
-  for (const CorpusSource& source : corpus.sources) {
-    labels.push_back({Utf8ToGbk(shown(source.path)).text, source.weight, source.IsList(),
-                      source.kind == CorpusSourceKind::kWordList,
-                      static_cast<std::int64_t>(source.items.size())});
-  }
-  return labels;
-}
 
 GbkText CorpusStandingsText(const CorpusTournamentResult& r,
                             const std::vector<CorpusSourceLabel>& labels) {

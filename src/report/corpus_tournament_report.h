@@ -7,24 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "report/corpus_report.h"
 #include "report/result_stamp.h"
 #include "text/gbk.h"
 #include "tournament/corpus_tournament.h"
 
 namespace xuanshu {
-
-// How a source of the corpus is shown.
-struct CorpusSourceLabel {
-  GbkText name;             // the article's path or the list's, as shown
-  std::int64_t weight = 1;  // an article's
-  bool list = false;        // a frequency list
-  bool wordList = false;    // of words (else of characters)
-  std::int64_t items = 0;   // a list's distinct items
-};
-
-// The labels of the corpus's sources; `shown` gives a path as shown (UTF-8).
-std::vector<CorpusSourceLabel> CorpusSourceLabels(
-    const Corpus& corpus, const std::function<std::string(const std::filesystem::path&)>& shown);
 
 // The text (GBK, lines ended by LF): the pooled standings 名次, 输入法, 积分, 胜, 平, 负, and each
 // entry's solo 按键, 所打字数 (what keys per character divides by), 平均每字 and 打字速度 (with

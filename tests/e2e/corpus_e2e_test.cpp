@@ -8,9 +8,11 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 #include <sstream>
@@ -340,6 +342,87 @@ TEST_F(CorpusEndToEnd, ADiffAgainstTenChangedCodesListsExactlyThoseCharacters) {
   htmlText << html.rdbuf();
   EXPECT_NE(htmlText.str().find("<svg"), std::string::npos);
   EXPECT_NE(htmlText.str().find("相符"), std::string::npos);
+}
+
+// A tournament of three real tables over the three articles with weights 1, 3 and 2: each
+// article's standings and races are those of the tournament over it alone, the pooled races'
+// keys the weighted sums, the pooled winner the side with fewer pooled keys; the HTML page names
+// every article. --analysis takes one article, and analyze refuses a corpus.
+TEST_F(CorpusEndToEnd, ATournamentRanksEachArticleAloneAndThePooledRaces) {
+  const fs::path zhengma = kOpenVanillaTables / "zhengma.cin";
+  if (!fs::exists(zhengma)) GTEST_SKIP() << zhengma << " is missing";
+  ASSERT_EQ(Cli("register 郑码 " + Quote(zhengma) + Folder()).status, 0);
+  const std::vector<std::int64_t> weights = {1, 3, 2};
+  const fs::path list = dir.path() / "list.txt";
+  {
+    std::ofstream out(list);
+    for (std::size_t i = 0; i < articles.size(); ++i)
+      out << articles[i].filename().string() << "\t" << weights[i] << "\n";
+  }
+  const std::string entries = "tournament 五笔 二笔 郑码";
+  const std::string tail = " --rate fast --words --replicates 200" + Folder();
+  const fs::path html = dir.path() / "report.html";
+  const JsonValue corpus =
+      Json(entries + " --corpus " + Quote(list) + tail + " --json --html " + Quote(html));
+  ASSERT_EQ(corpus["articles"].array.size(), articles.size());
+  const JsonValue& pooled = corpus["pooled"];
+  ASSERT_EQ(pooled["races"].array.size(), 3u);
+  std::vector<std::array<std::int64_t, 2>> sums(3, {0, 0});
+  for (std::size_t i = 0; i < articles.size(); ++i) {
+    SCOPED_TRACE(articles[i].string());
+    const JsonValue& got = corpus["articles"][i];
+    EXPECT_EQ(got["weight"].number, weights[i]);
+    const JsonValue alone = Json(entries + " --article " + Quote(articles[i]) + tail + " --json");
+    // The standings in rank order: the same entries, points and solo keys.
+    std::map<std::string, const JsonValue*> aloneByName;
+    for (const JsonValue& entry : alone["entries"].array)
+      aloneByName[entry["name"].string] = &entry;
+    ASSERT_EQ(got["standings"].array.size(), 3u);
+    for (const JsonValue& standing : got["standings"].array) {
+      const JsonValue& want = *aloneByName.at(standing["solo"]["name"].string);
+      EXPECT_EQ(standing["rank"].number, want["rank"].number);
+      EXPECT_EQ(standing["points"].string, want["points"].string);
+      EXPECT_EQ(standing["solo"]["keyCount"].number, want["solo"]["keyCount"].number);
+      EXPECT_EQ(standing["solo"]["words"]["keyCount"].number,
+                want["solo"]["words"]["keyCount"].number);
+    }
+    for (std::size_t p = 0; p < 3; ++p) {
+      const JsonValue& race = got["races"][p];
+      const JsonValue& want = alone["races"][p];
+      EXPECT_EQ(race["winner"].string, want["winner"].string);
+      for (std::size_t k = 0; k < 2; ++k) {
+        EXPECT_EQ(race["figures"][k]["keyCount"].number, want["figures"][k]["keyCount"].number);
+        EXPECT_EQ(race["figures"][k]["words"]["keyCount"].number,
+                  want["figures"][k]["words"]["keyCount"].number);
+        sums[p][k] += weights[i] * race["figures"][k]["words"]["keyCount"].number;
+      }
+    }
+  }
+  for (std::size_t p = 0; p < 3; ++p) {
+    const JsonValue& race = pooled["races"][p];
+    EXPECT_EQ(race["figures"][0]["words"]["keyCount"].number, sums[p][0]);
+    EXPECT_EQ(race["figures"][1]["words"]["keyCount"].number, sums[p][1]);
+    ASSERT_NE(sums[p][0], sums[p][1]);
+    EXPECT_EQ(race["winner"].string,
+              race["figures"][sums[p][0] < sums[p][1] ? 0 : 1]["name"].string);
+    EXPECT_GT(race["confidence"]["blocks"].number, 0);
+  }
+  for (const JsonValue& standing : pooled["standings"].array)
+    EXPECT_TRUE(standing["solo"]["confidence"]["keysPerChar"].kind != JsonValue::Kind::kNull);
+  std::ifstream in(html);
+  const std::string page((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  for (const fs::path& article : articles)
+    EXPECT_NE(page.find(article.filename().string()), std::string::npos);
+  EXPECT_NE(page.find("<svg"), std::string::npos);
+
+  // The text: the pooled standings and every article's.
+  const CliRun text = Cli(entries + " --corpus " + Quote(list) + tail);
+  ASSERT_EQ(text.status, 0);
+  EXPECT_NE(text.out.find("各篇"), std::string::npos);
+  for (const fs::path& article : articles)
+    EXPECT_NE(text.out.find(article.filename().string()), std::string::npos);
+  EXPECT_EQ(Cli(entries + " --corpus " + Quote(list) + " --analysis" + Folder()).status, 2);
+  EXPECT_EQ(Cli("analyze 五笔 --corpus " + Quote(list) + Folder()).status, 2);
 }
 
 // Bad corpora are refused with one line and status 1; diff needs two entries.

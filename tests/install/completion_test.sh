@@ -37,6 +37,7 @@ expect "race register" xuanshu-cli r
 expect "--version" xuanshu-cli --v
 expect "--challenger --champion --char-freq" xuanshu-cli race --ch
 expect "--corpus" xuanshu-cli diff --co
+expect "--corpus" xuanshu-cli tournament --co
 expect "gbk" xuanshu-cli convert t --encoding g
 expect "rime" xuanshu-cli import t --format ri
 expect "1 10 11 12 13" xuanshu-cli race --rate 1

@@ -438,12 +438,18 @@ std::vector<TournamentChart> TournamentCharts(const TournamentResult& r) {
     hanzi.push_back({h.count > 0 ? static_cast<double>(h.keys) / h.count : 0,
                      h.count > 0 ? FormatFixed(h.KeysPerChar(), 2) : "-"});
     speed.push_back({static_cast<double>(f.speed), FormatInt(f.speed) + " 字/分"});
-    const std::int64_t cs = solo.reports.combinedSpeedHundredths;
-    // A speed that counted key pairs without an equivalent is marked (see MissingEquivalentNote).
+    // The speed over the transitions that have an equivalent, with their share; one that rests on
+    // missing equivalents is marked (see MissingEquivalentsNote).
+    const CombinedSpeedCover& cover = solo.reports.combinedSpeedCover;
+    const std::int64_t cs = cover.coveredSpeedHundredths;
     const std::string mark =
         solo.reports.combinedSpeedMissingTransitions > 0 ? " " + std::string(kMissingDataMark) : "";
     combined.push_back({cs > 0 ? static_cast<double>(cs) / 100 : 0,
-                        (cs >= 0 ? FormatHundredths(cs) + " 字/分" : "无") + mark});
+                        (cs >= 0 ? FormatHundredths(cs) + " 字/分" : "无") +
+                            (cover.coverageTenths >= 0
+                                 ? "，当量覆盖 " + FormatFixed(cover.coverageTenths, 1) + " %"
+                                 : "") +
+                            mark});
     lengths.push_back({f.codeLengthCounts[0], f.codeLengthCounts[1], f.codeLengthCounts[2],
                        f.codeLengthCounts[3], f.codeLengthCounts[4]});
     selections.push_back("选重 " + FormatInt(f.selectCount));
@@ -477,9 +483,8 @@ std::vector<TournamentChart> TournamentCharts(const TournamentResult& r) {
     return solo.reports.combinedSpeedMissingTransitions > 0;
   });
   charts.push_back(BarChart(r, "combined",
-                            anyMarked ? "综合速度（当量打字速度，字/分；" +
-                                            std::string(kMissingDataMark) +
-                                            " 有按键组合没有当量，按 0 计，偏高）"
+                            anyMarked ? "综合速度（当量打字速度，字/分；只计有当量的按键组合；" +
+                                            std::string(kMissingDataMark) + " 有按键组合没有当量）"
                                       : "综合速度（当量打字速度，字/分）",
                             combined, "#b07aa1"));
   charts.push_back(PairMatrix(r));

@@ -70,8 +70,10 @@ GbkText TableErrorSentence(const KeyTimeError& error) {
 
 GbkText BuildCombinedSpeedReport(StatsSide& side, std::int32_t raceCharTotal, int rate,
                                  const std::filesystem::path& runDirectory, SpeedProgress& progress,
-                                 std::int64_t* speedHundredths, std::int64_t* missingTransitions) {
+                                 std::int64_t* speedHundredths, std::int64_t* missingTransitions,
+                                 CombinedSpeedCover* cover) {
   const SpeedTexts& t = Texts();
+  if (cover != nullptr) *cover = CombinedSpeedCover{};
   if (speedHundredths != nullptr) *speedHundredths = -1;
   if (missingTransitions != nullptr) *missingTransitions = 0;
 
@@ -91,6 +93,7 @@ GbkText BuildCombinedSpeedReport(StatsSide& side, std::int32_t raceCharTotal, in
   table.Open(KeyTimeTablePath(runDirectory), indexPath);
   table.SelectIndex(indexPath);
   std::int64_t sum = 0;  // millionths
+  std::int64_t missing = 0;
   if (table.error().status == KeyTimeStatus::kOk && table.CheckSumFits(rawLength - 1)) {
     // The table's answer for a key pair, kept once read: 0 not read yet, 1 a value, 2 none.
     std::vector<std::uint8_t> answered(1 << 16, 0);
@@ -113,7 +116,7 @@ GbkText BuildCombinedSpeedReport(StatsSide& side, std::int32_t raceCharTotal, in
         }
       }
       if (answered[pair] == 2) {
-        if (missingTransitions != nullptr) ++*missingTransitions;
+        ++missing;
         continue;
       }
       sum += values[pair];
@@ -122,6 +125,24 @@ GbkText BuildCombinedSpeedReport(StatsSide& side, std::int32_t raceCharTotal, in
   }
   const KeyTimeError tableError = table.error();
   table.Close();
+  if (missingTransitions != nullptr) *missingTransitions = missing;
+  if (cover != nullptr && tableError.status == KeyTimeStatus::kOk && rawLength >= 2) {
+    // The report's steps (an average in hundredths, the equivalent keys, the speed), over the
+    // transitions that have an equivalent.
+    cover->transitions = rawLength - 1;
+    cover->missing = missing;
+    cover->coverageTenths =
+        DivRoundHalfAway((cover->transitions - missing) * 1000, cover->transitions);
+    const std::int64_t covered = cover->transitions - missing;
+    if (covered > 0 && raceCharTotal > 0) {
+      const std::int64_t eqKeys =
+          std::int64_t{side.keyCount} * RoundedHundredths(sum, covered * 1000000);
+      if (eqKeys > 0) {
+        cover->coveredSpeedHundredths =
+            RoundedHundredths(std::int64_t{rate} * 60 * raceCharTotal * 100, eqKeys);
+      }
+    }
+  }
 
   GbkText report(kCrLf);
   report += side.name;

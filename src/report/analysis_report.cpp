@@ -42,6 +42,15 @@ std::string AnalysisDivisorsNote(const AnalysisResult& r) {
          FormatInt(r.commonHanzi) + " 个汉字。";
 }
 
+std::string TransitionLegendText() {
+  std::string text = std::string(kTransitionClassRule) + "\n";
+  for (int row = 0; row < kTransitionRowCount; ++row) {
+    text += std::string(TransitionRowChineseName(row)) + "：" +
+            std::string(TransitionRowDefinition(row)) + "\n";
+  }
+  return text;
+}
+
 std::string EquivalentsNote() {
   return "当量缺项：按键时间当量表里没有当量的击键组合。字均当量把它们按 0 计（因而偏低）；"
          "平均当量只除以有当量的击键组合；当量覆盖是有当量的击键组合占全部击键组合的比例。";

@@ -366,6 +366,40 @@ std::string TransitionBarsSvg(const TransitionFigures& within, const TransitionF
   return svg;
 }
 
+std::string LoadBarsSvg(const LoadFigures& load, std::string_view title) {
+  constexpr double kBar = 20;
+  constexpr double kHeading = 24;
+  const int height = static_cast<int>(kTop + 2 * kHeading + (kFingerCount + kRowCount) * kBar + 10);
+  const double span = kWidth - kLabelWidth - 150;
+  // One scale for both groups: the largest share drawn at full length.
+  std::int64_t largest = 1;
+  for (const CountShare& c : load.fingers)
+    largest = std::max(largest, c.share);
+  for (const CountShare& c : load.rows)
+    largest = std::max(largest, c.share);
+  std::string svg =
+      SvgOpen(height, std::string(title) + "（占全部 " + FormatInt(load.total) + " 键的百分比）");
+  double y = kTop;
+  const auto group = [&](const std::string& heading, const auto& counts, auto name,
+                         const char* colour) {
+    svg += Text(10, y + 16, heading);
+    y += kHeading;
+    for (std::size_t i = 0; i < counts.size(); ++i) {
+      const CountShare& c = counts[i];
+      const double w = static_cast<double>(c.share) / static_cast<double>(largest) * span;
+      svg += Text(kLabelWidth - 8, y + 14, std::string(name(static_cast<int>(i))), "end");
+      svg += Rect(kLabelWidth, y + 3, w, 14, colour);
+      svg += Text(kLabelWidth + w + 5, y + 14,
+                  FormatFixed(c.share, 2) + "%（" + FormatInt(c.count) + " 键）");
+      y += kBar;
+    }
+  };
+  group("按手指", load.fingers, FingerChineseName, "#4e79a7");
+  group("按排", load.rows, RowChineseName, "#59a14f");
+  svg += "</svg>";
+  return svg;
+}
+
 std::string WindowDistributionSvg(
     const std::vector<std::pair<std::string, const WindowFigures*>>& entries, bool equivalents,
     std::string_view title) {

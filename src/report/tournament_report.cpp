@@ -307,6 +307,7 @@ std::string BuildTournamentHtml(const TournamentResult& r, const ResultStamp* st
         })) {
       html += "<p class=\"note\">" + XmlEscape(EquivalentsNote()) + "</p>\n";
     }
+    html += TransitionLegendHtml();
     html += analyses;
   }
   return HtmlPage("玄枢 循环赛报告", html, stamp != nullptr ? StampFooterHtml(*stamp) : "");

@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -193,18 +194,25 @@ class AnalysisWindowTest : public QObject {
     TournamentWindow tournament;
     tournament.show();
     Child<QPlainTextEdit>(&tournament, "赛文框")->setPlainText(Repeat("我他", 50));
+    Child<QComboBox>(&tournament, "速度框")->setCurrentIndex(3);
+    Child<QCheckBox>(&tournament, "按词组")->setChecked(true);
     Click(&tournament, "开始");
     QTRY_VERIFY_WITH_TIMEOUT(!tournament.running() && tournament.result() != nullptr, 30000);
     auto* standings = Child<QTableWidget>(&tournament, "排名表");
     standings->setCurrentCell(1, 1);
+    // A mark after the shown name (a speed on missing equivalents) still finds the entry.
+    const QString shownName = standings->item(1, 1)->text();
+    standings->item(1, 1)->setText(shownName + QStringLiteral("*"));
     auto* fromStandings = tournament.findChild<QAction*>(QStringLiteral("analysisAction"));
     QVERIFY(fromStandings != nullptr);
     QVERIFY(standings->actions().contains(fromStandings));
     fromStandings->trigger();
     auto* analysis = tournament.findChild<AnalysisWindow*>();
     QVERIFY(analysis != nullptr);
-    QCOMPARE(Checked(Child<QListWidget>(analysis, "方案列表")),
-             QStringList{standings->item(1, 1)->text()});
+    QCOMPARE(Checked(Child<QListWidget>(analysis, "方案列表")), QStringList{shownName});
+    // The tournament's rate and words come along.
+    QCOMPARE(Child<QComboBox>(analysis, "速度框")->currentIndex(), 3);
+    QVERIFY(Child<QCheckBox>(analysis, "按词组")->isChecked());
     QCOMPARE(Child<QPlainTextEdit>(analysis, "文章框")->toPlainText(), Repeat("我他", 50));
     Click(analysis, "开始");
     QTRY_VERIFY_WITH_TIMEOUT(!analysis->running() && analysis->result() != nullptr, 30000);

@@ -174,8 +174,9 @@ RunPanel::Run AnalysisWindow::Prepare(RunInput input) {
 QString AnalysisWindow::Keep(std::shared_ptr<AnalysisResult> result) {
   result_ = std::move(result);
   progress()->setValue(progress()->maximum());
-  QString text = ui::Tr("分析完毕：文章 ") + QString::number(result_->articleChars) +
-                 ui::Tr(" 字，方案 ") + QString::number(result_->entries.size()) + ui::Tr(" 个。");
+  QString text = ui::Tr("分析完毕：赛文 ") + QString::number(result_->articleChars) +
+                 ui::Tr(" 字（去掉空格和换行后），方案 ") +
+                 QString::number(result_->entries.size()) + ui::Tr(" 个。");
   if (!result_->keytimeProblem.empty()) {
     text += QStringLiteral("\n") + Q(result_->keytimeProblem) + ui::Tr("，当量未计算。");
   }

@@ -120,9 +120,9 @@ std::string TransitionLegendHtml() {
 std::string AnalysisSectionHtml(const EntryAnalysis& a, bool drillDown) {
   std::string html = "<section class=\"entry\" style=\"max-width:1320px\"><h3>" +
                      XmlEscape(NameOf(a)) + "</h3>\n<p>";
-  html += "字数 " + FormatInt(a.characters) + "，按键 " + FormatInt(a.keys) + "，平均每字 " +
-          FormatFixed(a.keysPerChar, 2) + "，汉字 " + FormatInt(a.hanzi.hanzi.count) + "，每汉字 " +
-          KeysPerCharOf(a.hanzi.hanzi);
+  html += "比赛字数 " + FormatInt(a.raceCharTotal) + "，打出字数 " + FormatInt(a.characters) +
+          "，按键 " + FormatInt(a.keys) + "，平均每字 " + FormatFixed(a.keysPerChar, 2) +
+          "，汉字 " + FormatInt(a.hanzi.hanzi.count) + "，每汉字 " + KeysPerCharOf(a.hanzi.hanzi);
   if (a.equivalents.available) {
     html += "，" + XmlEscape(EquivalentsLine(a.equivalents));
   } else {
@@ -163,7 +163,8 @@ std::string BuildAnalysisHtml(const AnalysisResult& r, const ResultStamp* stamp)
       html += Cell(cell(a));
     html += "</tr>\n";
   };
-  row("字数", [](const EntryAnalysis& a) { return FormatInt(a.characters); });
+  row("比赛字数", [](const EntryAnalysis& a) { return FormatInt(a.raceCharTotal); });
+  row("打出字数", [](const EntryAnalysis& a) { return FormatInt(a.characters); });
   row("按键", [](const EntryAnalysis& a) { return FormatInt(a.keys); });
   row("平均每字", [](const EntryAnalysis& a) { return FormatFixed(a.keysPerChar, 2); });
   row("汉字数", [](const EntryAnalysis& a) { return FormatInt(a.hanzi.hanzi.count); });

@@ -478,12 +478,12 @@ std::vector<TournamentChart> TournamentCharts(const TournamentResult& r) {
     const std::int64_t cs = cover.coveredSpeedHundredths;
     const std::string mark =
         solo.reports.combinedSpeedMissingTransitions > 0 ? " " + std::string(kMissingDataMark) : "";
-    combined.push_back({cs > 0 ? static_cast<double>(cs) / 100 : 0,
-                        (cs >= 0 ? FormatHundredths(cs) + " 字/分" : "无") +
-                            (cover.coverageTenths >= 0
-                                 ? "，当量覆盖 " + FormatFixed(cover.coverageTenths, 1) + " %"
-                                 : "") +
-                            mark});
+    combined.push_back(
+        {cs > 0 ? static_cast<double>(cs) / 100 : 0,
+         (cs >= 0 ? FormatHundredths(cs) : "无") +
+             (cover.coverageTenths >= 0 ? "（" + FormatFixed(cover.coverageTenths, 1) + "%）"
+                                        : "") +
+             mark});
     lengths.push_back({f.codeLengthCounts[0], f.codeLengthCounts[1], f.codeLengthCounts[2],
                        f.codeLengthCounts[3], f.codeLengthCounts[4]});
     selections.push_back("选重 " + FormatInt(f.selectCount));
@@ -516,11 +516,12 @@ std::vector<TournamentChart> TournamentCharts(const TournamentResult& r) {
   const bool anyMarked = std::any_of(r.solos.begin(), r.solos.end(), [](const SoloResult& solo) {
     return solo.reports.combinedSpeedMissingTransitions > 0;
   });
-  charts.push_back(BarChart(r, "combined",
-                            anyMarked ? "综合速度（当量打字速度，字/分；只计有当量的按键组合；" +
-                                            std::string(kMissingDataMark) + " 有按键组合没有当量）"
-                                      : "综合速度（当量打字速度，字/分）",
-                            combined, "#b07aa1"));
+  charts.push_back(
+      BarChart(r, "combined",
+               "综合速度（当量打字速度，字/分；只计有当量的按键组合，括号内为当量覆盖" +
+                   (anyMarked ? "；" + std::string(kMissingDataMark) + " 有按键组合没有当量）"
+                              : std::string("）")),
+               combined, "#b07aa1"));
   charts.push_back(PairMatrix(r));
   if (r.confidence) charts.push_back(ConfidenceMatrix(r));
   return charts;

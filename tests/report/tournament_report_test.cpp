@@ -95,7 +95,9 @@ TEST(TournamentReport, ACombinedSpeedOnMissingEquivalentsIsMarkedInEveryView) {
     if (chart.id != "combined") continue;
     EXPECT_NE(chart.title.find("没有当量"), std::string::npos) << chart.title;
     EXPECT_NE(chart.title.find("只计有当量"), std::string::npos) << chart.title;
-    EXPECT_NE(chart.svg.find("当量覆盖 " + FormatFixed(coverB.coverageTenths, 1) + " %"),
+    EXPECT_NE(chart.svg.find("（" + FormatFixed(coverB.coverageTenths, 1) + "%）"),
+              std::string::npos);
+    EXPECT_NE(chart.svg.find(FormatHundredths(coverB.coveredSpeedHundredths) + "（"),
               std::string::npos);
     // The title and b's bar carry the mark; a's bar does not.
     EXPECT_EQ(std::count(chart.svg.begin(), chart.svg.end(), '*'), 2) << chart.svg;

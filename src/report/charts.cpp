@@ -518,8 +518,8 @@ std::vector<TournamentChart> TournamentCharts(const TournamentResult& r) {
   });
   charts.push_back(
       BarChart(r, "combined",
-               "综合速度（当量打字速度，字/分；只计有当量的按键组合，括号内为当量覆盖" +
-                   (anyMarked ? "；" + std::string(kMissingDataMark) + " 有按键组合没有当量）"
+               "综合速度（字/分；只计有当量的组合，括号内为当量覆盖" +
+                   (anyMarked ? "；" + std::string(kMissingDataMark) + " 有组合缺当量）"
                               : std::string("）")),
                combined, "#b07aa1"));
   charts.push_back(PairMatrix(r));

@@ -93,7 +93,7 @@ TEST(TournamentReport, ACombinedSpeedOnMissingEquivalentsIsMarkedInEveryView) {
   EXPECT_EQ(html.find("<td>a*</td>"), std::string::npos);
   for (const TournamentChart& chart : TournamentCharts(r)) {
     if (chart.id != "combined") continue;
-    EXPECT_NE(chart.title.find("没有当量"), std::string::npos) << chart.title;
+    EXPECT_NE(chart.title.find("缺当量"), std::string::npos) << chart.title;
     EXPECT_NE(chart.title.find("只计有当量"), std::string::npos) << chart.title;
     EXPECT_NE(chart.svg.find("（" + FormatFixed(coverB.coverageTenths, 1) + "%）"),
               std::string::npos);

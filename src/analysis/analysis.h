@@ -128,9 +128,13 @@ struct DrillRow {
   GbkText text;
   GbkText code;
   std::int64_t count = 0;
-  std::int64_t keys = 0;  // costliest only
+  std::int64_t keys = 0;  // costliest and excess only
   std::string pair;       // sameFinger only: two keys, small letters
   int transitionRow = 0;  // sameFinger only: a TransitionRow
+  // excess only: the fewest keys any entry of the run charges the character with, and the keys
+  // beyond them (keys − fewestKeys).
+  std::int64_t fewestKeys = 0;
+  std::int64_t excess = 0;
   bool operator==(const DrillRow&) const = default;
 };
 
@@ -141,6 +145,10 @@ struct DrillDown {
   std::vector<DrillRow> costliest;
   std::vector<DrillRow> sameFinger;
   std::vector<DrillRow> missing;
+  // In a run of several entries (FillExcessKeys): the characters this entry spends more keys on
+  // than the entry of the run that spends the fewest; empty in a run of one.
+  std::vector<DrillRow> excess;
+  bool compared = false;  // excess was worked out (a run of several entries)
   bool operator==(const DrillDown&) const = default;
 };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 
 #include "arena/code_lookup.h"
 #include "arena/pair_figures.h"
@@ -87,9 +88,49 @@ AnalysisResult RunAnalysis(const std::vector<RaceEntry>& entries, std::string_vi
     charges.push_back(&a.charges);
   const CharSet common = CommonHanziOf(charges);
   result.commonHanzi = static_cast<std::int64_t>(common.size());
-  for (EntryAnalysis& a : result.entries)
+  std::vector<EntryAnalysis*> analyses;
+  for (EntryAnalysis& a : result.entries) {
     a.hanzi = HanziFiguresOf(a.charges, &common);
+    analyses.push_back(&a);
+  }
+  FillExcessKeys(analyses);
   return result;
+}
+
+void FillExcessKeys(const std::vector<EntryAnalysis*>& entries) {
+  for (EntryAnalysis* a : entries) {
+    a->drill.excess.clear();
+    a->drill.compared = entries.size() >= 2;
+  }
+  if (entries.size() < 2) return;
+  std::unordered_map<std::uint32_t, std::int64_t> fewest;
+  for (const EntryAnalysis* a : entries) {
+    for (const CharCharges::Entry& e : a->charges.entries()) {
+      const auto [at, inserted] = fewest.try_emplace(e.value, e.keys.keys);
+      if (!inserted) at->second = std::min(at->second, e.keys.keys);
+    }
+  }
+  for (EntryAnalysis* a : entries) {
+    std::vector<DrillRow> rows;
+    for (const CharCharges::Entry& e : a->charges.entries()) {
+      const GbkText ch = CharOfValue(e.value);
+      if (ch.size() < 2) continue;
+      const std::int64_t least = fewest.at(e.value);
+      if (e.keys.keys <= least) continue;
+      DrillRow row;
+      row.text = ch;
+      row.count = e.keys.count;
+      row.keys = e.keys.keys;
+      row.fewestKeys = least;
+      row.excess = e.keys.keys - least;
+      rows.push_back(std::move(row));
+    }
+    // The entries are in order of first appearance: a stable sort keeps it among equals.
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const DrillRow& x, const DrillRow& y) { return x.excess > y.excess; });
+    if (rows.size() > kDrillRows) rows.resize(kDrillRows);
+    a->drill.excess = std::move(rows);
+  }
 }
 
 CharSet CommonHanziOf(const std::vector<const CharCharges*>& entries) {

@@ -52,6 +52,14 @@ struct AnalysisResult {
 // The hanzi every one of `entries` types (in its stream), for their "common" figures.
 CharSet CommonHanziOf(const std::vector<const CharCharges*>& entries);
 
+// Fills each entry's DrillDown::excess ("超额") against the others: per race character of two
+// bytes or more that it types, occurrences × (its keys − the fewest keys any entry of the run
+// types that character with) — over the keys each entry's stream charges the character (its
+// `charges`: every entry that types a character types all its occurrences, so the totals compare
+// alike). The greatest kDrillRows, ties by first appearance in the entry's stream; characters
+// without excess are left out. Nothing in a run of fewer than two entries.
+void FillExcessKeys(const std::vector<EntryAnalysis*>& entries);
+
 // The analysis of every entry over `article` (GBK, line breaks as CR LF, as PrepareArticle gives
 // it), each typed under its model. An entry's `words` is raced only with options.words (a model
 // that asks the table's key sequences reads them there either way).

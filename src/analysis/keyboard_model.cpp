@@ -126,6 +126,35 @@ std::string_view TransitionRowChineseName(int row) {
   return kNames[static_cast<std::size_t>(row)];
 }
 
+std::string_view TransitionRowDefinition(int row) {
+  static constexpr std::array<std::string_view, kTransitionRowCount> kDefinitions = {
+      "两键之一是空格“_”",
+      "两键之一是其他键（键盘模型之外的字节：别的符号、双字节字符的字节）",
+      "两键是同一个键",
+      "同一手指，两键相隔两排或更多",
+      "同一手指，两键相隔一排",
+      "同一手指、同一排、不同的键（如 r→t）",
+      "同一只手，不同手指",
+      "两键分属左右手",
+      "同一只手，一键用小指，另一键用无名指或中指",
+      "同一只手，两键相隔两排或更多，上排（排号较小）的键用短指（食指、小指），下排的键用长指"
+      "（中指、无名指）"};
+  return kDefinitions[static_cast<std::size_t>(row)];
+}
+
+std::string_view FingerChineseName(int finger) {
+  static constexpr std::array<std::string_view, kFingerCount> kNames = {
+      "左小指", "左无名指", "左中指", "左食指", "右食指",
+      "右中指", "右无名指", "右小指", "拇指",   "其他键"};
+  return kNames[static_cast<std::size_t>(finger)];
+}
+
+std::string_view RowChineseName(int row) {
+  static constexpr std::array<std::string_view, kRowCount> kNames = {
+      "数字排", "上排", "中排（基准排）", "下排", "空格", "其他键"};
+  return kNames[static_cast<std::size_t>(row)];
+}
+
 std::string_view FingerName(int finger) {
   static constexpr std::array<std::string_view, kFingerCount> kNames = {
       "L5", "L4", "L3", "L2", "R2", "R3", "R4", "R5", "thumb", "other"};

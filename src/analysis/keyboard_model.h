@@ -80,4 +80,15 @@ std::string_view TransitionRowChineseName(int row);
 std::string_view FingerName(int finger);
 std::string_view HandName(int hand);
 
+// What a class or mark means (UTF-8, Chinese), for the legends and tooltips of every view that
+// shows it, and how the classes are given (first match wins; the marks count on top).
+std::string_view TransitionRowDefinition(int row);
+inline constexpr std::string_view kTransitionClassRule =
+    "击键组合是相邻两键（前键、后键）；每个组合按下表第一条符合的规则归入一类，"
+    "小指干扰、错手在类别之外另计（只会落在同手异指上）。";
+
+// Chinese names of the fingers (the eight, then thumb, other) and of the rows (0 … 4, other).
+std::string_view FingerChineseName(int finger);
+std::string_view RowChineseName(int row);
+
 }  // namespace xuanshu

@@ -167,6 +167,20 @@ void WriteAnalysisJson(JsonWriter& json, const EntryAnalysis& a) {
   DrillRows(json, "costliest", a.drill.costliest, true, true, false);
   DrillRows(json, "sameFinger", a.drill.sameFinger, true, false, true);
   DrillRows(json, "missing", a.drill.missing, false, false, false);
+  if (a.drill.compared) {
+    // The keys beyond the fewest any entry of the run types the character with.
+    json.BeginArray("excess");
+    for (const DrillRow& row : a.drill.excess) {
+      json.BeginObject();
+      json.GbkString("text", row.text);
+      json.Int("count", row.count);
+      json.Int("keys", row.keys);
+      json.Int("fewestKeys", row.fewestKeys);
+      json.Int("excess", row.excess);
+      json.EndObject();
+    }
+    json.EndArray();
+  }
   json.EndObject();
   json.EndObject();
 }

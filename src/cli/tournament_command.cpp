@@ -22,6 +22,7 @@
 #include "platform/layout.h"
 #include "report/corpus_tournament_report.h"
 #include "report/tournament_report.h"
+#include "text/number_format.h"
 #include "tournament/corpus_tournament.h"
 #include "tournament/tournament.h"
 
@@ -71,6 +72,24 @@ int WriteJson(const TournamentResult& r, const ResultStamp& stamp, bool analysis
     json.Int("raceCharTotal", solo.raceCharTotal);
     // Key pairs the combined speed found no equivalent for: when not 0, it rests on missing data.
     json.Int("missingTransitions", solo.reports.combinedSpeedMissingTransitions);
+    // The combined speed over the key pairs that have an equivalent, and their share.
+    {
+      const CombinedSpeedCover& cover = solo.reports.combinedSpeedCover;
+      json.BeginObject("equivalents");
+      json.Int("transitions", cover.transitions);
+      json.Int("missing", cover.missing);
+      if (cover.coveredSpeedHundredths >= 0) {
+        json.Number("coveredSpeed", FormatHundredths(cover.coveredSpeedHundredths));
+      } else {
+        json.Null("coveredSpeed");
+      }
+      if (cover.coverageTenths >= 0) {
+        json.Number("coverage", FormatFixed(cover.coverageTenths, 1));
+      } else {
+        json.Null("coverage");
+      }
+      json.EndObject();
+    }
     json.GbkString("keysPerChar", solo.keysPerChar);
     if (r.confidence) {
       json.Key("confidence");

@@ -94,9 +94,26 @@ QTableWidget* DrillTable(const EntryAnalysis& a, QWidget* parent) {
   }
   for (const DrillRow& r : a.drill.missing)
     rows.push_back({ui::Tr("缺字"), text(r), QString(), Q(FormatInt(r.count)), QString()});
-  return Table(ui::Tr("明细"),
-               {ui::Tr("项目"), ui::Tr("字词"), ui::Tr("编码"), ui::Tr("次数"), ui::Tr("按键")},
-               rows, parent);
+  // The keys beyond the fewest any entry of the run types the character with.
+  for (const DrillRow& r : a.drill.excess) {
+    rows.push_back({ui::Tr("超额 ") + Q(FormatInt(r.excess)), text(r), QString(),
+                    Q(FormatInt(r.count)),
+                    Q(FormatInt(r.keys)) + ui::Tr("（最少 ") + Q(FormatInt(r.fewestKeys)) +
+                        QStringLiteral("）")});
+  }
+  QTableWidget* table =
+      Table(ui::Tr("明细"),
+            {ui::Tr("项目"), ui::Tr("字词"), ui::Tr("编码"), ui::Tr("次数"), ui::Tr("按键")}, rows,
+            parent);
+  // Each same-finger row says what its class means.
+  const int first = static_cast<int>(a.drill.costliest.size() + a.drill.selections.size());
+  for (std::size_t i = 0; i < a.drill.sameFinger.size(); ++i) {
+    const int row = a.drill.sameFinger[i].transitionRow;
+    table->item(first + static_cast<int>(i), 0)
+        ->setToolTip(Q(std::string(TransitionRowChineseName(row)) + "：" +
+                       std::string(TransitionRowDefinition(row))));
+  }
+  return table;
 }
 
 constexpr RunPanelSetup kSetup = {
@@ -157,8 +174,9 @@ RunPanel::Run AnalysisWindow::Prepare(RunInput input) {
 QString AnalysisWindow::Keep(std::shared_ptr<AnalysisResult> result) {
   result_ = std::move(result);
   progress()->setValue(progress()->maximum());
-  QString text = ui::Tr("分析完毕：文章 ") + QString::number(result_->articleChars) +
-                 ui::Tr(" 字，方案 ") + QString::number(result_->entries.size()) + ui::Tr(" 个。");
+  QString text = ui::Tr("分析完毕：赛文 ") + QString::number(result_->articleChars) +
+                 ui::Tr(" 字（去掉空格和换行后），方案 ") +
+                 QString::number(result_->entries.size()) + ui::Tr(" 个。");
   if (!result_->keytimeProblem.empty()) {
     text += QStringLiteral("\n") + Q(result_->keytimeProblem) + ui::Tr("，当量未计算。");
   }
@@ -190,6 +208,8 @@ void AnalysisWindow::ShowResult() {
   mono.setFamily(QStringLiteral("Noto Sans Mono CJK SC"));
   overview->setFont(mono);
   overview->setPlainText(ui::ToQString(AnalysisTable(r)));
+  const QString legend = Q(TransitionLegendText()).trimmed();
+  overview->setToolTip(legend);
   overview->setMinimumHeight(300);
   resultsLayout_->addWidget(overview);
 
@@ -207,8 +227,12 @@ void AnalysisWindow::ShowResult() {
     layout->addWidget(title);
     layout->addWidget(
         Svg(KeyboardHeatMapSvg(a.load, "键位热图：" + name), ui::Tr("键位热图"), column));
-    layout->addWidget(Svg(TransitionBarsSvg(a.within, a.all, "击键组合分类：" + name),
-                          ui::Tr("击键组合分类"), column));
+    QSvgWidget* classes = Svg(TransitionBarsSvg(a.within, a.all, "击键组合分类：" + name),
+                              ui::Tr("击键组合分类"), column);
+    classes->setToolTip(legend);
+    layout->addWidget(classes);
+    layout->addWidget(
+        Svg(LoadBarsSvg(a.load, "手指与排的负荷：" + name), ui::Tr("手指与排的负荷"), column));
     layout->addWidget(TierTable(a, column));
     layout->addWidget(DrillTable(a, column));
     layout->addStretch();

@@ -327,6 +327,17 @@ void ArenaWindow::StartRaceFromArticle() {
             RaceTyping{sides.champion.typing, sides.challenger.typing});
   FlushBoxes();
   racing_ = false;
+  // Each side's typing model: in its panel's tooltip, and on the status line when one is not
+  // the table's own.
+  const QString championModel =
+      QString::fromStdString(TypingModelText(sides.champion.typing.model));
+  const QString challengerModel =
+      QString::fromStdString(TypingModelText(sides.challenger.typing.model));
+  championPanel_->setToolTip(Name("输入方式：") + championModel);
+  challengerPanel_->setToolTip(Name("输入方式：") + challengerModel);
+  if (!sides.champion.typing.IsSpec() || !sides.challenger.typing.IsSpec()) {
+    modelNotes += Name("（输入方式：擂主%1，擂客%2。）").arg(championModel, challengerModel);
+  }
   if (!modelNotes.isEmpty()) statusBar_->showMessage(statusBar_->currentMessage() + modelNotes);
   if (article.unconvertible > 0) {
     statusBar_->showMessage(

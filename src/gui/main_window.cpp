@@ -123,7 +123,8 @@ void MainWindow::ChooseTypingModel() {
   if (selected.isEmpty()) return;
   const GbkText name = ui::ToGbk(selected.first()->text());
   const std::filesystem::path path = ModelFilePathFor(EntryFilePath(name));
-  const std::optional<TypingModel> chosen = TypingModelDialog::Ask(this, ReadModelFile(path).model);
+  const std::optional<TypingModel> chosen =
+      TypingModelDialog::Ask(this, ReadModelFile(path).model, selected.first()->text());
   if (!chosen) return;
   if (!WriteModelFile(path, *chosen))
     ui::ShowMessage(this, ui::Tr("输入方式未能写入，比赛时按码表计。"));

@@ -293,7 +293,7 @@ QMenu* RegistrationWindow::CreateTableContextMenu() {
   model->setEnabled(!converting_);
   connect(model, &QAction::triggered, this, [this] {
     if (const std::optional<TypingModel> chosen =
-            TypingModelDialog::Ask(this, model_.value_or(TypingModel{})))
+            TypingModelDialog::Ask(this, model_.value_or(TypingModel{}), name_->text().trimmed()))
       model_ = chosen;
   });
 

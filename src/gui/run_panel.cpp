@@ -1,5 +1,7 @@
 #include "gui/run_panel.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
@@ -84,6 +86,19 @@ RunPanel::RunPanel(QWidget* parent, const RunPanelSetup& setup)
 RunPanel::~RunPanel() {
   cancel_ = true;
   JoinWorker();
+}
+
+int RunPanel::RateIndex() const {
+  return rate_->currentIndex();
+}
+
+bool RunPanel::WordsChecked() const {
+  return words_ != nullptr && words_->isChecked();
+}
+
+void RunPanel::SetRunSettings(int rateIndex, bool words) {
+  rate_->setCurrentIndex(std::clamp(rateIndex, 0, rate_->count() - 1));
+  if (words_ != nullptr) words_->setChecked(words);
 }
 
 QCheckBox* RunPanel::WordsBox() {

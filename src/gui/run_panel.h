@@ -87,6 +87,12 @@ class RunPanel : public QWidget {
 
   bool running() const { return worker_.joinable(); }
 
+  // The run row's rate (its index) and the "按词组" box; SetRunSettings sets both, as another
+  // window carries its run over.
+  int RateIndex() const;
+  bool WordsChecked() const;
+  void SetRunSettings(int rateIndex, bool words);
+
  signals:
   // After a run ended, finished or stopped.
   void runEnded();

@@ -20,6 +20,9 @@
 namespace xuanshu {
 namespace {
 
+// The data role of a name cell that holds its entry's number.
+constexpr int kEntryRole = Qt::UserRole + 1;
+
 // A table cell that sorts by a number, not by its text.
 class NumberSortedItem : public QTableWidgetItem {
  public:
@@ -173,6 +176,8 @@ void TournamentWindow::ShowResult() {
                                    : 1e300;
     standings_->setItem(row, 0, SortedNumber(QString::number(s.rank), s.rank));
     auto* name = new QTableWidgetItem(ui::ToQString(r.names[s.entry]));
+    // The entry itself, whatever marks its shown name carries.
+    name->setData(kEntryRole, static_cast<qulonglong>(s.entry));
     const std::string note = MissingEquivalentNote(r, s.entry);
     if (!note.empty()) {
       name->setText(name->text() +
@@ -244,15 +249,26 @@ void TournamentWindow::ShowResult() {
 }
 
 void TournamentWindow::OpenAnalysis() {
+  // The row's entry by its name (the shown name may carry a mark), and the run's words and rate.
   QStringList checked;
   const int row = standings_->currentRow();
-  if (row >= 0 && standings_->item(row, 1) != nullptr) checked << standings_->item(row, 1)->text();
+  const QTableWidgetItem* name = row >= 0 ? standings_->item(row, 1) : nullptr;
+  if (name != nullptr && result_ != nullptr) {
+    const QVariant entry = name->data(kEntryRole);
+    if (entry.isValid() && entry.toULongLong() < result_->names.size())
+      checked << ui::ToQString(result_->names[static_cast<std::size_t>(entry.toULongLong())]);
+  }
   if (analysis_ == nullptr) {
     analysis_ = new AnalysisWindow(this);
     analysis_->setAttribute(Qt::WA_DeleteOnClose);
   }
   if (!analysis_->running()) {
     analysis_->RefreshEntries(checked);
+    if (result_ != nullptr) {
+      analysis_->SetRunSettings(result_->keysPerSecond - 1, result_->words);
+    } else {
+      analysis_->SetRunSettings(RateIndex(), WordsChecked());
+    }
     analysis_->SetArticle(article()->toPlainText());
   }
   analysis_->show();

@@ -19,10 +19,11 @@ constexpr const char* kBaseTexts[] = {"按码表（spec）", "一律空格上屏
 
 }  // namespace
 
-TypingModelDialog::TypingModelDialog(QWidget* parent, const TypingModel& current)
+TypingModelDialog::TypingModelDialog(QWidget* parent, const TypingModel& current,
+                                     const QString& entry)
     : QDialog(parent) {
   setObjectName(QStringLiteral("typingModelDialog"));
-  setWindowTitle(ui::Tr("输入方式"));
+  setWindowTitle(entry.isEmpty() ? ui::Tr("输入方式") : ui::Tr("输入方式：") + entry);
   base_ = new QComboBox(this);
   base_->setObjectName(QStringLiteral("modelBase"));
   for (const char* text : kBaseTexts)
@@ -68,9 +69,10 @@ std::function<std::optional<TypingModel>(const TypingModel&)>& TypingModelDialog
   return hook;
 }
 
-std::optional<TypingModel> TypingModelDialog::Ask(QWidget* parent, const TypingModel& current) {
+std::optional<TypingModel> TypingModelDialog::Ask(QWidget* parent, const TypingModel& current,
+                                                  const QString& entry) {
   if (Hook()) return Hook()(current);
-  TypingModelDialog dialog(parent, current);
+  TypingModelDialog dialog(parent, current, entry);
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
   return dialog.Model();
 }

@@ -18,14 +18,16 @@ class TypingModelDialog final : public QDialog {
   Q_OBJECT
 
  public:
-  TypingModelDialog(QWidget* parent, const TypingModel& current);
+  // `entry`: the entry whose model it chooses, named in the title (none when empty).
+  TypingModelDialog(QWidget* parent, const TypingModel& current, const QString& entry = {});
 
   // The model the controls show.
   TypingModel Model() const;
 
   // Runs the dialog over `parent` starting at `current`: the chosen model, or nothing for cancel.
   // Tests answer through Hook() in place of the dialog.
-  static std::optional<TypingModel> Ask(QWidget* parent, const TypingModel& current);
+  static std::optional<TypingModel> Ask(QWidget* parent, const TypingModel& current,
+                                        const QString& entry = {});
   static std::function<std::optional<TypingModel>(const TypingModel&)>& Hook();
 
  private:

@@ -92,17 +92,37 @@ std::string DrillTables(const EntryAnalysis& a) {
   html += table("缺字", Head("次数") + Head("字"), a.drill.missing, [](const DrillRow& r) {
     return Cell(FormatInt(r.count)) + Cell(GbkToUtf8(r.text));
   });
+  if (a.drill.compared) {
+    html += table("超额（比最省的方案多按的键）",
+                  Head("超额") + Head("字") + Head("次数") + Head("按键") + Head("最少按键"),
+                  a.drill.excess, [](const DrillRow& r) {
+                    return Cell(FormatInt(r.excess)) + Cell(GbkToUtf8(r.text)) +
+                           Cell(FormatInt(r.count)) + Cell(FormatInt(r.keys)) +
+                           Cell(FormatInt(r.fewestKeys));
+                  });
+  }
   return html + "</div>\n";
 }
 
 }  // namespace
 
+std::string TransitionLegendHtml() {
+  std::string html = "<div class=\"legend\"><h4>击键组合的类别</h4><p class=\"note\">" +
+                     XmlEscape(kTransitionClassRule) +
+                     "</p>\n<table><tr><th>类别</th><th>含义</th></tr>\n";
+  for (int row = 0; row < kTransitionRowCount; ++row) {
+    html += "<tr>" + Cell(std::string(TransitionRowChineseName(row))) +
+            Cell(std::string(TransitionRowDefinition(row))) + "</tr>\n";
+  }
+  return html + "</table></div>\n";
+}
+
 std::string AnalysisSectionHtml(const EntryAnalysis& a, bool drillDown) {
   std::string html = "<section class=\"entry\" style=\"max-width:1320px\"><h3>" +
                      XmlEscape(NameOf(a)) + "</h3>\n<p>";
-  html += "字数 " + FormatInt(a.characters) + "，按键 " + FormatInt(a.keys) + "，平均每字 " +
-          FormatFixed(a.keysPerChar, 2) + "，汉字 " + FormatInt(a.hanzi.hanzi.count) + "，每汉字 " +
-          KeysPerCharOf(a.hanzi.hanzi);
+  html += "比赛字数 " + FormatInt(a.raceCharTotal) + "，打出字数 " + FormatInt(a.characters) +
+          "，按键 " + FormatInt(a.keys) + "，平均每字 " + FormatFixed(a.keysPerChar, 2) +
+          "，汉字 " + FormatInt(a.hanzi.hanzi.count) + "，每汉字 " + KeysPerCharOf(a.hanzi.hanzi);
   if (a.equivalents.available) {
     html += "，" + XmlEscape(EquivalentsLine(a.equivalents));
   } else {
@@ -114,6 +134,8 @@ std::string AnalysisSectionHtml(const EntryAnalysis& a, bool drillDown) {
       "<div class=\"chart\">" + KeyboardHeatMapSvg(a.load, "键位热图：" + NameOf(a)) + "</div>\n";
   html += "<div class=\"chart\">" +
           TransitionBarsSvg(a.within, a.all, "击键组合分类：" + NameOf(a)) + "</div>\n";
+  html +=
+      "<div class=\"chart\">" + LoadBarsSvg(a.load, "手指与排的负荷：" + NameOf(a)) + "</div>\n";
   html += "<h4>字频分层</h4>\n" + TierTable(a);
   if (drillDown) html += DrillTables(a);
   return html + "</section>\n";
@@ -141,7 +163,8 @@ std::string BuildAnalysisHtml(const AnalysisResult& r, const ResultStamp* stamp)
       html += Cell(cell(a));
     html += "</tr>\n";
   };
-  row("字数", [](const EntryAnalysis& a) { return FormatInt(a.characters); });
+  row("比赛字数", [](const EntryAnalysis& a) { return FormatInt(a.raceCharTotal); });
+  row("打出字数", [](const EntryAnalysis& a) { return FormatInt(a.characters); });
   row("按键", [](const EntryAnalysis& a) { return FormatInt(a.keys); });
   row("平均每字", [](const EntryAnalysis& a) { return FormatFixed(a.keysPerChar, 2); });
   row("汉字数", [](const EntryAnalysis& a) { return FormatInt(a.hanzi.hanzi.count); });
@@ -177,6 +200,7 @@ std::string BuildAnalysisHtml(const AnalysisResult& r, const ResultStamp* stamp)
       })) {
     html += "<p class=\"note\">" + XmlEscape(EquivalentsNote()) + "</p>\n";
   }
+  html += TransitionLegendHtml();
 
   html +=
       "<h2>各方案</h2>\n<div class=\"entries\" style=\"display:flex;flex-wrap:wrap;gap:24px;"

@@ -14,6 +14,10 @@ struct ResultStamp;
 // across characters, tier table and, with `drillDown`, the drill-down tables.
 std::string AnalysisSectionHtml(const EntryAnalysis& a, bool drillDown);
 
+// The legend of the transition classes and marks as an HTML table, with the rule that gives the
+// classes; a page that shows the classes carries it once.
+std::string TransitionLegendHtml();
+
 // The whole page: the article and rate, the headline figures side by side, each entry's section,
 // and the distributions of the windows, with the stamp (when given) as its footer. It loads
 // nothing from anywhere.

@@ -36,10 +36,21 @@ std::string KeysPerCharOf(const ClassKeys& k) {
 
 std::string AnalysisDivisorsNote(const AnalysisResult& r) {
   return std::string(
-             "平均每字 = 按键 ÷ 字数（所打的比赛字，含标点、西文）；每汉字 = 记在汉字上的按键 ÷ "
+             "平均每字 = 按键 ÷ "
+             "打出字数（所打出的字，含标点、西文）；比赛字数是比赛计入的字；每汉字 = "
+             "记在汉字上的按键 ÷ "
              "其中的汉字") +
          (r.words ? "（一个词组的按键记在它的首字上）" : "") + "；共同汉字每字只算各方案都能打的 " +
          FormatInt(r.commonHanzi) + " 个汉字。";
+}
+
+std::string TransitionLegendText() {
+  std::string text = std::string(kTransitionClassRule) + "\n";
+  for (int row = 0; row < kTransitionRowCount; ++row) {
+    text += std::string(TransitionRowChineseName(row)) + "：" +
+            std::string(TransitionRowDefinition(row)) + "\n";
+  }
+  return text;
 }
 
 std::string EquivalentsNote() {
@@ -56,7 +67,8 @@ GbkText AnalysisTable(const AnalysisResult& r) {
     rows.push_back(std::move(row));
   };
   add("方案", [](const EntryAnalysis& a) { return NameWithModel(a.name, a.model); });
-  add("字数", [](const EntryAnalysis& a) { return GbkText(FormatInt(a.characters)); });
+  add("比赛字数", [](const EntryAnalysis& a) { return GbkText(FormatInt(a.raceCharTotal)); });
+  add("打出字数", [](const EntryAnalysis& a) { return GbkText(FormatInt(a.characters)); });
   add("按键", [](const EntryAnalysis& a) { return GbkText(FormatInt(a.keys)); });
   add("平均每字", [](const EntryAnalysis& a) { return GbkText(FormatFixed(a.keysPerChar, 2)); });
   add("汉字数", [](const EntryAnalysis& a) { return GbkText(FormatInt(a.hanzi.hanzi.count)); });

@@ -28,4 +28,8 @@ std::string AnalysisDivisorsNote(const AnalysisResult& result);
 // that shows an equivalent resting on one.
 std::string EquivalentsNote();
 
+// The legend of the transition classes and marks (UTF-8): the rule that gives the classes, then
+// one line per class and mark, "同键：两键是同一个键", each line ending in "\n".
+std::string TransitionLegendText();
+
 }  // namespace xuanshu

@@ -366,6 +366,40 @@ std::string TransitionBarsSvg(const TransitionFigures& within, const TransitionF
   return svg;
 }
 
+std::string LoadBarsSvg(const LoadFigures& load, std::string_view title) {
+  constexpr double kBar = 20;
+  constexpr double kHeading = 24;
+  const int height = static_cast<int>(kTop + 2 * kHeading + (kFingerCount + kRowCount) * kBar + 10);
+  const double span = kWidth - kLabelWidth - 150;
+  // One scale for both groups: the largest share drawn at full length.
+  std::int64_t largest = 1;
+  for (const CountShare& c : load.fingers)
+    largest = std::max(largest, c.share);
+  for (const CountShare& c : load.rows)
+    largest = std::max(largest, c.share);
+  std::string svg =
+      SvgOpen(height, std::string(title) + "（占全部 " + FormatInt(load.total) + " 键的百分比）");
+  double y = kTop;
+  const auto group = [&](const std::string& heading, const auto& counts, auto name,
+                         const char* colour) {
+    svg += Text(10, y + 16, heading);
+    y += kHeading;
+    for (std::size_t i = 0; i < counts.size(); ++i) {
+      const CountShare& c = counts[i];
+      const double w = static_cast<double>(c.share) / static_cast<double>(largest) * span;
+      svg += Text(kLabelWidth - 8, y + 14, std::string(name(static_cast<int>(i))), "end");
+      svg += Rect(kLabelWidth, y + 3, w, 14, colour);
+      svg += Text(kLabelWidth + w + 5, y + 14,
+                  FormatFixed(c.share, 2) + "%（" + FormatInt(c.count) + " 键）");
+      y += kBar;
+    }
+  };
+  group("按手指", load.fingers, FingerChineseName, "#4e79a7");
+  group("按排", load.rows, RowChineseName, "#59a14f");
+  svg += "</svg>";
+  return svg;
+}
+
 std::string WindowDistributionSvg(
     const std::vector<std::pair<std::string, const WindowFigures*>>& entries, bool equivalents,
     std::string_view title) {
@@ -438,12 +472,18 @@ std::vector<TournamentChart> TournamentCharts(const TournamentResult& r) {
     hanzi.push_back({h.count > 0 ? static_cast<double>(h.keys) / h.count : 0,
                      h.count > 0 ? FormatFixed(h.KeysPerChar(), 2) : "-"});
     speed.push_back({static_cast<double>(f.speed), FormatInt(f.speed) + " 字/分"});
-    const std::int64_t cs = solo.reports.combinedSpeedHundredths;
-    // A speed that counted key pairs without an equivalent is marked (see MissingEquivalentNote).
+    // The speed over the transitions that have an equivalent, with their share; one that rests on
+    // missing equivalents is marked (see MissingEquivalentsNote).
+    const CombinedSpeedCover& cover = solo.reports.combinedSpeedCover;
+    const std::int64_t cs = cover.coveredSpeedHundredths;
     const std::string mark =
         solo.reports.combinedSpeedMissingTransitions > 0 ? " " + std::string(kMissingDataMark) : "";
-    combined.push_back({cs > 0 ? static_cast<double>(cs) / 100 : 0,
-                        (cs >= 0 ? FormatHundredths(cs) + " 字/分" : "无") + mark});
+    combined.push_back(
+        {cs > 0 ? static_cast<double>(cs) / 100 : 0,
+         (cs >= 0 ? FormatHundredths(cs) : "无") +
+             (cover.coverageTenths >= 0 ? "（" + FormatFixed(cover.coverageTenths, 1) + "%）"
+                                        : "") +
+             mark});
     lengths.push_back({f.codeLengthCounts[0], f.codeLengthCounts[1], f.codeLengthCounts[2],
                        f.codeLengthCounts[3], f.codeLengthCounts[4]});
     selections.push_back("选重 " + FormatInt(f.selectCount));
@@ -476,12 +516,12 @@ std::vector<TournamentChart> TournamentCharts(const TournamentResult& r) {
   const bool anyMarked = std::any_of(r.solos.begin(), r.solos.end(), [](const SoloResult& solo) {
     return solo.reports.combinedSpeedMissingTransitions > 0;
   });
-  charts.push_back(BarChart(r, "combined",
-                            anyMarked ? "综合速度（当量打字速度，字/分；" +
-                                            std::string(kMissingDataMark) +
-                                            " 有按键组合没有当量，按 0 计，偏高）"
-                                      : "综合速度（当量打字速度，字/分）",
-                            combined, "#b07aa1"));
+  charts.push_back(
+      BarChart(r, "combined",
+               "综合速度（字/分；只计有当量的组合，括号内为当量覆盖" +
+                   (anyMarked ? "；" + std::string(kMissingDataMark) + " 有组合缺当量）"
+                              : std::string("）")),
+               combined, "#b07aa1"));
   charts.push_back(PairMatrix(r));
   if (r.confidence) charts.push_back(ConfidenceMatrix(r));
   return charts;

@@ -34,6 +34,9 @@ std::string KeyboardHeatMapSvg(const LoadFigures& load, std::string_view title);
 // pairs of bars on one scale of 0 to 100 %.
 std::string TransitionBarsSvg(const TransitionFigures& within, const TransitionFigures& all,
                               std::string_view title);
+// The load per finger (the eight, thumb, other keys) and per row (0 … 4, other) as bars of their
+// share of all keys, each with its share and count.
+std::string LoadBarsSvg(const LoadFigures& load, std::string_view title);
 // One row per entry (name, windows): the distribution of the windows' keys per character (or,
 // with `equivalents`, equivalent per character) as a box from the median to the 90th percentile,
 // a line from the lowest to the highest window, the mean as a bar and the worst tenth as a dot.

@@ -78,12 +78,38 @@ std::string FormatPoints(int halfPoints) {
   return FormatInt(halfPoints / 2) + (halfPoints % 2 != 0 ? ".5" : "");
 }
 
+std::string CoveredSpeedText(const CombinedSpeedCover& cover) {
+  if (cover.coverageTenths < 0) return "-";
+  return (cover.coveredSpeedHundredths >= 0
+              ? FormatHundredths(cover.coveredSpeedHundredths) + " 字/分"
+              : std::string("无")) +
+         "（当量覆盖 " + FormatFixed(cover.coverageTenths, 1) + " %）";
+}
+
 std::string MissingEquivalentNote(const TournamentResult& r, std::size_t entry) {
   if (entry >= r.solos.size() || entry >= r.names.size()) return {};
-  const std::int64_t missing = r.solos[entry].reports.combinedSpeedMissingTransitions;
+  const SideReportTexts& reports = r.solos[entry].reports;
+  const std::int64_t missing = reports.combinedSpeedMissingTransitions;
   if (missing <= 0) return {};
   return std::string(kMissingDataMark) + " " + GbkToUtf8(r.names[entry]) + "：综合速度中有 " +
-         FormatInt(missing) + " 个按键组合在按键时间当量表里没有当量（按 0 计），该速度偏高。";
+         FormatInt(missing) +
+         " 个按键组合在按键时间当量表里没有当量（按 0 计），该速度偏高；只计有当量的组合：" +
+         CoveredSpeedText(reports.combinedSpeedCover) + "。";
+}
+
+std::string MissingEquivalentsNote(const TournamentResult& r) {
+  std::string entries;
+  for (const Standing& s : r.standings) {
+    if (s.entry >= r.solos.size()) continue;
+    const SideReportTexts& reports = r.solos[s.entry].reports;
+    if (reports.combinedSpeedMissingTransitions <= 0) continue;
+    entries += (entries.empty() ? "" : "；") + GbkToUtf8(r.names[s.entry]) + " 缺 " +
+               FormatInt(reports.combinedSpeedMissingTransitions) + " 个，只计有当量的组合 " +
+               CoveredSpeedText(reports.combinedSpeedCover);
+  }
+  if (entries.empty()) return {};
+  return std::string(kMissingDataMark) +
+         " 综合速度把按键时间当量表里没有当量的按键组合按 0 计，因而偏高：" + entries + "。";
 }
 
 GbkText StandingsTable(const TournamentResult& r) {
@@ -139,10 +165,8 @@ GbkText StandingsTable(const TournamentResult& r) {
       line.pop_back();
     out += line + "\n";
   }
-  for (const Standing& s : r.standings) {
-    const std::string note = MissingEquivalentNote(r, s.entry);
-    if (!note.empty()) out += Utf8ToGbk(note).text + "\n";
-  }
+  const std::string missingNote = MissingEquivalentsNote(r);
+  if (!missingNote.empty()) out += Utf8ToGbk(missingNote).text + "\n";
   out += Utf8ToGbk(HanziColumnsNote(r)).text + "\n";
   return out;
 }
@@ -198,7 +222,7 @@ std::string BuildTournamentHtml(const TournamentResult& r, const ResultStamp* st
   const std::string words = r.words ? "按词组" : "";
   html += "<th>" + words + "汉字数</th><th>" + words + "每汉字</th><th>" + words +
           "每汉字（不计空格）</th><th>" + words + "共同汉字每字</th><th>" + words +
-          "标点西文每字</th>";
+          "标点西文每字</th><th>综合速度（只计有当量）</th><th>当量覆盖</th>";
   html += "</tr>\n";
   for (const Standing& s : r.standings) {
     const SoloResult& solo = r.solos[s.entry];
@@ -217,13 +241,16 @@ std::string BuildTournamentHtml(const TournamentResult& r, const ResultStamp* st
         Cell(FormatInt(hanzi.hanzi.count)) + Cell(PerChar(hanzi.hanzi)) +
         Cell(hanzi.hanzi.count > 0 ? FormatFixed(hanzi.hanzi.KeysPerCharWithoutSpace(), 2) : "-") +
         Cell(PerChar(hanzi.common)) + Cell(PerChar(hanzi.other));
+    const CombinedSpeedCover& cover = solo.reports.combinedSpeedCover;
+    html += Cell(cover.coveredSpeedHundredths >= 0
+                     ? FormatHundredths(cover.coveredSpeedHundredths) + " 字/分"
+                     : "-") +
+            Cell(cover.coverageTenths >= 0 ? FormatFixed(cover.coverageTenths, 1) + " %" : "-");
     html += "</tr>\n";
   }
   html += "</table>\n";
-  for (const Standing& s : r.standings) {
-    const std::string note = MissingEquivalentNote(r, s.entry);
-    if (!note.empty()) html += "<p class=\"note\">" + XmlEscape(note) + "</p>\n";
-  }
+  const std::string missingNote = MissingEquivalentsNote(r);
+  if (!missingNote.empty()) html += "<p class=\"note\">" + XmlEscape(missingNote) + "</p>\n";
   html += "<p class=\"note\">" + XmlEscape(HanziColumnsNote(r)) + "</p>\n";
   html += "<h2>图表</h2>\n";
   for (const TournamentChart& chart : TournamentCharts(r)) {
@@ -280,6 +307,7 @@ std::string BuildTournamentHtml(const TournamentResult& r, const ResultStamp* st
         })) {
       html += "<p class=\"note\">" + XmlEscape(EquivalentsNote()) + "</p>\n";
     }
+    html += TransitionLegendHtml();
     html += analyses;
   }
   return HtmlPage("玄枢 循环赛报告", html, stamp != nullptr ? StampFooterHtml(*stamp) : "");

@@ -17,15 +17,24 @@ std::string FormatPoints(int halfPoints);
 // figures) and speed; a word-aware tournament adds the solo word-aware keys per character, the
 // interval (which is then of those) and speed. Then keys per hanzi and keys over the hanzi every
 // entry holds (word-aware in a word-aware tournament), and HanziColumnsNote below the table. An
-// entry whose combined speed rests on missing data has "*" after its name and its
-// MissingEquivalentNote below the table.
+// entry whose combined speed rests on missing data has "*" after its name, and
+// MissingEquivalentsNote stands once below the table.
 GbkText StandingsTable(const TournamentResult& result);
 
 // For an entry whose solo combined speed counted key transitions that the key-time table has no
 // equivalent for (they count as taking no time, so the speed comes out too high): one line
 // (UTF-8, no line end) that names the entry and the count, beginning with kMissingDataMark.
+// It ends with the speed over the transitions that have an equivalent and their share.
 // Empty when the speed rests on no missing data.
 std::string MissingEquivalentNote(const TournamentResult& result, std::size_t entry);
+
+// The same for every such entry, in rank order, as one line (UTF-8, no line end) that a report
+// prints once; empty when no combined speed rests on missing data.
+std::string MissingEquivalentsNote(const TournamentResult& result);
+
+// A combined speed over the transitions that have an equivalent, with their share:
+// "312.5 字/分（当量覆盖 97.3 %）"; "-" when the table could not be used.
+std::string CoveredSpeedText(const CombinedSpeedCover& cover);
 
 // What the per-character columns divide by (race characters, hanzi, the hanzi every entry holds)
 // and which figure breaks a tie on points (UTF-8, one line, no line end).

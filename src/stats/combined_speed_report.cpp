@@ -71,22 +71,25 @@ GbkText TableErrorSentence(const KeyTimeError& error) {
 
 GbkText BuildCombinedSpeedReport(StatsSide& side, std::int32_t raceCharTotal, int rate,
                                  const std::filesystem::path& runDirectory, SpeedProgress& progress,
-                                 std::int64_t* speedHundredths, std::int64_t* missingTransitions) {
+                                 std::int64_t* speedHundredths, std::int64_t* missingTransitions,
+                                 CombinedSpeedCover* cover) {
   // The table is opened for this calculation and closed after it; nothing is kept between them.
   KeyTimeTable table;
   const std::filesystem::path indexPath = KeyTimeIndexPath(runDirectory);
   table.Open(KeyTimeTablePath(runDirectory), indexPath);
   table.SelectIndex(indexPath);
   GbkText report = BuildCombinedSpeedReport(side, raceCharTotal, rate, table, progress,
-                                            speedHundredths, missingTransitions);
+                                            speedHundredths, missingTransitions, cover);
   table.Close();
   return report;
 }
 
 GbkText BuildCombinedSpeedReport(StatsSide& side, std::int32_t raceCharTotal, int rate,
                                  const KeyTimeTable& table, SpeedProgress& progress,
-                                 std::int64_t* speedHundredths, std::int64_t* missingTransitions) {
+                                 std::int64_t* speedHundredths, std::int64_t* missingTransitions,
+                                 CombinedSpeedCover* cover) {
   const SpeedTexts& t = Texts();
+  if (cover != nullptr) *cover = CombinedSpeedCover{};
   if (speedHundredths != nullptr) *speedHundredths = -1;
   if (missingTransitions != nullptr) *missingTransitions = 0;
 
@@ -114,6 +117,7 @@ GbkText BuildCombinedSpeedReport(StatsSide& side, std::int32_t raceCharTotal, in
     tableError = {KeyTimeStatus::kSumTooLarge, 0, std::to_string(rawLength - 1)};
   }
   std::int64_t sum = 0;  // millionths
+  std::int64_t missing = 0;
   if (tableError.status == KeyTimeStatus::kOk) {
     // The table's answer for a key pair, kept once read: 0 not read yet, 1 a value, 2 none.
     std::vector<std::uint8_t> answered(1 << 16, 0);
@@ -144,13 +148,32 @@ GbkText BuildCombinedSpeedReport(StatsSide& side, std::int32_t raceCharTotal, in
           values[pair] = value.value_or(0);
         }
         if (answered[pair] == 2) {
-          if (missingTransitions != nullptr) ++*missingTransitions;
+          ++missing;
           continue;
         }
         sum += values[pair];
         if (titles) progress.SetTitle(t.sumTitle + FormatMillionths(sum));
       }
     });
+  }
+
+  if (missingTransitions != nullptr) *missingTransitions = missing;
+  if (cover != nullptr && tableError.status == KeyTimeStatus::kOk && rawLength >= 2) {
+    // The report's steps (an average in hundredths, the equivalent keys, the speed), over the
+    // transitions that have an equivalent.
+    cover->transitions = rawLength - 1;
+    cover->missing = missing;
+    cover->coverageTenths =
+        DivRoundHalfAway((cover->transitions - missing) * 1000, cover->transitions);
+    const std::int64_t covered = cover->transitions - missing;
+    if (covered > 0 && raceCharTotal > 0) {
+      const std::int64_t eqKeys =
+          std::int64_t{side.keyCount} * RoundedHundredths(sum, covered * 1000000);
+      if (eqKeys > 0) {
+        cover->coveredSpeedHundredths =
+            RoundedHundredths(std::int64_t{rate} * 60 * raceCharTotal * 100, eqKeys);
+      }
+    }
   }
 
   GbkText report(kCrLf);

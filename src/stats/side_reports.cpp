@@ -40,7 +40,8 @@ SideReportTexts BuildSideReports(SessionState& s, Side side, int equivRate,
   std::future<GbkText> speed = std::async(std::launch::async, [&] {
     return BuildCombinedSpeedReport(stats, s.raceCharTotal, equivRate, keyTimes, progress,
                                     &reports.combinedSpeedHundredths,
-                                    &reports.combinedSpeedMissingTransitions);
+                                    &reports.combinedSpeedMissingTransitions,
+                                    &reports.combinedSpeedCover);
   });
   reports.coverageOneTwo =
       BuildCoverageReport(stats, CoverageLevel::kOneTwo, s.raceCharTotal, yield);

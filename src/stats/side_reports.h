@@ -8,6 +8,7 @@
 
 #include "session/roster.h"
 #include "session/session_state.h"
+#include "stats/combined_speed_report.h"
 #include "stats/key_balance_report.h"
 #include "stats/key_time_table.h"
 #include "stats/stats_side.h"
@@ -27,6 +28,8 @@ struct SideReportTexts {
   // The key transitions of the combined speed without an equivalent in the key-time table (they
   // count as taking no time): when not 0, the combined speed rests on missing data.
   std::int64_t combinedSpeedMissingTransitions = 0;
+  // What the combined speed's equivalents cover, and the speed over the covered transitions.
+  CombinedSpeedCover combinedSpeedCover;
 };
 
 // Builds the reports of `side` from the session's lists. The combined speed uses `equivRate`

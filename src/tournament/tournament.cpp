@@ -262,6 +262,18 @@ TournamentResult RunTournament(const std::vector<RaceEntry>& entries, std::strin
       result.solos.push_back(std::move(solo));
       step();
     }
+    if (costs) {
+      // Each analysis's excess keys against the others of the tournament.
+      std::vector<std::shared_ptr<EntryAnalysis>> analyses;
+      std::vector<EntryAnalysis*> pointers;
+      for (const SoloResult& solo : result.solos) {
+        analyses.push_back(std::make_shared<EntryAnalysis>(*solo.analysis));
+        pointers.push_back(analyses.back().get());
+      }
+      FillExcessKeys(pointers);
+      for (std::size_t i = 0; i < n; ++i)
+        result.solos[i].analysis = std::move(analyses[i]);
+    }
 
     for (std::size_t i = 0; i < n; ++i) {
       for (std::size_t j = i + 1; j < n; ++j) {

@@ -429,6 +429,52 @@ TEST(Analysis, ABarTypedFromTheTableIsOneCharacterOfTheStream) {
   }
 }
 
+// "超额": per character, the keys beyond the fewest any entry of the run types it with, times its
+// occurrences; the greatest first, ties by first appearance; a run of one compares nothing.
+TEST(Analysis, ExcessKeysCompareEachCharacterWithTheEntryThatTypesItCheapest) {
+  TempRunDirectory dir;
+  WriteKeyTime(dir.path(), kWorkedTable);
+  const std::vector<RaceEntry> entries = {
+      {G("甲"), G("我wo_ 们men 他ta2 ")},
+      {G("乙"), G("我w 们m 他t ")},
+      {G("丙"), G("我wo 他tad ")},  // lacks 们
+  };
+  // 他 ×2, 我 ×3, 们 ×2.
+  const GbkText article = PrepareArticle("他我们他我们我").text;
+  AnalysisOptions options;
+  options.keytimeFolder = dir.path();
+  const AnalysisResult r = RunAnalysis(entries, article, options);
+  ASSERT_EQ(r.entries.size(), 3u);
+  struct Want {
+    std::string text;
+    std::int64_t count, keys, fewest, excess;
+  };
+  const auto check = [](const EntryAnalysis& a, const std::vector<Want>& want) {
+    EXPECT_TRUE(a.drill.compared);
+    ASSERT_EQ(a.drill.excess.size(), want.size()) << U(a.name);
+    for (std::size_t i = 0; i < want.size(); ++i) {
+      const DrillRow& row = a.drill.excess[i];
+      EXPECT_EQ(U(row.text), want[i].text) << U(a.name) << i;
+      EXPECT_EQ(row.count, want[i].count) << U(a.name) << i;
+      EXPECT_EQ(row.keys, want[i].keys) << U(a.name) << i;
+      EXPECT_EQ(row.fewestKeys, want[i].fewest) << U(a.name) << i;
+      EXPECT_EQ(row.excess, want[i].excess) << U(a.name) << i;
+    }
+  };
+  // 甲: 我 3 × (3 − 1), then 他 and 们 at 2 × (3 − 1) each, 他 first in the article.
+  check(r.entries[0], {{"我", 3, 9, 3, 6}, {"他", 2, 6, 2, 4}, {"们", 2, 6, 2, 4}});
+  // 乙 types every character cheapest.
+  check(r.entries[1], {});
+  // 丙: 他 2 × (3 − 1), 我 3 × (2 − 1); 们 is missing, not typed.
+  check(r.entries[2], {{"他", 2, 6, 2, 4}, {"我", 3, 6, 3, 3}});
+
+  // A run of one entry has nothing to compare with.
+  const AnalysisResult alone = RunAnalysis({entries[0]}, article, options);
+  ASSERT_EQ(alone.entries.size(), 1u);
+  EXPECT_FALSE(alone.entries[0].drill.compared);
+  EXPECT_TRUE(alone.entries[0].drill.excess.empty());
+}
+
 TEST(Analysis, TournamentAnalysesEverySoloRaceAndKeepsItsFigures) {
   TempRunDirectory dir;
   WriteKeyTime(dir.path(), kWorkedTable);
@@ -455,7 +501,11 @@ TEST(Analysis, TournamentAnalysesEverySoloRaceAndKeepsItsFigures) {
       EXPECT_EQ(plain.solos[i].analysis, nullptr);
       ASSERT_NE(analysed.solos[i].analysis, nullptr);
       EXPECT_EQ(*analysed.solos[i].analysis, want.entries[i]) << i << words;
+      EXPECT_TRUE(analysed.solos[i].analysis->drill.compared);
     }
+    // 甲 spends three keys on 我 where 乙 spends one: its excess is worked out in the tournament
+    // too.
+    EXPECT_FALSE(analysed.solos[0].analysis->drill.excess.empty());
     EXPECT_EQ(analysed.races.size(), plain.races.size());
     for (std::size_t r = 0; r < plain.races.size(); ++r)
       EXPECT_EQ(analysed.races[r].figures, plain.races[r].figures);

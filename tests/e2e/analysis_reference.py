@@ -128,7 +128,9 @@ def is_hanzi(ch):
     return any(low <= ord(ch) <= high for low, high in HANZI_BLOCKS)
 
 
-def hanzi_figures(stream, common):
+def charges_of(stream):
+    """Per character in order of first appearance: [occurrences, keys, space keys]; an item's keys
+    go to the character it starts with."""
     charged = {}
     for text, code in items_of(stream):
         for i, ch in enumerate(text):
@@ -137,6 +139,27 @@ def hanzi_figures(stream, common):
             if i == 0:
                 c[1] += len(code)
                 c[2] += code.count("_")
+    return charged
+
+
+def excess_rows(streams):
+    """Per entry: the characters (not one-byte ones) it spends more keys on than the entry of the
+    run that spends the fewest, top 20 by the keys beyond them."""
+    charged = {name: charges_of(stream) for name, stream in streams.items()}
+    fewest = {}
+    for c in charged.values():
+        for ch, (_, keys, _) in c.items():
+            fewest[ch] = min(fewest.get(ch, keys), keys)
+    out = {}
+    for name, c in charged.items():
+        rows = [{"text": ch, "count": v[0], "keys": v[1], "fewestKeys": fewest[ch],
+                 "excess": v[1] - fewest[ch]} for ch, v in c.items() if ord(ch) >= 0x80]
+        out[name] = top(rows, lambda r: r["excess"])
+    return out
+
+
+def hanzi_figures(stream, common):
+    charged = charges_of(stream)
 
     def of(chars):
         count = sum(charged[ch][0] for ch in chars)
@@ -460,7 +483,7 @@ def main():
                 if [e["name"] for e in entries] != names:
                     failures.append("%s: entries %r" % (where, [e["name"] for e in entries]))
                     continue
-                streams, popped = {}, {}
+                streams, popped, excess = {}, {}, {}
                 for name, entry in zip(names, entries):
                     race = json.loads(cli("race", "--champion", name, "--challenger", name, "--json",
                                           *common).stdout)
@@ -473,6 +496,7 @@ def main():
                                      side["model"])
                     streams[name] = stream
                     popped[name] = {k: entry.pop(k, None) for k in ("hanzi", "other", "common")}
+                    excess[name] = entry["drill"].pop("excess", None)
                     before = len(failures)
                     compare(entry, want, "%s %s" % (where, name), failures)
                     if len(failures) == before and entry["keys"] == 0:
@@ -481,6 +505,13 @@ def main():
                 # the hanzi every entry's stream holds.
                 typed = {n: {ch for text, _ in items_of(streams[n]) for ch in text} for n in names}
                 common_hanzi = {ch for ch in set.intersection(*typed.values()) if is_hanzi(ch)}
+                # "超额": per character, the keys beyond the fewest any entry spends on it.
+                want_excess = excess_rows(streams)
+                for name in names:
+                    compare(excess[name], want_excess[name], "%s %s excess" % (where, name),
+                            failures)
+                if not any(want_excess.values()):
+                    failures.append("%s: no entry has excess keys" % where)
                 analyzed_hanzi = {}
                 for name, entry in zip(names, entries):
                     analyzed_hanzi[name] = popped[name]
@@ -500,6 +531,8 @@ def main():
                         compare({k: analysis.pop(k, None) for k in ("hanzi", "other", "common")},
                                 analyzed_hanzi[entry["name"]],
                                 where + " tournament hanzi " + entry["name"], failures)
+                        compare(analysis["drill"].pop("excess", None), excess[entry["name"]],
+                                where + " tournament excess " + entry["name"], failures)
                         compare(analysis, entries[names.index(entry["name"])],
                                 where + " tournament " + entry["name"], failures)
                         compare(entry, before, where + " tournament figures", failures)

@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -24,6 +25,7 @@
 #include "gui/run_panel.h"
 #include "gui/text_convert.h"
 #include "gui/tournament_window.h"
+#include "report/analysis_report.h"
 #include "ui_test_support.h"
 
 using namespace xuanshu;
@@ -105,9 +107,31 @@ class AnalysisWindowTest : public QObject {
     QCOMPARE(r.entries[0].keys, 3000 * (3 + 2 + 1));
     auto* progress = Child<QProgressBar>(&window, "进度条");
     QCOMPARE(progress->value(), progress->maximum());
-    // Per entry a heat map and class bars, then the windows' distributions.
+    // Per entry a heat map, class bars and the finger and row load, then the windows'
+    // distributions.
     const QList<QSvgWidget*> charts = window.findChildren<QSvgWidget*>();
-    QCOMPARE(charts.size(), 2 * 2 + 2);
+    QCOMPARE(charts.size(), 2 * 3 + 2);
+    QCOMPARE(window.findChildren<QSvgWidget*>(ui::Tr("手指与排的负荷")).size(), 2);
+    // The class bars and the overview define every class and mark in their tooltips.
+    const QString legend = QString::fromStdString(TransitionLegendText()).trimmed();
+    for (QSvgWidget* classes : window.findChildren<QSvgWidget*>(ui::Tr("击键组合分类")))
+      QCOMPARE(classes->toolTip(), legend);
+    QCOMPARE(Child<QPlainTextEdit>(&window, "总览")->toolTip(), legend);
+    QVERIFY(legend.contains(ui::Tr("错手：")));
+    // A same-finger row of the drill-down names its class and what it means.
+    int sameFingerRows = 0;
+    for (QTableWidget* table : window.findChildren<QTableWidget*>(ui::Tr("明细"))) {
+      for (int row = 0; row < table->rowCount(); ++row) {
+        const QTableWidgetItem* item = table->item(row, 0);
+        if (!item->text().startsWith(ui::Tr("同指 "))) continue;
+        ++sameFingerRows;
+        const QString tip = item->toolTip();
+        QVERIFY2(
+            tip.contains(ui::Tr("：")) && item->text().endsWith(tip.section(ui::Tr("："), 0, 0)),
+            qPrintable(item->text() + QStringLiteral(" / ") + tip));
+      }
+    }
+    QVERIFY(sameFingerRows > 0);
     for (QSvgWidget* chart : charts)
       QVERIFY(chart->renderer()->isValid());
     QCOMPARE(window.findChildren<QTableWidget*>(ui::Tr("字频分层")).size(), 2);
@@ -227,18 +251,25 @@ class AnalysisWindowTest : public QObject {
     TournamentWindow tournament;
     tournament.show();
     Child<QPlainTextEdit>(&tournament, "赛文框")->setPlainText(Repeat("我他", 50));
+    Child<QComboBox>(&tournament, "速度框")->setCurrentIndex(3);
+    Child<QCheckBox>(&tournament, "按词组")->setChecked(true);
     Click(&tournament, "开始");
     QTRY_VERIFY_WITH_TIMEOUT(!tournament.running() && tournament.result() != nullptr, 30000);
     auto* standings = Child<QTableWidget>(&tournament, "排名表");
     standings->setCurrentCell(1, 1);
+    // A mark after the shown name (a speed on missing equivalents) still finds the entry.
+    const QString shownName = standings->item(1, 1)->text();
+    standings->item(1, 1)->setText(shownName + QStringLiteral("*"));
     auto* fromStandings = tournament.findChild<QAction*>(QStringLiteral("analysisAction"));
     QVERIFY(fromStandings != nullptr);
     QVERIFY(standings->actions().contains(fromStandings));
     fromStandings->trigger();
     auto* analysis = tournament.findChild<AnalysisWindow*>();
     QVERIFY(analysis != nullptr);
-    QCOMPARE(Checked(Child<QListWidget>(analysis, "方案列表")),
-             QStringList{standings->item(1, 1)->text()});
+    QCOMPARE(Checked(Child<QListWidget>(analysis, "方案列表")), QStringList{shownName});
+    // The tournament's rate and words come along.
+    QCOMPARE(Child<QComboBox>(analysis, "速度框")->currentIndex(), 3);
+    QVERIFY(Child<QCheckBox>(analysis, "按词组")->isChecked());
     QCOMPARE(Child<QPlainTextEdit>(analysis, "文章框")->toPlainText(), Repeat("我他", 50));
     Click(analysis, "开始");
     QTRY_VERIFY_WITH_TIMEOUT(!analysis->running() && analysis->result() != nullptr, 30000);

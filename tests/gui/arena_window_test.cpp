@@ -18,6 +18,7 @@
 
 #include "arena/race.h"
 #include "arena/result_report.h"
+#include "arena/typing_model.h"
 #include "gui/arena_window.h"
 #include "gui/main_window.h"
 #include "gui/stats_window.h"
@@ -167,6 +168,18 @@ class ArenaWindowTest : public QObject {
     QVERIFY(report.startsWith(ui::Tr("擂主：A——总按键：11  平均每字按键：")));
     QVERIFY(report.contains(ui::Tr("  \r\n\r\n擂客：B——总按键：")));
     QVERIFY(report.endsWith(ui::Tr("  ")));
+
+    // Each side's typing model shows in its panel's tooltip; the status line names them only when
+    // one is not the table's own.
+    QCOMPARE(Child<QGroupBox>(arena.window.get(), "分组框2")->toolTip(), ui::Tr("输入方式：spec"));
+    TypingModel space;
+    space.base = ModelBase::kSpace;
+    QVERIFY(StoreModel("A", space));
+    arena.Click("按钮2");
+    QCOMPARE(Child<QStatusBar>(arena.window.get(), "状态条1")->currentMessage(),
+             ui::Tr("比赛完毕，可以进行其他操作。（输入方式：擂主space，擂客spec。）"));
+    QCOMPARE(Child<QGroupBox>(arena.window.get(), "分组框2")->toolTip(), ui::Tr("输入方式：space"));
+    QCOMPARE(Child<QGroupBox>(arena.window.get(), "分组框3")->toolTip(), ui::Tr("输入方式：spec"));
   }
 
   void closingDuringARaceIsRefusedAndTheRaceGoesOn() {

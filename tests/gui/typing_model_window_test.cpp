@@ -82,6 +82,10 @@ class TypingModelWindowTest : public QObject {
     QCOMPARE(TypingModelText(dialog.Model()), std::string("space"));
     QCOMPARE(TypingModelText(TypingModelDialog(nullptr, TypingModel{}).Model()),
              std::string("spec"));
+    // The title names the entry whose model it chooses.
+    QCOMPARE(TypingModelDialog(nullptr, TypingModel{}).windowTitle(), ui::Tr("输入方式"));
+    QCOMPARE(TypingModelDialog(nullptr, TypingModel{}, ui::Tr("甲")).windowTitle(),
+             ui::Tr("输入方式：甲"));
   }
 
   void mainListWritesReadsAndRemovesTheModelFile() {

@@ -8,6 +8,7 @@
 #include "report/charts.h"
 #include "stats/key_time_table.h"
 #include "test_support.h"
+#include "text/number_format.h"
 
 namespace xuanshu {
 namespace {
@@ -44,10 +45,33 @@ TEST(TournamentReport, ACombinedSpeedOnMissingEquivalentsIsMarkedInEveryView) {
   EXPECT_GT(r.solos[0].reports.combinedSpeedHundredths, 0);
   EXPECT_GT(r.solos[1].reports.combinedSpeedHundredths, 0);
 
+  // b's keys: w o t a d e _ repeated; its covered transitions are the ones among w t d _ and
+  // "ow". The speed over them averages only those, so it is slower than the one counting the
+  // missing pairs as 0, and the same for a, which misses none.
+  const CombinedSpeedCover& coverA = r.solos[0].reports.combinedSpeedCover;
+  const CombinedSpeedCover& coverB = r.solos[1].reports.combinedSpeedCover;
+  EXPECT_EQ(coverA.missing, 0);
+  EXPECT_EQ(coverA.coverageTenths, 1000);
+  EXPECT_EQ(coverA.coveredSpeedHundredths, r.solos[0].reports.combinedSpeedHundredths);
+  EXPECT_EQ(coverB.missing, missing);
+  EXPECT_EQ(coverB.transitions, r.solos[1].figures.keyCount - 1);
+  const std::int64_t covered = coverB.transitions - missing;
+  EXPECT_EQ(coverB.coverageTenths,
+            (covered * 1000 * 2 + coverB.transitions) / (2 * coverB.transitions));
+  EXPECT_LT(coverB.coveredSpeedHundredths, r.solos[1].reports.combinedSpeedHundredths);
+  EXPECT_GT(coverB.coveredSpeedHundredths, 0);
+
   EXPECT_EQ(MissingEquivalentNote(r, 0), "");
-  const std::string note = MissingEquivalentNote(r, 1);
-  EXPECT_EQ(note, "* b：综合速度中有 " + std::to_string(missing) +
-                      " 个按键组合在按键时间当量表里没有当量（按 0 计），该速度偏高。");
+  const std::string coveredText = CoveredSpeedText(coverB);
+  EXPECT_EQ(MissingEquivalentNote(r, 1),
+            "* b：综合速度中有 " + std::to_string(missing) +
+                " 个按键组合在按键时间当量表里没有当量（按 0 计），该速度偏高；只计有当量的组合：" +
+                coveredText + "。");
+  EXPECT_NE(coveredText.find("（当量覆盖 " + FormatFixed(coverB.coverageTenths, 1) + " %）"),
+            std::string::npos);
+  const std::string note = MissingEquivalentsNote(r);
+  EXPECT_EQ(note, "* 综合速度把按键时间当量表里没有当量的按键组合按 0 计，因而偏高：b 缺 " +
+                      std::to_string(missing) + " 个，只计有当量的组合 " + coveredText + "。");
 
   // The text table: b marked, a not, the note below the table.
   const std::string table = U(StandingsTable(r));
@@ -60,11 +84,21 @@ TEST(TournamentReport, ACombinedSpeedOnMissingEquivalentsIsMarkedInEveryView) {
   // The HTML: the note, the marked name, and the marked bar of the combined-speed chart.
   const std::string html = BuildTournamentHtml(r);
   EXPECT_NE(html.find("<p class=\"note\">" + note + "</p>"), std::string::npos);
+  // Once per report.
+  EXPECT_EQ(html.find("综合速度把按键时间当量表"), html.rfind("综合速度把按键时间当量表"));
+  EXPECT_NE(html.find("<th>当量覆盖</th>"), std::string::npos);
+  EXPECT_NE(html.find("<td>" + FormatFixed(coverB.coverageTenths, 1) + " %</td>"),
+            std::string::npos);
   EXPECT_NE(html.find("<td>b*</td>"), std::string::npos);
   EXPECT_EQ(html.find("<td>a*</td>"), std::string::npos);
   for (const TournamentChart& chart : TournamentCharts(r)) {
     if (chart.id != "combined") continue;
-    EXPECT_NE(chart.title.find("没有当量"), std::string::npos) << chart.title;
+    EXPECT_NE(chart.title.find("缺当量"), std::string::npos) << chart.title;
+    EXPECT_NE(chart.title.find("只计有当量"), std::string::npos) << chart.title;
+    EXPECT_NE(chart.svg.find("（" + FormatFixed(coverB.coverageTenths, 1) + "%）"),
+              std::string::npos);
+    EXPECT_NE(chart.svg.find(FormatHundredths(coverB.coveredSpeedHundredths) + "（"),
+              std::string::npos);
     // The title and b's bar carry the mark; a's bar does not.
     EXPECT_EQ(std::count(chart.svg.begin(), chart.svg.end(), '*'), 2) << chart.svg;
   }

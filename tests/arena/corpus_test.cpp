@@ -128,8 +128,9 @@ TEST(CorpusTest, ABadListIsRefusedWithItsLine) {
 
 TEST(CorpusTest, AFrequencyListMergesItsTextsAndKeepsTheirCounts) {
   // UTF-8 and GBK read alike; spaces are no part of a text (the scan removes them), so "你 好" is
-  // "你好"; CR LF and a blank line; a line GBK cannot hold is skipped and counted.
-  const std::string utf8 = "你好\t3\r\n\n世界\t 2\n你 好\t4\n\xF0\x9F\x98\x80\t9\nab\t1\n";
+  // "你好"; CR LF and a blank line; a line with a character nothing holds (a private-use one) is
+  // skipped and counted.
+  const std::string utf8 = "你好\t3\r\n\n世界\t 2\n你 好\t4\n\xEE\xA0\x96\t9\nab\t1\n";
   for (const auto& [bytes, encoding] :
        {std::pair{utf8, SourceEncoding::kAuto}, std::pair{utf8, SourceEncoding::kUtf8},
         std::pair{G("你好\t3\r\n\n世界\t 2\n你 好\t4\nab\t1\n"), SourceEncoding::kAuto},

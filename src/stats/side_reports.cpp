@@ -38,10 +38,9 @@ SideReportTexts BuildSideReports(SessionState& s, Side side, int equivRate,
   // combined speed nothing until it is stored below).
   YieldingSpeedProgress progress(yield);
   std::future<GbkText> speed = std::async(std::launch::async, [&] {
-    return BuildCombinedSpeedReport(stats, s.raceCharTotal, equivRate, keyTimes, progress,
-                                    &reports.combinedSpeedHundredths,
-                                    &reports.combinedSpeedMissingTransitions,
-                                    &reports.combinedSpeedCover);
+    return BuildCombinedSpeedReport(
+        stats, s.raceCharTotal, equivRate, keyTimes, progress, &reports.combinedSpeedHundredths,
+        &reports.combinedSpeedMissingTransitions, &reports.combinedSpeedCover);
   });
   reports.coverageOneTwo =
       BuildCoverageReport(stats, CoverageLevel::kOneTwo, s.raceCharTotal, yield);

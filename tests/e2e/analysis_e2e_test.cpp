@@ -125,8 +125,8 @@ TEST_F(AnalyzeEndToEnd, TextTableHasTheEntriesSideBySide) {
   std::getline(lines, first);
   EXPECT_NE(first.find("郑码"), std::string::npos);
   EXPECT_LT(first.find("郑码"), first.find("五笔"));
-  for (const char* label : {"比赛字数", "打出字数", "平均每字", "字均当量", "同指大跨排", "小指干扰", "错手", "左手",
-                            "T1 平均每字", "T4 选字"}) {
+  for (const char* label : {"比赛字数", "打出字数", "平均每字", "字均当量", "同指大跨排",
+                            "小指干扰", "错手", "左手", "T1 平均每字", "T4 选字"}) {
     EXPECT_NE(run.out.find(std::string("\n") + label), std::string::npos) << label;
   }
   // Every line holds one figure per entry after its label, right-aligned to one width; below the

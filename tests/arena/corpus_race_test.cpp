@@ -175,7 +175,10 @@ TEST(CorpusRaceTest, AListKeepsOneBlockAnItemAndAnArticleItsBlocks) {
   CorpusError error;
   corpus.sources.push_back(*ParseFrequencyList("我\t4\n们\t9\n他\t2\n", "chars.txt", false,
                                                SourceEncoding::kUtf8, error));
-  PairRacer racer(Champion(), Challenger(), PairRaceSettings{kFastRateIndex, false, 100});
+  // The racer keeps references to its entries: they must outlive it.
+  const RaceEntry champion = Champion();
+  const RaceEntry challenger = Challenger();
+  PairRacer racer(champion, challenger, PairRaceSettings{kFastRateIndex, false, 100});
   std::vector<std::size_t> sources;
   const CorpusPairRace race =
       RaceCorpusPair(corpus, racer, SourceEncoding::kGbk, [&](const CorpusRaceEvent& event) {

@@ -81,7 +81,7 @@ std::vector<NaiveChoice> NaiveReduction(std::string_view table, const FormKeys& 
     if (ReadCodeTableLine(line, read) == CodeTableLineKind::kEntry)
       lines.emplace_back(std::string(read.text), std::string(read.code));
   });
-  const auto isCharacter = [](const std::string& text) { return text.size() == 2; };
+  const auto isCharacter = [](const std::string& text) { return IsOneWideChar(text); };
   std::map<std::string, std::vector<std::string>> candidates;  // folded code → texts
   std::vector<std::string> order;
   std::map<std::string, std::vector<std::string>> codesOf;  // text → its codes, as written

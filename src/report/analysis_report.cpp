@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "report/text_columns.h"
 #include "text/number_format.h"
 
 namespace xuanshu {
@@ -10,12 +11,6 @@ namespace {
 
 GbkText Gbk(std::string_view utf8) {
   return Utf8ToGbk(utf8).text;
-}
-
-// GBK text takes one terminal column per byte.
-GbkText Pad(const GbkText& text, std::size_t width, bool right) {
-  const GbkText fill(width > text.size() ? width - text.size() : 0, ' ');
-  return right ? fill + text : text + fill;
 }
 
 GbkText Percent(std::int64_t hundredths) {
@@ -122,7 +117,7 @@ GbkText AnalysisTable(const AnalysisResult& r) {
     GbkText line;
     for (std::size_t c = 0; c < row.size(); ++c) {
       if (c > 0) line += "  ";
-      line += Pad(row[c], widths[c], c != 0);
+      line += PadColumn(row[c], widths[c], c != 0);
     }
     line.erase(line.find_last_not_of(' ') + 1);
     out += line + "\n";

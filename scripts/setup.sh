@@ -38,14 +38,16 @@ xuanshu_build() {
   cmake --build --preset "$preset"
 }
 
-# Runs every fuzz target of the fuzz build (or those named) for SECONDS each, one after the other:
-# xuanshu_run_fuzzers SECONDS [TARGET...]. Each starts from its committed seeds
-# (tests/fuzz/corpus/<target>) and the corpus it grew before (build/fuzz/corpus/<target>); a
-# finding is written to build/fuzz/findings/<target>/ and fails the run.
+# Runs every fuzz target of a build (or those named) for SECONDS each, one after the other:
+# xuanshu_run_fuzzers PRESET SECONDS [TARGET...], where PRESET is fuzz (optimised, for long runs)
+# or asan (the sanitizer build, which builds the targets beside the core tests). Each starts from
+# its committed seeds (tests/fuzz/corpus/<target>) and the corpus it grew before
+# (build/PRESET/corpus/<target>); a finding is written to build/PRESET/findings/<target>/ and fails
+# the run.
 xuanshu_run_fuzzers() {
-  local seconds=$1
-  shift
-  local build="$XUANSHU_ROOT/build/fuzz"
+  local build="$XUANSHU_ROOT/build/$1"
+  local seconds=$2
+  shift 2
   local failed=()
   local bin name
   for bin in "$build"/bin/fuzz_*; do

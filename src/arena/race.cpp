@@ -168,7 +168,16 @@ bool StopRequested(SessionState& s, RaceView& view) {
 
 GbkConversion PrepareArticle(std::string_view bytes, SourceEncoding encoding) {
   GbkConversion converted = DecodeToGbk(bytes, encoding, false);
-  converted.text = LfToCrLf(converted.text);
+  GbkText text;
+  text.reserve(converted.text.size());
+  ForEachGbkChar(converted.text, [&](std::string_view ch) {
+    if (ch == kNoBreakSpace) {
+      text += ' ';
+    } else {
+      text += ch;
+    }
+  });
+  converted.text = LfToCrLf(text);
   return converted;
 }
 

@@ -23,10 +23,12 @@
 
 namespace xuanshu {
 
-// The article as a text box or a file delivers it, ready for StartRace: converted to GBK (the
-// characters GBK cannot hold are dropped and counted in `unconvertible`; a UTF-8 byte-order mark
-// is dropped) with every line break as CR LF. The window passes the box's UTF-8 text; the command
-// line passes a file's bytes with the encoding it was given.
+// The article as a text box or a file delivers it, ready for StartRace: converted to GBK (what
+// cannot be read is dropped and counted in `unconvertible` and `droppedBytes`; a UTF-8 byte-order
+// mark is dropped) with every line break as CR LF and every no-break space (U+00A0, which GBK
+// lacks) as an ASCII space, so that the scan removes it as it removes every space. The window
+// passes the box's UTF-8 text; the command line passes a file's bytes with the encoding it was
+// given; both read the same article alike.
 GbkConversion PrepareArticle(std::string_view bytes,
                              SourceEncoding encoding = SourceEncoding::kUtf8);
 

@@ -1,15 +1,19 @@
 #include "gui/analysis_window.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPlainTextDocumentLayout>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QScrollArea>
 #include <QSvgWidget>
 #include <QTableWidget>
+#include <QTextBlock>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "arena/typing_model.h"
@@ -50,7 +54,16 @@ QTableWidget* Table(const QString& name, const QStringList& header,
       table->setItem(r, c, item);
     }
   }
-  table->setMinimumHeight(std::min(360, 30 + 24 * static_cast<int>(rows.size())));
+  // Every row shows: the results page is the one place that scrolls.
+  table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  table->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
+  table->resizeColumnsToContents();
+  table->resizeRowsToContents();
+  const int frame = 2 * table->frameWidth();
+  table->setFixedSize(
+      table->horizontalHeader()->length() + frame,
+      table->horizontalHeader()->sizeHint().height() + table->verticalHeader()->length() + frame);
   return table;
 }
 
@@ -64,17 +77,20 @@ QTableWidget* TierTable(const EntryAnalysis& a, QWidget* parent) {
     } else {
       row << Q(FormatInt(tier.fixed.held)) + QStringLiteral("/") +
                  Q(FormatInt(tier.fixed.characters))
-          << Q(FormatInt(tier.fixed.selections)) << Q(FormatHundredths(tier.fixed.keysPerChar));
+          << Q(FormatInt(tier.fixed.selections)) << Q(FormatFixed(tier.fixed.keysPerChar, 2));
     }
     const DynamicTier& d = tier.dynamic;
     row << Q(FormatInt(d.occurrences)) << Q(FormatInt(d.selections)) << Q(FormatInt(d.missing))
-        << Q(FormatHundredths(d.keysPerChar)) << Q(FormatHundredths(d.share)) + QStringLiteral("%");
+        << Q(FormatFixed(d.keysPerChar, 2)) << Q(FormatHundredths(d.share)) + QStringLiteral("%");
     rows.push_back(row);
   }
+  // The article's columns are over the single-character typed list, also in a word-aware run,
+  // where they say so.
+  const QString article = ui::Tr(a.words && a.wordTable ? "赛文单字" : "赛文");
   return Table(ui::Tr("字频分层"),
                {ui::Tr("字频层"), ui::Tr("码表有码"), ui::Tr("码表选重"), ui::Tr("码表平均码长"),
-                ui::Tr("赛文出现"), ui::Tr("赛文选字"), ui::Tr("赛文缺字"), ui::Tr("赛文平均每字"),
-                ui::Tr("占比")},
+                article + ui::Tr("出现"), article + ui::Tr("选字"), article + ui::Tr("缺字"),
+                article + ui::Tr("平均每字"), ui::Tr("占比")},
                rows, parent);
 }
 
@@ -210,7 +226,21 @@ void AnalysisWindow::ShowResult() {
   overview->setPlainText(ui::ToQString(AnalysisTable(r)));
   const QString legend = Q(TransitionLegendText()).trimmed();
   overview->setToolTip(legend);
-  overview->setMinimumHeight(300);
+  // The whole table shows: the results page is the one place that scrolls.
+  overview->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  overview->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  const QFontMetrics metrics(mono);
+  int widest = 0;
+  qreal height = 0;
+  auto* layout = qobject_cast<QPlainTextDocumentLayout*>(overview->document()->documentLayout());
+  for (QTextBlock block = overview->document()->begin(); block.isValid(); block = block.next()) {
+    widest = std::max(widest, metrics.horizontalAdvance(block.text()));
+    height += layout->blockBoundingRect(block).height();
+  }
+  const int margins =
+      2 * (overview->frameWidth() + static_cast<int>(overview->document()->documentMargin()));
+  overview->setFixedSize(widest + margins + metrics.averageCharWidth(),
+                         static_cast<int>(std::ceil(height)) + margins);
   resultsLayout_->addWidget(overview);
 
   auto* columns = new QHBoxLayout;

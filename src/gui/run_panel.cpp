@@ -166,6 +166,18 @@ bool RunPanel::OpenArticleFile(const QString& path) {
   }
   const GbkConversion gbk = DecodeToGbk(*bytes, SourceEncoding::kAuto, false);
   article_->setPlainText(ui::ToQString(gbk.text));
+  // What the command line says on reading the same file.
+  QString said;
+  if (gbk.droppedBytes != 0) {
+    said = ui::Tr("文章文件既不是有效的 UTF-8，也不是有效的 GBK；已按 ") +
+           (gbk.readAs == SourceEncoding::kGbk ? QStringLiteral("GBK") : QStringLiteral("UTF-8")) +
+           ui::Tr(" 读入，去掉了 ") + QString::number(gbk.droppedBytes) + ui::Tr(" 个无效字节。");
+  }
+  if (gbk.unconvertible != 0) {
+    said += ui::Tr("文章中有 ") + QString::number(gbk.unconvertible) +
+            ui::Tr(" 个字符无法用 GBK 表示，已去掉。");
+  }
+  if (!said.isEmpty()) ui::ShowMessage(this, said);
   return true;
 }
 
@@ -195,7 +207,7 @@ std::optional<RunPanel::RunInput> RunPanel::ReadInput() {
     ui::ShowMessage(this, ui::Tr(setup_.tooFewEntries));
     return std::nullopt;
   }
-  input.article = PrepareArticle(article_->toPlainText().toStdString());
+  input.article = PrepareArticle(ui::BoxPlainText(*article_->document()).toStdString());
   if (IsBlankArticle(input.article.text)) {
     ui::ShowMessage(this, ui::Tr(setup_.blankArticle));
     return std::nullopt;

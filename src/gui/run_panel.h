@@ -74,6 +74,7 @@ class RunPanel : public QWidget {
   // Puts a text into the article box.
   void SetArticle(const QString& text);
   // Reads an article file (UTF-8 or GBK) into the article box; false (and a message) on failure.
+  // A file valid in neither is read as the command line reads it, and the bytes dropped are said.
   bool OpenArticleFile(const QString& path);
   // "开始": reads the checked entries and the article and starts the window's run on the worker
   // thread. False (and a message) on bad input.

@@ -30,6 +30,23 @@ QByteArray BoxTextToUtf8(const QString& text) {
 
 }  // namespace
 
+QString BoxPlainText(const QTextDocument& document) {
+  QString text = document.toRawText();
+  for (QChar& c : text) {
+    switch (c.unicode()) {
+      case 0xFDD0:  // the beginning and end of a frame
+      case 0xFDD1:
+      case QChar::ParagraphSeparator:
+      case QChar::LineSeparator:
+        c = QChar('\n');
+        break;
+      default:
+        break;
+    }
+  }
+  return text;
+}
+
 GbkConversion BoxTextToGbk(const QString& text) {
   const QByteArray utf8 = BoxTextToUtf8(text);
   GbkConversion converted =

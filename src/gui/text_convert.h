@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QString>
+#include <QTextDocument>
 #include <string_view>
 
 #include "text/gbk.h"
@@ -22,6 +23,11 @@ GbkConversion BoxTextToGbk(const QString& text);
 // Like BoxTextToGbk, but a line holding a character GBK cannot hold is left out whole;
 // `unconvertible` then counts the lines left out.
 GbkConversion BoxTextToGbkSkippingLines(const QString& text);
+
+// A text box's content as plain text, its paragraph and line separators as LF, like
+// QTextDocument::toPlainText, but with every no-break space kept: the core decides what an
+// article's no-break space is (PrepareArticle), for a text box and a file alike.
+QString BoxPlainText(const QTextDocument& document);
 
 // A UTF-8 source literal as QString (for the system's own texts).
 inline QString Tr(const char* utf8) {

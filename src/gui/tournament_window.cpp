@@ -134,8 +134,9 @@ QString TournamentWindow::Keep(std::shared_ptr<TournamentResult> result,
                                std::shared_ptr<ResultStamp> stamp) {
   result_ = std::move(result);
   stamp_ = std::move(stamp);
-  return ui::Tr("比赛完毕：赛文 ") + QString::number(result_->articleChars) + ui::Tr(" 字，对局 ") +
-         QString::number(result_->races.size()) + ui::Tr(" 场。");
+  return ui::Tr("比赛完毕：赛文 ") + QString::number(result_->articleChars) +
+         ui::Tr(" 字（去掉空格和换行后），对局 ") + QString::number(result_->races.size()) +
+         ui::Tr(" 场。");
 }
 
 void TournamentWindow::ShowResult() {

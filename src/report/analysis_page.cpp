@@ -23,6 +23,11 @@ std::string Percent(std::int64_t hundredths) {
   return FormatHundredths(hundredths) + "%";
 }
 
+// A keys-per-character figure held in ten-thousandths, with two decimals.
+std::string TwoDecimals(std::int64_t tenThousandths) {
+  return FormatFixed(RoundedHundredths(tenThousandths, 10000), 2);
+}
+
 std::string NameOf(const EntryAnalysis& a) {
   return GbkToUtf8(NameWithModel(a.name, a.model));
 }
@@ -34,11 +39,15 @@ std::string TierLabel(int tier) {
 }
 
 std::string TierTable(const EntryAnalysis& a) {
+  // The article's columns are over the single-character typed list, also in a word-aware run,
+  // where they say so.
+  const std::string article = a.words && a.wordTable ? "赛文单字" : "赛文";
   std::string html =
       "<table class=\"tiers\"><tr><th>字频层</th><th>码表字数</th><th>有码</th><th>无码</th>"
       "<th>选重</th><th>一码</th><th>二码</th><th>三码</th><th>四码</th><th>五码</th>"
-      "<th>码表平均码长</th><th>赛文出现</th><th>赛文按键</th><th>赛文选字</th><th>赛文缺字</th>"
-      "<th>赛文平均每字</th><th>占比</th></tr>\n";
+      "<th>码表平均码长</th><th>" +
+      article + "出现</th><th>" + article + "按键</th><th>" + article + "选字</th><th>" + article +
+      "缺字</th><th>" + article + "平均每字</th><th>占比</th></tr>\n";
   for (int t = 0; t < kTierCount; ++t) {
     const TierFigures& tier = a.tiers[static_cast<std::size_t>(t)];
     html += "<tr>" + Cell(TierLabel(t));
@@ -120,7 +129,7 @@ std::string TransitionLegendHtml() {
 std::string AnalysisSectionHtml(const EntryAnalysis& a, bool drillDown) {
   std::string html = "<section class=\"entry\" style=\"max-width:1320px\"><h3>" +
                      XmlEscape(NameOf(a)) + "</h3>\n<p>";
-  html += "比赛字数 " + FormatInt(a.raceCharTotal) + "，打出字数 " + FormatInt(a.characters) +
+  html += "双字节字数 " + FormatInt(a.raceCharTotal) + "，打出字数 " + FormatInt(a.characters) +
           "，按键 " + FormatInt(a.keys) + "，平均每字 " + FormatFixed(a.keysPerChar, 2) +
           "，汉字 " + FormatInt(a.hanzi.hanzi.count) + "，每汉字 " + KeysPerCharOf(a.hanzi.hanzi);
   if (a.equivalents.available) {
@@ -136,7 +145,8 @@ std::string AnalysisSectionHtml(const EntryAnalysis& a, bool drillDown) {
           TransitionBarsSvg(a.within, a.all, "击键组合分类：" + NameOf(a)) + "</div>\n";
   html +=
       "<div class=\"chart\">" + LoadBarsSvg(a.load, "手指与排的负荷：" + NameOf(a)) + "</div>\n";
-  html += "<h4>字频分层</h4>\n" + TierTable(a);
+  html += std::string("<h4>字频分层") + (a.words && a.wordTable ? "（赛文各列按单字打法计）" : "") +
+          "</h4>\n" + TierTable(a);
   if (drillDown) html += DrillTables(a);
   return html + "</section>\n";
 }
@@ -163,7 +173,7 @@ std::string BuildAnalysisHtml(const AnalysisResult& r, const ResultStamp* stamp)
       html += Cell(cell(a));
     html += "</tr>\n";
   };
-  row("比赛字数", [](const EntryAnalysis& a) { return FormatInt(a.raceCharTotal); });
+  row("双字节字数", [](const EntryAnalysis& a) { return FormatInt(a.raceCharTotal); });
   row("打出字数", [](const EntryAnalysis& a) { return FormatInt(a.characters); });
   row("按键", [](const EntryAnalysis& a) { return FormatInt(a.keys); });
   row("平均每字", [](const EntryAnalysis& a) { return FormatFixed(a.keysPerChar, 2); });
@@ -225,8 +235,8 @@ std::string BuildAnalysisHtml(const AnalysisResult& r, const ResultStamp* stamp)
     const WindowStats& k = a.windows.keysPerChar;
     const WindowStats& e = a.windows.equivalentPerChar;
     html += "<tr>" + Cell(NameOf(a)) + Cell(FormatInt(a.windows.count)) +
-            Cell(FormatTenThousandths(k.mean)) + Cell(FormatTenThousandths(k.median)) +
-            Cell(FormatTenThousandths(k.p90)) + Cell(FormatTenThousandths(k.worstTenth));
+            Cell(TwoDecimals(k.mean)) + Cell(TwoDecimals(k.median)) + Cell(TwoDecimals(k.p90)) +
+            Cell(TwoDecimals(k.worstTenth));
     if (a.equivalents.available) {
       html += Cell(FormatTenThousandths(e.mean)) + Cell(FormatTenThousandths(e.median)) +
               Cell(FormatTenThousandths(e.p90)) + Cell(FormatTenThousandths(e.worstTenth));

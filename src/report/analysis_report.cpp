@@ -32,11 +32,12 @@ std::string KeysPerCharOf(const ClassKeys& k) {
 std::string AnalysisDivisorsNote(const AnalysisResult& r) {
   return std::string(
              "平均每字 = 按键 ÷ "
-             "打出字数（所打出的字，含标点、西文）；比赛字数是比赛计入的字；每汉字 = "
+             "打出字数（所打出的字，含标点、西文）；双字节字数是比赛字中的双字节字（汉字与全角符号，一码字至五码字之和，字频分层占比的分母）；每汉字 = "
              "记在汉字上的按键 ÷ "
              "其中的汉字") +
          (r.words ? "（一个词组的按键记在它的首字上）" : "") + "；共同汉字每字只算各方案都能打的 " +
-         FormatInt(r.commonHanzi) + " 个汉字。";
+         FormatInt(r.commonHanzi) + " 个汉字。" +
+         (r.words ? "按词组：各数都按词组打法计，只有字频分层按单字打法计（标明“单字”）。" : "");
 }
 
 std::string TransitionLegendText() {
@@ -62,7 +63,7 @@ GbkText AnalysisTable(const AnalysisResult& r) {
     rows.push_back(std::move(row));
   };
   add("方案", [](const EntryAnalysis& a) { return NameWithModel(a.name, a.model); });
-  add("比赛字数", [](const EntryAnalysis& a) { return GbkText(FormatInt(a.raceCharTotal)); });
+  add("双字节字数", [](const EntryAnalysis& a) { return GbkText(FormatInt(a.raceCharTotal)); });
   add("打出字数", [](const EntryAnalysis& a) { return GbkText(FormatInt(a.characters)); });
   add("按键", [](const EntryAnalysis& a) { return GbkText(FormatInt(a.keys)); });
   add("平均每字", [](const EntryAnalysis& a) { return GbkText(FormatFixed(a.keysPerChar, 2)); });
@@ -96,9 +97,12 @@ GbkText AnalysisTable(const AnalysisResult& r) {
       return Percent(a.load.hands[static_cast<std::size_t>(hand)].share);
     });
   }
+  // The tiers are always over the single-character typed list: in a word-aware run their rows
+  // say so, the only figures of the table that do not follow the words.
+  const std::string charMark = r.words ? "单字 " : "";
   for (int tier = 0; tier < kTierCount; ++tier) {
-    const std::string name(tier == kUnrankedTier ? std::string("无序")
-                                                 : std::string(TierName(tier)));
+    const std::string name =
+        charMark + (tier == kUnrankedTier ? std::string("无序") : std::string(TierName(tier)));
     add(name + " 平均每字", [tier](const EntryAnalysis& a) {
       return GbkText(FormatFixed(a.tiers[static_cast<std::size_t>(tier)].dynamic.keysPerChar, 2));
     });

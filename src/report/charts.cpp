@@ -45,6 +45,31 @@ std::string Rect(double x, double y, double w, double h, const std::string& fill
          "\" height=\"" + Num(h) + "\" fill=\"" + fill + "\"/>";
 }
 
+// A value axis in ten-thousandths, ticked every `step` from `start` to `end`.
+struct ValueAxis {
+  std::int64_t start = 0;
+  std::int64_t end = 0;
+  std::int64_t step = 0;
+};
+
+// The axis for values from `lowest` to `highest` (ten-thousandths, not negative): it starts at 0
+// unless the values sit farther from 0 than they spread, then at a round value just below the
+// lowest, so that the differences between the rows are not squeezed into the axis's last part.
+// The step is 1, 2 or 5 times a power of ten, 0.01 at least, for at most six intervals.
+ValueAxis AxisFor(std::int64_t lowest, std::int64_t highest) {
+  lowest = std::max<std::int64_t>(lowest, 0);
+  highest = std::max(highest, lowest);
+  const std::int64_t from = lowest > highest - lowest ? lowest : 0;
+  for (std::int64_t power = 100;; power *= 10) {
+    for (const std::int64_t m : {1, 2, 5}) {
+      const std::int64_t step = m * power;
+      const std::int64_t start = from / step * step;
+      const std::int64_t end = std::max(start + step, (highest + step - 1) / step * step);
+      if ((end - start) / step <= 6) return {start, end, step};
+    }
+  }
+}
+
 std::vector<std::size_t> RankOrder(const TournamentResult& r) {
   std::vector<std::size_t> order;
   for (const Standing& standing : r.standings)
@@ -407,13 +432,18 @@ std::string WindowDistributionSvg(
   const int height = static_cast<int>(kTop + kLegend +
                                       static_cast<double>(entries.size()) * kRowHeight * 1.4 + 30);
   const double span = kWidth - kLabelWidth - 30;
-  std::int64_t top = 1;
+  std::optional<std::int64_t> lowest;
+  std::int64_t highest = 0;
   for (const auto& [name, windows] : entries) {
+    if (windows->count == 0) continue;
     const WindowStats& s = equivalents ? windows->equivalentPerChar : windows->keysPerChar;
-    top = std::max(top, s.max);
+    lowest = std::min(lowest.value_or(s.min), s.min);
+    highest = std::max(highest, s.max);
   }
+  const ValueAxis axis = AxisFor(lowest.value_or(0), highest);
   const auto at = [&](std::int64_t value) {
-    return kLabelWidth + static_cast<double>(value) / static_cast<double>(top) * span;
+    return kLabelWidth + static_cast<double>(value - axis.start) /
+                             static_cast<double>(axis.end - axis.start) * span;
   };
   std::string svg = SvgOpen(height, std::string(title));
   svg += Text(10, kTop + 15,
@@ -436,8 +466,15 @@ std::string WindowDistributionSvg(
     svg += "<title>" + XmlEscape(entries[row].first) + "</title>";
   }
   const double axisY = kTop + kLegend + static_cast<double>(entries.size()) * kRowHeight * 1.4 + 20;
-  svg += Text(kLabelWidth, axisY, "0", "middle");
-  svg += Text(at(top), axisY, FormatMillionths(top * 100), "middle");
+  for (std::int64_t value = axis.start; value <= axis.end; value += axis.step) {
+    svg += "<line x1=\"" + Num(at(value)) + "\" y1=\"" + Num(axisY - 16) + "\" x2=\"" +
+           Num(at(value)) + "\" y2=\"" + Num(axisY - 11) + "\" stroke=\"#555\"/>";
+    svg += Text(at(value), axisY, FormatFixed(value / 100, 2), "middle");
+  }
+  // An axis that does not start at 0 says so where its first tick stands.
+  if (axis.start != 0)
+    svg +=
+        Text(kLabelWidth - 20, axisY, "横轴自 " + FormatFixed(axis.start / 100, 2) + " 起", "end");
   svg += "</svg>";
   return svg;
 }

@@ -28,12 +28,12 @@ std::vector<GbkText> Cells(const GbkText& name, const GbkText& weight, const Poo
   std::vector<GbkText> row = {name, weight, FormatInt(f.raceChars)};
   for (const PooledFigures& side : f.sides) {
     row.push_back(FormatInt(side.keyCount));
-    row.push_back(FormatHundredths(side.KeysPerChar()));
+    row.push_back(FormatFixed(side.KeysPerChar(), 2));
   }
   if (words) {
     for (const PooledWordFigures& side : f.wordSides) {
       row.push_back(FormatInt(side.keyCount));
-      row.push_back(FormatHundredths(side.KeysPerChar()));
+      row.push_back(FormatFixed(side.KeysPerChar(), 2));
     }
   }
   row.push_back(Winner(f, words));

@@ -48,7 +48,7 @@ Row StandingCells(const CorpusTournamentResult& r, const CorpusStandings& s, con
                FormatInt(st.losses),
                FormatInt(f.keyCount),
                FormatInt(f.typedCount),
-               FormatHundredths(f.KeysPerChar()),
+               FormatFixed(f.KeysPerChar(), 2),
                FormatInt(f.Speed(r.keysPerSecond))};
   const bool withInterval = interval && r.confidence && st.entry < s.soloConfidence.size();
   if (withInterval && !r.words) {
@@ -57,7 +57,7 @@ Row StandingCells(const CorpusTournamentResult& r, const CorpusStandings& s, con
   if (r.words) {
     const PooledWordFigures& w = solo.wordSides[0];
     cells.push_back(FormatInt(w.keyCount));
-    cells.push_back(FormatHundredths(w.KeysPerChar()));
+    cells.push_back(FormatFixed(w.KeysPerChar(), 2));
     cells.push_back(FormatInt(w.Speed(r.keysPerSecond)));
     if (withInterval) cells.push_back(FormatInterval(s.soloConfidence[st.entry].keysPerChar));
   }

@@ -21,6 +21,8 @@ inline constexpr std::string_view kCrLf = "\r\n";
 inline constexpr std::string_view kBar = "\xA9\xA6";
 // The full-width space "　".
 inline constexpr std::string_view kFullWidthSpace = "\xA1\xA1";
+// The no-break space U+00A0 as its GB18030 four-byte sequence (GBK has no such character).
+inline constexpr std::string_view kNoBreakSpace = "\x81\x30\x84\x32";
 
 inline bool IsHighByte(char c) {
   return static_cast<unsigned char>(c) >= 0x80;

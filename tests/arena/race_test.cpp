@@ -463,6 +463,30 @@ TEST(PrepareArticle, ConvertsAndCountsDroppedCharacters) {
   EXPECT_EQ(PrepareArticle(G("我\n"), SourceEncoding::kGbk).text, G("我\r\n"));
 }
 
+// A no-break space is a space wherever the article comes from: UTF-8 bytes, a GBK file holding
+// its GB18030 form, or a text box; the scan then removes it like any space. Other characters GBK
+// lacks stay.
+TEST(PrepareArticle, ReadsANoBreakSpaceAsASpace) {
+  const struct {
+    const char* what;
+    std::string bytes;
+    SourceEncoding encoding;
+  } cases[] = {
+      {"UTF-8", "我\u00A0的\u00A0\u00A0😀\n", SourceEncoding::kUtf8},
+      {"found as UTF-8", "我\u00A0的\u00A0\u00A0😀\n", SourceEncoding::kAuto},
+      {"GB18030 form in GBK",
+       G("我") + "\x81\x30\x84\x32" + G("的") + "\x81\x30\x84\x32" + "\x81\x30\x84\x32" +
+           Utf8ToGbk("😀").text + "\n",
+       SourceEncoding::kGbk},
+  };
+  for (const auto& c : cases) {
+    const GbkConversion prepared = PrepareArticle(c.bytes, c.encoding);
+    EXPECT_EQ(U(prepared.text), "我 的  😀\r\n") << c.what;
+    EXPECT_EQ(prepared.unconvertible, 0u) << c.what;
+    EXPECT_EQ(U(NormaliseArticle(prepared.text)), "我的😀") << c.what;
+  }
+}
+
 TEST(BlankArticle, NothingButLineBreaksAndTabsIsBlank) {
   for (const char* blank : {"", "  ", "\r\n\r\n", "\t\r", "\xA1\xA1 \r\n"})
     EXPECT_TRUE(IsBlankArticle(blank)) << blank;

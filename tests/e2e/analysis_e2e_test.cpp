@@ -117,6 +117,19 @@ TEST_F(AnalyzeEndToEnd, BadInputGetsAClearLine) {
   EXPECT_EQ(words.out, chars.out);
 }
 
+// The file the analysis window's test opens: its no-break spaces are spaces here too, so the
+// command line counts the same eleven characters (我们的书，他的书。我们) and sets none aside.
+TEST_F(AnalyzeEndToEnd, ReadsNoBreakSpacesAsTheWindowDoes) {
+  const fs::path article = fs::path(XUANSHU_TEST_DATA_DIR) / "no_break_spaces.txt";
+  const CliRun run = Cli("analyze 郑码 --json --article " + Quote(article));
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(run.err.empty()) << run.err;
+  const JsonValue result = ParseJson(run.out);
+  EXPECT_EQ(result["articleChars"].number, 11);
+  EXPECT_EQ(result["entries"][0]["raceCharTotal"].number, 11);
+  EXPECT_TRUE(result["entries"][0]["drill"]["missing"].array.empty());
+}
+
 TEST_F(AnalyzeEndToEnd, TextTableHasTheEntriesSideBySide) {
   const CliRun run = Cli("analyze 郑码 五笔 --article " + Quote(Article()));
   ASSERT_EQ(run.status, 0) << run.err;
@@ -125,7 +138,7 @@ TEST_F(AnalyzeEndToEnd, TextTableHasTheEntriesSideBySide) {
   std::getline(lines, first);
   EXPECT_NE(first.find("郑码"), std::string::npos);
   EXPECT_LT(first.find("郑码"), first.find("五笔"));
-  for (const char* label : {"比赛字数", "打出字数", "平均每字", "字均当量", "同指大跨排",
+  for (const char* label : {"双字节字数", "打出字数", "平均每字", "字均当量", "同指大跨排",
                             "小指干扰", "错手", "左手", "T1 平均每字", "T4 选字"}) {
     EXPECT_NE(run.out.find(std::string("\n") + label), std::string::npos) << label;
   }

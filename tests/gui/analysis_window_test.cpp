@@ -3,11 +3,14 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSvgRenderer>
 #include <QSvgWidget>
 #include <QTableWidget>
@@ -140,6 +143,23 @@ class AnalysisWindowTest : public QObject {
     // 乙's costliest: 他 (t2) and 的 (de) 6000 keys each, 他 first in the article.
     QCOMPARE(drill->item(0, 1)->text(), ui::Tr("他"));
     QCOMPARE(drill->item(0, 4)->text(), QStringLiteral("6000"));
+    // The results page is the one place that scrolls: every table and the overview inside it show
+    // all their rows and columns.
+    auto* page = Child<QScrollArea>(&window, "结果区");
+    QApplication::processEvents();
+    QList<QAbstractScrollArea*> inner;  // the overview and the tables, not their headers
+    for (QAbstractScrollArea* area : page->widget()->findChildren<QAbstractScrollArea*>()) {
+      if (qobject_cast<QHeaderView*>(area) == nullptr) inner << area;
+    }
+    QCOMPARE(inner.size(), 1 + 2 * 2);
+    for (QAbstractScrollArea* area : inner) {
+      QVERIFY2(
+          area->verticalScrollBar()->maximum() == 0 && area->horizontalScrollBar()->maximum() == 0,
+          qPrintable(area->objectName() + QStringLiteral(" %1 %2")
+                                              .arg(area->verticalScrollBar()->maximum())
+                                              .arg(area->horizontalScrollBar()->maximum())));
+    }
+    QTRY_VERIFY(page->verticalScrollBar()->maximum() > 0);
     Screenshot(&window, "analysis_window_finished");
 
     Click(&window, "复制");
@@ -189,6 +209,43 @@ class AnalysisWindowTest : public QObject {
       titles << label->text();
     QVERIFY(titles.contains(ui::Tr("甲（space）")));
     QVERIFY(titles.contains(ui::Tr("乙")));
+  }
+
+  // An article with no-break spaces, opened from its file or pasted, reads as the command line
+  // reads it (the end-to-end test of analyze reads the same file): each no-break space is a space,
+  // so none is counted or set aside as a missing character.
+  void AnArticleWithNoBreakSpacesReadsAsTheCommandLineReadsIt() {
+    UiTestEnvironment env;
+    env.WriteEntry("甲", "我wo_ 们men_ 的d_ 书s_ ，,_ 。._ ");
+    const QString file = QStringLiteral(XUANSHU_TEST_DATA_DIR "/no_break_spaces.txt");
+    AnalysisWindow window;
+    window.show();
+    QVERIFY(window.OpenArticleFile(file));
+    auto* box = Child<QPlainTextEdit>(&window, "文章框");
+    QVERIFY(box->document()->toRawText().contains(QChar(0x00A0)));
+    const QString pasted = box->toPlainText().replace(QChar(' '), QChar(0x00A0));
+    for (const QString& article : {QString(), pasted}) {
+      if (!article.isNull()) box->setPlainText(article);
+      Click(&window, "开始");
+      QTRY_VERIFY_WITH_TIMEOUT(!window.running() && window.result() != nullptr, 30000);
+      const AnalysisResult& r = *window.result();
+      // 我们的书，他的书。我们: eleven characters; 他, missing from the table, is set aside.
+      QCOMPARE(r.articleChars, 11);
+      QCOMPARE(r.entries[0].raceCharTotal, 10);
+      QCOMPARE(r.entries[0].drill.missing.size(), std::size_t{1});
+      QCOMPARE(ui::ToQString(r.entries[0].drill.missing[0].text), ui::Tr("他"));
+    }
+    QVERIFY(env.messages.isEmpty());
+
+    // A file valid in neither encoding: the window says the bytes it drops, as the command line
+    // does ("read as UTF-8, 1 invalid byte(s) dropped").
+    const std::filesystem::path bad = env.runDirectory() / "bad.txt";
+    std::ofstream(bad, std::ios::binary) << "\xE6\x88\x91\xFF\xE7\x9A\x84";
+    QVERIFY(window.OpenArticleFile(QString::fromStdString(bad.string())));
+    QCOMPARE(box->toPlainText(), ui::Tr("我的"));
+    QCOMPARE(env.messages.size(), 1);
+    QVERIFY2(env.messages[0].contains(ui::Tr("已按 UTF-8 读入，去掉了 1 个无效字节")),
+             qPrintable(env.messages[0]));
   }
 
   void StopEndsTheWorkerAndLeavesTheWindowUsable() {

@@ -231,6 +231,38 @@ class ArenaWindowTest : public QObject {
              ui::Tr("比赛完毕，可以进行其他操作。"));
   }
 
+  // Choosing an item (here with the arrow key, as the list or the wheel chooses one) does not stop
+  // the race: it runs to its end and its speed figures follow the newly chosen rate.
+  void choosingARateDuringARaceKeepsItRunning() {
+    UiTestEnvironment env;
+    const QString article = ui::Tr("我我我我我我我我");
+    Session().championTable = ui::ToGbk(ui::Tr(kChampionTable));
+    Session().challengerTable = ui::ToGbk(ui::Tr(kChallengerTable));
+    HeadlessRaceView headless(12);  // the index of "13"
+    StartRace(Session(), headless, PrepareArticle(article.toStdString()).text);
+
+    Arena arena(env);
+    arena.window->show();
+    arena.SetArticle(article);
+    arena.SetRate(11);
+    auto* selector = Child<QComboBox>(arena.window.get(), "组合框1");
+    int busyWhenChosen = 0;
+    QTimer::singleShot(150, [&] {
+      busyWhenChosen = Session().raceBusy;
+      QTest::keyClick(selector, Qt::Key_Down);
+    });
+    arena.Click("按钮2");
+    QCOMPARE(busyWhenChosen, 1);
+    QCOMPARE(selector->currentText(), QString("13"));
+    QCOMPARE(Session().keysPerSecond, 13);
+    QCOMPARE(Session().championKeyCount, 8 * 3);
+    QCOMPARE(arena.Text("显示框1"), article);
+    for (Side side : {Side::kChampion, Side::kChallenger}) {
+      QCOMPARE(arena.Text(ResultBoxName(ResultBox::kSpeed, side)),
+               ui::ToQString(headless.BoxText(side, ResultBox::kSpeed)));
+    }
+  }
+
   void otherOpensBothStatsWindowsAndANewRaceClosesThem() {
     UiTestEnvironment env;
     Arena arena(env);

@@ -71,5 +71,66 @@ TEST(AnalysisPage, FingerAndRowLoadAreChartedWithTheirSharesAndCounts) {
   EXPECT_EQ(Occurrences(html, "手指与排的负荷："), 2u);
 }
 
+// In a word-aware analysis the tiers, always over the single-character typed list, are the only
+// character figures; the text table and each tier table label them so, and nothing else.
+TEST(AnalysisPage, AWordAwareAnalysisLabelsItsCharacterFigures) {
+  for (const bool words : {false, true}) {
+    AnalysisResult r;
+    r.words = words;
+    r.entries.resize(1);
+    r.entries[0].name = testing::G("甲");
+    r.entries[0].words = words;
+    r.entries[0].wordTable = words;
+    const std::string text = testing::U(AnalysisTable(r));
+    const std::string html = BuildAnalysisHtml(r);
+    EXPECT_EQ(Occurrences(text, "单字 "), words ? 2u * kTierCount : 0u) << words;
+    EXPECT_EQ(Occurrences(text, "\nT1 平均每字"), words ? 0u : 1u) << words;
+    EXPECT_EQ(Occurrences(html, "<th>赛文单字"), words ? 5u : 0u) << words;
+    EXPECT_EQ(Occurrences(html, "<th>赛文平均每字</th>"), words ? 0u : 1u) << words;
+    EXPECT_EQ(text.find("只有字频分层按单字打法计") != std::string::npos, words) << words;
+  }
+}
+
+// The windows' chart starts its axis at 0 unless the values sit far from it; then at a round
+// value below the lowest, said on the axis, and the rows' spread takes most of the axis.
+TEST(AnalysisPage, TheWindowChartAxisStartsNearValuesFarFromZero) {
+  const struct {
+    std::int64_t lowest, highest;  // ten-thousandths
+    const char* firstTick;
+    bool saysStart;
+  } cases[] = {
+      {21000, 34000, ">2.00<", true},  // 2.10 … 3.40: from 2.00
+      {30714, 30714, ">3.07<", true},  // one value
+      {3000, 25000, ">0.00<", false},  // 0.30 … 2.50: from 0
+      {0, 0, ">0.00<", false},
+  };
+  for (const auto& c : cases) {
+    WindowFigures windows;
+    windows.count = 5;
+    windows.keysPerChar = {c.lowest, c.lowest, c.highest, c.highest, c.lowest, c.highest};
+    const std::string svg = WindowDistributionSvg({{"甲", &windows}}, false, "窗口");
+    // The ticks are the chart's only centred texts; the first is the axis's start.
+    const std::string centred = "text-anchor=\"middle\" fill=\"#222\"";
+    const std::size_t first = svg.find(centred);
+    ASSERT_NE(first, std::string::npos) << c.lowest;
+    EXPECT_EQ(svg.substr(first + centred.size(), std::string(c.firstTick).size()), c.firstTick)
+        << c.lowest;
+    EXPECT_EQ(svg.find("横轴自") != std::string::npos, c.saysStart) << c.lowest;
+    if (c.saysStart) {
+      EXPECT_NE(svg.find("横轴自 " + std::string(c.firstTick).substr(1, 4) + " 起"),
+                std::string::npos)
+          << c.lowest;
+    }
+    if (c.highest > c.lowest) {
+      // The line from the lowest to the highest window spans more than half of the axis.
+      const std::size_t line = svg.find("<line x1=\"");
+      ASSERT_NE(line, std::string::npos);
+      const double x1 = std::stod(svg.substr(line + 10));
+      const double x2 = std::stod(svg.substr(svg.find("x2=\"", line) + 4));
+      EXPECT_GT(x2 - x1, (640 - 150 - 30) / 2.0) << c.lowest;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace xuanshu

@@ -70,6 +70,10 @@ CorpusTournamentResult RunCorpusTournament(const std::vector<RaceEntry>& entries
   const auto race = [&](std::size_t a, std::size_t b, PooledPair& pooled,
                         const std::function<PooledPair&(std::size_t)>& own,
                         PairRaceConfidence* confidence) {
+    if (options.cancel != nullptr && options.cancel->load()) {
+      result.cancelled = true;
+      return false;
+    }
     PairRacer racer(entries[a], entries[b], settings);
     CorpusPairRace raced =
         RaceCorpusPair(corpus, racer, options.encoding,

@@ -9,6 +9,7 @@
 // one article is held at a time.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -32,6 +33,8 @@ struct CorpusTournamentOptions {
   std::optional<BootstrapSettings> confidence;
   // Called after each pair's (and each solo's) races over the whole corpus.
   std::function<void(std::size_t done, std::size_t total)> progress;
+  // Set from another thread to stop the tournament before its next pair (or solo).
+  const std::atomic<bool>* cancel = nullptr;
 };
 
 // One pair's races: its figures (an article's own, or pooled) and the winner they give.
@@ -69,7 +72,8 @@ struct CorpusTournamentResult {
   // Why the corpus could not be raced to its end (an article unreadable, a race refused).
   CorpusError error;
   GbkText refusal;
-  bool ok() const { return !error && refusal.empty(); }
+  bool cancelled = false;  // stopped by the cancel flag: the figures are incomplete
+  bool ok() const { return !error && refusal.empty() && !cancelled; }
 };
 
 // Runs the tournament over `corpus`. Entries must have distinct names; with fewer than two the

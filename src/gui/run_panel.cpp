@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -127,9 +128,16 @@ void RunPanel::FinishLayout(QVBoxLayout* views, int panelStretch) {
   layout->addLayout(views, 3);
 
   connect(openArticle_, &QPushButton::clicked, this, [this] {
+    if (setup_.corpus) {
+      const QStringList paths = QFileDialog::getOpenFileNames(this, ui::Tr("打开文章"));
+      if (!paths.isEmpty()) OpenArticleFiles(paths);
+      return;
+    }
     const QString path = QFileDialog::getOpenFileName(this, ui::Tr("打开文章"));
     if (!path.isEmpty()) OpenArticleFile(path);
   });
+  article_->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(article_, &QPlainTextEdit::customContextMenuRequested, this, &RunPanel::ShowArticleMenu);
   connect(start_, &QPushButton::clicked, this, [this] { Start(); });
   connect(stop_, &QPushButton::clicked, this, [this] { Stop(); });
   connect(copy_, &QPushButton::clicked, this, [this] { CopyResult(); });
@@ -154,7 +162,44 @@ void RunPanel::RefreshEntries(const QStringList& checked) {
 }
 
 void RunPanel::SetArticle(const QString& text) {
+  UseOneArticle();
   article_->setPlainText(text);
+}
+
+bool RunPanel::OpenArticleFiles(const QStringList& paths) {
+  if (paths.size() == 1 || !setup_.corpus) return !paths.isEmpty() && OpenArticleFile(paths[0]);
+  for (const QString& path : paths) {
+    CorpusError error;
+    if (!ArticleSource(std::filesystem::path(path.toStdString()), error)) {
+      ui::ShowMessage(this, ui::Tr("无法读取文章文件：") + path);
+      return false;
+    }
+  }
+  articleFiles_ = paths;
+  article_->setPlainText(ui::Tr("文集：") + QString::number(paths.size()) +
+                         ui::Tr(" 篇，各篇单独比赛，合计按篇相加（右键菜单“改回单篇文章”）\n") +
+                         paths.join(QLatin1Char('\n')));
+  article_->setReadOnly(true);
+  return true;
+}
+
+void RunPanel::UseOneArticle() {
+  if (articleFiles_.isEmpty()) return;
+  articleFiles_.clear();
+  article_->clear();
+  article_->setReadOnly(running());
+}
+
+void RunPanel::ShowArticleMenu(const QPoint& at) {
+  QMenu* menu = article_->createStandardContextMenu();
+  if (!articleFiles_.isEmpty()) {
+    menu->addSeparator();
+    QAction* one = menu->addAction(ui::Tr("改回单篇文章"));
+    one->setEnabled(!running());
+    connect(one, &QAction::triggered, this, &RunPanel::UseOneArticle);
+  }
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  menu->popup(article_->mapToGlobal(at));
 }
 
 bool RunPanel::OpenArticleFile(const QString& path) {
@@ -165,6 +210,7 @@ bool RunPanel::OpenArticleFile(const QString& path) {
     return false;
   }
   const GbkConversion gbk = DecodeToGbk(*bytes, SourceEncoding::kAuto, false);
+  UseOneArticle();
   article_->setPlainText(ui::ToQString(gbk.text));
   return true;
 }
@@ -195,8 +241,22 @@ std::optional<RunPanel::RunInput> RunPanel::ReadInput() {
     ui::ShowMessage(this, ui::Tr(setup_.tooFewEntries));
     return std::nullopt;
   }
-  input.article = PrepareArticle(article_->toPlainText().toStdString());
-  if (IsBlankArticle(input.article.text)) {
+  if (!articleFiles_.isEmpty()) {
+    // Each article is read when it is raced; the core says which one holds nothing to race.
+    for (const QString& path : articleFiles_) {
+      CorpusError error;
+      std::optional<CorpusSource> source =
+          ArticleSource(std::filesystem::path(path.toStdString()), error);
+      if (!source) {
+        ui::ShowMessage(this, ui::Tr("无法读取文章文件：") + path);
+        return std::nullopt;
+      }
+      input.corpus.sources.push_back(std::move(*source));
+    }
+  } else {
+    input.article = PrepareArticle(article_->toPlainText().toStdString());
+  }
+  if (articleFiles_.isEmpty() && IsBlankArticle(input.article.text)) {
     ui::ShowMessage(this, ui::Tr(setup_.blankArticle));
     return std::nullopt;
   }
@@ -293,7 +353,7 @@ void RunPanel::SetRunning(bool running) {
   start_->setEnabled(!running);
   stop_->setEnabled(running);
   entries_->setEnabled(!running);
-  article_->setReadOnly(running);
+  article_->setReadOnly(running || !articleFiles_.isEmpty());
   openArticle_->setEnabled(!running);
   rate_->setEnabled(!running);
   words_->setEnabled(!running);

@@ -24,6 +24,7 @@
 #include "arena/race.h"
 #include "arena/stored_entry.h"
 #include "gui/application.h"
+#include "gui/chart_pane.h"
 #include "gui/host.h"
 #include "gui/text_convert.h"
 #include "platform/files.h"
@@ -34,12 +35,6 @@
 
 namespace xuanshu {
 namespace {
-
-QPushButton* CaptionButton(const char* caption, QWidget* parent) {
-  auto* button = new QPushButton(ui::Tr(caption), parent);
-  button->setObjectName(ui::Tr(caption));
-  return button;
-}
 
 // The columns of the table that hold figures: 次数 … Δ当量.
 bool IsFigureColumn(int column) {
@@ -77,7 +72,7 @@ HeadToHeadWindow::HeadToHeadWindow(QWidget* parent, const QString& champion,
   article_->setObjectName(ui::Tr("赛文说明"));
   article_->setWordWrap(true);
   runRow->addWidget(article_, 1);
-  openArticle_ = CaptionButton("打开文章…", this);
+  openArticle_ = ui::CaptionButton("打开文章…", this);
   runRow->addWidget(openArticle_);
   runRow->addWidget(new QLabel(ui::Tr("速度："), this));
   rate_ = ui::RateSelector(this);
@@ -85,8 +80,8 @@ HeadToHeadWindow::HeadToHeadWindow(QWidget* parent, const QString& champion,
   words_ = new QCheckBox(ui::Tr("按词组"), this);
   words_->setObjectName(ui::Tr("按词组"));
   runRow->addWidget(words_);
-  start_ = CaptionButton("开始", this);
-  stop_ = CaptionButton("停止", this);
+  start_ = ui::CaptionButton("开始", this);
+  stop_ = ui::CaptionButton("停止", this);
   runRow->addWidget(start_);
   runRow->addWidget(stop_);
   layout->addLayout(runRow);
@@ -129,8 +124,8 @@ HeadToHeadWindow::HeadToHeadWindow(QWidget* parent, const QString& champion,
 
   auto* resultRow = new QHBoxLayout;
   resultRow->addStretch();
-  copy_ = CaptionButton("复制对比表", this);
-  export_ = CaptionButton("导出报告…", this);
+  copy_ = ui::CaptionButton("复制对比表", this);
+  export_ = ui::CaptionButton("导出报告…", this);
   resultRow->addWidget(copy_);
   resultRow->addWidget(export_);
   layout->addLayout(resultRow);
@@ -361,17 +356,8 @@ void HeadToHeadWindow::ShowResult() {
       table_->setItem(row, column, item);
     }
   }
-  for (const HeadToHeadChart& chart : HeadToHeadCharts(h)) {
-    auto* svg = new QSvgWidget(charts_);
-    svg->setObjectName(QString::fromStdString("chart-" + chart.id));
-    svg->load(QByteArray::fromStdString(chart.svg));
-    // Scaled down to the pane's width, keeping the picture's proportions.
-    const QSize drawn = svg->sizeHint();
-    const int room = charts_->parentWidget()->width() - 30;
-    const int width = room > 100 ? std::min(drawn.width(), room) : drawn.width();
-    svg->setFixedSize(width, drawn.height() * width / std::max(drawn.width(), 1));
-    chartsLayout_->addWidget(svg);
-  }
+  for (const HeadToHeadChart& chart : HeadToHeadCharts(h))
+    ui::AddChart(charts_, chartsLayout_, chart.id, chart.svg);
   chartsLayout_->addStretch();
 }
 

@@ -21,22 +21,13 @@
 #include "arena/race.h"
 #include "arena/stored_entry.h"
 #include "gui/application.h"
+#include "gui/chart_pane.h"
 #include "gui/host.h"
 #include "gui/text_convert.h"
 #include "platform/files.h"
 #include "session/roster.h"
 
 namespace xuanshu {
-namespace {
-
-// A push button whose object name is its caption (UTF-8).
-QPushButton* CaptionButton(const char* caption, QWidget* parent) {
-  auto* button = new QPushButton(ui::Tr(caption), parent);
-  button->setObjectName(ui::Tr(caption));
-  return button;
-}
-
-}  // namespace
 
 RunPanel::RunPanel(QWidget* parent, const RunPanelSetup& setup)
     : QWidget(parent, Qt::Window), setup_(setup) {
@@ -53,7 +44,7 @@ RunPanel::RunPanel(QWidget* parent, const RunPanelSetup& setup)
   panel_->addWidget(entries_, 2);
   auto* articleRow = new QHBoxLayout;
   articleRow->addWidget(new QLabel(ui::Tr(setup.articleLabel), this));
-  openArticle_ = CaptionButton("打开文章…", this);
+  openArticle_ = ui::CaptionButton("打开文章…", this);
   articleRow->addWidget(openArticle_);
   panel_->addLayout(articleRow);
   article_ = new QPlainTextEdit(this);
@@ -64,8 +55,8 @@ RunPanel::RunPanel(QWidget* parent, const RunPanelSetup& setup)
   rate_ = ui::RateSelector(this);
   runRow->addWidget(rate_);
   if (words_ != nullptr) runRow->addWidget(words_);
-  start_ = CaptionButton("开始", this);
-  stop_ = CaptionButton("停止", this);
+  start_ = ui::CaptionButton("开始", this);
+  stop_ = ui::CaptionButton("停止", this);
   runRow->addWidget(start_);
   runRow->addWidget(stop_);
   panel_->addLayout(runRow);
@@ -111,8 +102,8 @@ QCheckBox* RunPanel::WordsBox() {
 
 void RunPanel::FinishLayout(QVBoxLayout* views, int panelStretch) {
   auto* resultRow = new QHBoxLayout;
-  copy_ = CaptionButton(setup_.copyCaption, this);
-  export_ = CaptionButton("导出报告…", this);
+  copy_ = ui::CaptionButton(setup_.copyCaption, this);
+  export_ = ui::CaptionButton("导出报告…", this);
   if (setup_.wordsPlace == WordsPlace::kResultRow) {
     // On the left of the result row, where it takes room from the stretch only.
     words_ = WordsBox();

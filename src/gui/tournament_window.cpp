@@ -17,6 +17,7 @@
 
 #include "gui/analysis_window.h"
 #include "gui/application.h"
+#include "gui/chart_pane.h"
 #include "gui/head_to_head_window.h"
 #include "gui/text_convert.h"
 #include "report/charts.h"
@@ -341,15 +342,7 @@ void TournamentWindow::ShowResult() {
 }
 
 QSvgWidget* TournamentWindow::AddChart(const std::string& id, const std::string& svgText) {
-  auto* svg = new QSvgWidget(charts_);
-  svg->setObjectName(QString::fromStdString("chart-" + id));
-  svg->load(QByteArray::fromStdString(svgText));
-  // Scaled down to the pane's width, keeping the picture's proportions.
-  const QSize drawn = svg->sizeHint();
-  const int room = charts_->parentWidget()->width() - 30;
-  const int width = room > 100 ? std::min(drawn.width(), room) : drawn.width();
-  svg->setFixedSize(width, drawn.height() * width / std::max(drawn.width(), 1));
-  chartsLayout_->addWidget(svg);
+  QSvgWidget* svg = ui::AddChart(charts_, chartsLayout_, id, svgText);
   if (id == "pairs" || id == "confidence") {
     svg->setToolTip(ui::Tr("双击格子（或右键“逐字对比…”）：行方为擂主、列方为擂客逐字对比"));
     svg->setContextMenuPolicy(Qt::CustomContextMenu);

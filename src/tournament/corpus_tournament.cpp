@@ -45,6 +45,70 @@ void Rank(CorpusStandings& s, const std::vector<GbkText>& names, bool words) {
   s.standings = RankOutcomes(names, outcomes, keys);
 }
 
+// Whether two sides' keys have the same strata of the same numbers of blocks.
+bool SameShape(const CorpusKeys& a, const CorpusKeys& b) {
+  if (a.strata().size() != b.strata().size()) return false;
+  for (std::size_t t = 0; t < a.strata().size(); ++t) {
+    const CorpusKeys::Stratum& x = a.strata()[t];
+    const CorpusKeys::Stratum& y = b.strata()[t];
+    if (x.end - x.begin != y.end - y.begin) return false;
+  }
+  return true;
+}
+
+// The confidence figures of every race (the solos first, then the pairs) from its keys over the
+// corpus, each as ConfidenceOfCorpusPair gives it. Races whose keys have the same shape draw the
+// same blocks, so they are resampled together, the blocks drawn once for all of them; a group
+// whose sums could pass 64 bits together is resampled race by race.
+void AddConfidence(CorpusTournamentResult& result,
+                   const std::vector<std::array<CorpusKeys, 2>>& keys, std::size_t solos,
+                   const BootstrapSettings& settings) {
+  std::vector<PairRaceConfidence> figures(keys.size());
+  std::vector<bool> done(keys.size(), false);
+  for (std::size_t first = 0; first < keys.size(); ++first) {
+    if (done[first]) continue;
+    if (!SameShape(keys[first][0], keys[first][1])) {
+      // Its two sides differ in shape: resampled on its own, as the pair's figures are.
+      done[first] = true;
+      figures[first] = ConfidenceOfCorpusPair(keys[first][0], keys[first][1], settings);
+      continue;
+    }
+    std::vector<std::size_t> group;
+    std::vector<const CorpusKeys*> series;
+    for (std::size_t r = first; r < keys.size(); ++r) {
+      if (done[r] || !SameShape(keys[r][0], keys[first][0]) ||
+          !SameShape(keys[r][1], keys[first][0])) {
+        continue;
+      }
+      done[r] = true;
+      group.push_back(r);
+      series.push_back(&keys[r][0]);
+      series.push_back(&keys[r][1]);
+    }
+    const ReplicateSums sums = ResampleCorpus(series, settings);
+    if (group.size() > 1 && sums.blocks > 0 && sums.replicates == 0) {
+      for (const std::size_t r : group)
+        figures[r] = ConfidenceOfCorpusPair(keys[r][0], keys[r][1], settings);
+      continue;
+    }
+    for (std::size_t g = 0; g < group.size(); ++g) {
+      PairRaceConfidence& f = figures[group[g]];
+      f.pair = {ChampionBetter(sums, 2 * g, 2 * g + 1), ChampionBetter(sums, 2 * g + 1, 2 * g),
+                sums.blocks};
+      f.champion = {IntervalOf(sums, 2 * g), sums.blocks};
+      f.challenger = {IntervalOf(sums, 2 * g + 1), sums.blocks};
+    }
+  }
+  for (std::size_t r = 0; r < keys.size(); ++r) {
+    if (r < solos) {
+      result.pooled.soloConfidence.push_back(figures[r].champion);
+      result.blocks = figures[r].champion.blocks;
+    } else {
+      result.pooled.races[r - solos].confidence = figures[r].pair;
+    }
+  }
+}
+
 }  // namespace
 
 bool CorpusStandings::Overflowed() const {
@@ -237,18 +301,7 @@ CorpusTournamentResult RunCorpusTournament(const std::vector<RaceEntry>& entries
     }
   }
 
-  if (confidence) {
-    for (std::size_t r = 0; r < races.size(); ++r) {
-      const PairRaceConfidence c =
-          ConfidenceOfCorpusPair(keys[r][0], keys[r][1], *options.confidence);
-      if (r < n) {
-        result.pooled.soloConfidence.push_back(c.champion);
-        result.blocks = c.champion.blocks;
-      } else {
-        result.pooled.races[r - n].confidence = c.pair;
-      }
-    }
-  }
+  if (confidence) AddConfidence(result, keys, n, *options.confidence);
   for (CorpusStandings& s : result.sources) {
     if (n > 0) s.raceChars = s.solos[0].raceChars;
     Rank(s, result.names, options.words);

@@ -298,25 +298,37 @@ HeadToHead HeadToHeadRun::Finish() {
   return out;
 }
 
+std::optional<HeadToHead> RunHeadToHead(const Corpus& corpus, SourceEncoding encoding,
+                                        const RaceEntry& champion, const RaceEntry& challenger,
+                                        int rateIndex, bool words, const KeyPairCosts& costs,
+                                        const BootstrapSettings& settings,
+                                        const HeadToHeadProgress& progress) {
+  HeadToHeadRun run(champion, challenger, rateIndex, words, costs, settings);
+  const std::size_t total = corpus.sources.size();
+  for (std::size_t done = 0; done < total; ++done) {
+    const CorpusSource& source = corpus.sources[done];
+    if (source.IsList()) {
+      run.AddList(source);
+    } else {
+      CorpusError error;
+      const std::optional<CorpusArticleText> text = ReadCorpusArticle(source, encoding, error);
+      if (!text) {
+        HeadToHead out = run.Finish();
+        out.error = CorpusErrorMessage(error);
+        return out;
+      }
+      if (!run.AddArticle(text->prepared.text, source.weight)) break;
+    }
+    if (progress && !progress(done + 1, total)) return std::nullopt;
+  }
+  return run.Finish();
+}
+
 HeadToHead RunHeadToHead(const Corpus& corpus, SourceEncoding encoding, const RaceEntry& champion,
                          const RaceEntry& challenger, int rateIndex, bool words,
                          const KeyPairCosts& costs, const BootstrapSettings& settings) {
-  HeadToHeadRun run(champion, challenger, rateIndex, words, costs, settings);
-  for (const CorpusSource& source : corpus.sources) {
-    if (source.IsList()) {
-      run.AddList(source);
-      continue;
-    }
-    CorpusError error;
-    const std::optional<CorpusArticleText> text = ReadCorpusArticle(source, encoding, error);
-    if (!text) {
-      HeadToHead out = run.Finish();
-      out.error = CorpusErrorMessage(error);
-      return out;
-    }
-    if (!run.AddArticle(text->prepared.text, source.weight)) break;
-  }
-  return run.Finish();
+  return *RunHeadToHead(corpus, encoding, champion, challenger, rateIndex, words, costs, settings,
+                        {});
 }
 
 }  // namespace xuanshu

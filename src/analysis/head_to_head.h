@@ -33,6 +33,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -122,7 +123,18 @@ class HeadToHeadRun {
   std::unique_ptr<State> state_;
 };
 
-// The head-to-head over every source of `corpus`, one article held at a time.
+// Told after each source of the corpus: how many are done of how many. False stops the run, which
+// then returns nothing.
+using HeadToHeadProgress = std::function<bool(std::size_t done, std::size_t total)>;
+
+// The head-to-head over every source of `corpus`, one article held at a time; nothing only when
+// `progress` stopped it.
+std::optional<HeadToHead> RunHeadToHead(const Corpus& corpus, SourceEncoding encoding,
+                                        const RaceEntry& champion, const RaceEntry& challenger,
+                                        int rateIndex, bool words, const KeyPairCosts& costs,
+                                        const BootstrapSettings& settings,
+                                        const HeadToHeadProgress& progress);
+// The same, never stopped.
 HeadToHead RunHeadToHead(const Corpus& corpus, SourceEncoding encoding, const RaceEntry& champion,
                          const RaceEntry& challenger, int rateIndex, bool words,
                          const KeyPairCosts& costs, const BootstrapSettings& settings);

@@ -64,14 +64,12 @@ std::optional<CorpusInput> ReadCorpusArgs(const RaceArgs& race, int& status) {
 
 ResultStamp CorpusStamp(const CorpusInput& input, std::int64_t raceChars, std::int64_t rate,
                         const BootstrapSettings& settings) {
-  std::string manifest;
-  std::int64_t bytes = 0;
+  std::vector<StampedSource> sources;
   for (std::size_t i = 0; i < input.digests.size(); ++i) {
-    manifest +=
-        input.digests[i].sha256 + "\t" + std::to_string(input.corpus.sources[i].weight) + "\n";
-    bytes += input.digests[i].bytes;
+    sources.push_back(
+        {input.digests[i].sha256, input.digests[i].bytes, input.corpus.sources[i].weight});
   }
-  return MakeResultStamp(Sha256Hex(manifest), bytes, raceChars, rate, settings);
+  return MakeCorpusStamp(sources, raceChars, rate, settings);
 }
 
 std::string PathText(const std::filesystem::path& path) {

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QGroupBox>
+#include <QInputDialog>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -11,6 +12,7 @@
 #include "gui/about_window.h"
 #include "gui/analysis_window.h"
 #include "gui/challenger_window.h"
+#include "gui/head_to_head_window.h"
 #include "gui/host.h"
 #include "gui/registration_window.h"
 #include "gui/text_convert.h"
@@ -72,6 +74,12 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent) {
   analysis->setObjectName(QStringLiteral("analysisAction"));
   roster_->addAction(analysis);
   connect(analysis, &QAction::triggered, this, &MainWindow::OpenAnalysis);
+  // The list keeps its single selection (every command acts on the selected entry): the second
+  // entry of a head-to-head is asked for.
+  auto* headToHead = new QAction(ui::Tr("与…逐字对比"), roster_);
+  headToHead->setObjectName(QStringLiteral("headToHeadAction"));
+  roster_->addAction(headToHead);
+  connect(headToHead, &QAction::triggered, this, &MainWindow::OpenHeadToHead);
 
   commands_ = new QGroupBox(ui::Tr("操作选项："), this);
   commands_->setObjectName(ui::Tr("分组框1"));
@@ -177,6 +185,37 @@ void MainWindow::OpenAnalysis() {
   analysis_->show();
   analysis_->raise();
   analysis_->activateWindow();
+}
+
+void MainWindow::OpenHeadToHead() {
+  const QList<QListWidgetItem*> selected = roster_->selectedItems();
+  if (selected.isEmpty()) return;
+  const QString champion = selected.first()->text();
+  QStringList others;
+  for (int i = 0; i < roster_->count(); ++i) {
+    if (roster_->item(i)->text() != champion) others << roster_->item(i)->text();
+  }
+  if (others.isEmpty()) {
+    ui::ShowMessage(this, ui::Tr("只有一个参赛输入法，没有可对比的另一方。"));
+    return;
+  }
+  QInputDialog ask(this);
+  ask.setObjectName(QStringLiteral("headToHeadPartner"));
+  ask.setWindowTitle(ui::Tr("逐字对比"));
+  ask.setLabelText(ui::Tr("“") + champion + ui::Tr("”（擂主 A）与哪个输入法（擂客 B）逐字对比？"));
+  ask.setComboBoxItems(others);
+  ask.setComboBoxEditable(false);
+  if (ask.exec() != QDialog::Accepted) return;
+  auto* window = new HeadToHeadWindow(this, champion, ask.textValue());
+  window->setAttribute(Qt::WA_DeleteOnClose);
+  window->show();
+  window->raise();
+  window->activateWindow();
+  headToHead_ = window;
+}
+
+HeadToHeadWindow* MainWindow::headToHead() const {
+  return headToHead_;
 }
 
 void MainWindow::OpenAbout() {

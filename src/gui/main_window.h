@@ -12,6 +12,7 @@ class QPushButton;
 namespace xuanshu {
 class TournamentWindow;
 class AnalysisWindow;
+class HeadToHeadWindow;
 }  // namespace xuanshu
 
 namespace xuanshu {
@@ -49,6 +50,13 @@ class MainWindow : public QWidget {
   // checked (every entry when none is selected), or raises it.
   void OpenAnalysis();
 
+  // "与…逐字对比" (context menu of the list): asks which other entry to set against the selected
+  // one and opens their head-to-head, the selected entry as A (擂主) and the one chosen as B; its
+  // article is opened there. Nothing when no entry is selected or the question is cancelled.
+  void OpenHeadToHead();
+  // The last head-to-head opened.
+  HeadToHeadWindow* headToHead() const;
+
  private:
   QLabel* intro_;
   QListWidget* roster_;
@@ -61,6 +69,7 @@ class MainWindow : public QWidget {
   QPushButton* exitButton_;
   QPointer<TournamentWindow> tournament_;
   QPointer<AnalysisWindow> analysis_;
+  QPointer<HeadToHeadWindow> headToHead_;
 };
 
 }  // namespace xuanshu

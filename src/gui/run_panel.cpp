@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -20,22 +21,13 @@
 #include "arena/race.h"
 #include "arena/stored_entry.h"
 #include "gui/application.h"
+#include "gui/chart_pane.h"
 #include "gui/host.h"
 #include "gui/text_convert.h"
 #include "platform/files.h"
 #include "session/roster.h"
 
 namespace xuanshu {
-namespace {
-
-// A push button whose object name is its caption (UTF-8).
-QPushButton* CaptionButton(const char* caption, QWidget* parent) {
-  auto* button = new QPushButton(ui::Tr(caption), parent);
-  button->setObjectName(ui::Tr(caption));
-  return button;
-}
-
-}  // namespace
 
 RunPanel::RunPanel(QWidget* parent, const RunPanelSetup& setup)
     : QWidget(parent, Qt::Window), setup_(setup) {
@@ -52,7 +44,7 @@ RunPanel::RunPanel(QWidget* parent, const RunPanelSetup& setup)
   panel_->addWidget(entries_, 2);
   auto* articleRow = new QHBoxLayout;
   articleRow->addWidget(new QLabel(ui::Tr(setup.articleLabel), this));
-  openArticle_ = CaptionButton("打开文章…", this);
+  openArticle_ = ui::CaptionButton("打开文章…", this);
   articleRow->addWidget(openArticle_);
   panel_->addLayout(articleRow);
   article_ = new QPlainTextEdit(this);
@@ -63,8 +55,8 @@ RunPanel::RunPanel(QWidget* parent, const RunPanelSetup& setup)
   rate_ = ui::RateSelector(this);
   runRow->addWidget(rate_);
   if (words_ != nullptr) runRow->addWidget(words_);
-  start_ = CaptionButton("开始", this);
-  stop_ = CaptionButton("停止", this);
+  start_ = ui::CaptionButton("开始", this);
+  stop_ = ui::CaptionButton("停止", this);
   runRow->addWidget(start_);
   runRow->addWidget(stop_);
   panel_->addLayout(runRow);
@@ -110,8 +102,8 @@ QCheckBox* RunPanel::WordsBox() {
 
 void RunPanel::FinishLayout(QVBoxLayout* views, int panelStretch) {
   auto* resultRow = new QHBoxLayout;
-  copy_ = CaptionButton(setup_.copyCaption, this);
-  export_ = CaptionButton("导出报告…", this);
+  copy_ = ui::CaptionButton(setup_.copyCaption, this);
+  export_ = ui::CaptionButton("导出报告…", this);
   if (setup_.wordsPlace == WordsPlace::kResultRow) {
     // On the left of the result row, where it takes room from the stretch only.
     words_ = WordsBox();
@@ -127,9 +119,16 @@ void RunPanel::FinishLayout(QVBoxLayout* views, int panelStretch) {
   layout->addLayout(views, 3);
 
   connect(openArticle_, &QPushButton::clicked, this, [this] {
+    if (setup_.corpus) {
+      const QStringList paths = QFileDialog::getOpenFileNames(this, ui::Tr("打开文章"));
+      if (!paths.isEmpty()) OpenArticleFiles(paths);
+      return;
+    }
     const QString path = QFileDialog::getOpenFileName(this, ui::Tr("打开文章"));
     if (!path.isEmpty()) OpenArticleFile(path);
   });
+  article_->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(article_, &QPlainTextEdit::customContextMenuRequested, this, &RunPanel::ShowArticleMenu);
   connect(start_, &QPushButton::clicked, this, [this] { Start(); });
   connect(stop_, &QPushButton::clicked, this, [this] { Stop(); });
   connect(copy_, &QPushButton::clicked, this, [this] { CopyResult(); });
@@ -154,7 +153,44 @@ void RunPanel::RefreshEntries(const QStringList& checked) {
 }
 
 void RunPanel::SetArticle(const QString& text) {
+  UseOneArticle();
   article_->setPlainText(text);
+}
+
+bool RunPanel::OpenArticleFiles(const QStringList& paths) {
+  if (paths.size() == 1 || !setup_.corpus) return !paths.isEmpty() && OpenArticleFile(paths[0]);
+  for (const QString& path : paths) {
+    CorpusError error;
+    if (!ArticleSource(std::filesystem::path(path.toStdString()), error)) {
+      ui::ShowMessage(this, ui::Tr("无法读取文章文件：") + path);
+      return false;
+    }
+  }
+  articleFiles_ = paths;
+  article_->setPlainText(ui::Tr("文集：") + QString::number(paths.size()) +
+                         ui::Tr(" 篇，各篇单独比赛，合计按篇相加（右键菜单“改回单篇文章”）\n") +
+                         paths.join(QLatin1Char('\n')));
+  article_->setReadOnly(true);
+  return true;
+}
+
+void RunPanel::UseOneArticle() {
+  if (articleFiles_.isEmpty()) return;
+  articleFiles_.clear();
+  article_->clear();
+  article_->setReadOnly(running());
+}
+
+void RunPanel::ShowArticleMenu(const QPoint& at) {
+  QMenu* menu = article_->createStandardContextMenu();
+  if (!articleFiles_.isEmpty()) {
+    menu->addSeparator();
+    QAction* one = menu->addAction(ui::Tr("改回单篇文章"));
+    one->setEnabled(!running());
+    connect(one, &QAction::triggered, this, &RunPanel::UseOneArticle);
+  }
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  menu->popup(article_->mapToGlobal(at));
 }
 
 bool RunPanel::OpenArticleFile(const QString& path) {
@@ -165,6 +201,7 @@ bool RunPanel::OpenArticleFile(const QString& path) {
     return false;
   }
   const GbkConversion gbk = DecodeToGbk(*bytes, SourceEncoding::kAuto, false);
+  UseOneArticle();
   article_->setPlainText(ui::ToQString(gbk.text));
   // What the command line says on reading the same file.
   QString said;
@@ -207,8 +244,22 @@ std::optional<RunPanel::RunInput> RunPanel::ReadInput() {
     ui::ShowMessage(this, ui::Tr(setup_.tooFewEntries));
     return std::nullopt;
   }
-  input.article = PrepareArticle(ui::BoxPlainText(*article_->document()).toStdString());
-  if (IsBlankArticle(input.article.text)) {
+  if (!articleFiles_.isEmpty()) {
+    // Each article is read when it is raced; the core says which one holds nothing to race.
+    for (const QString& path : articleFiles_) {
+      CorpusError error;
+      std::optional<CorpusSource> source =
+          ArticleSource(std::filesystem::path(path.toStdString()), error);
+      if (!source) {
+        ui::ShowMessage(this, ui::Tr("无法读取文章文件：") + path);
+        return std::nullopt;
+      }
+      input.corpus.sources.push_back(std::move(*source));
+    }
+  } else {
+    input.article = PrepareArticle(ui::BoxPlainText(*article_->document()).toStdString());
+  }
+  if (articleFiles_.isEmpty() && IsBlankArticle(input.article.text)) {
     ui::ShowMessage(this, ui::Tr(setup_.blankArticle));
     return std::nullopt;
   }
@@ -305,7 +356,7 @@ void RunPanel::SetRunning(bool running) {
   start_->setEnabled(!running);
   stop_->setEnabled(running);
   entries_->setEnabled(!running);
-  article_->setReadOnly(running);
+  article_->setReadOnly(running || !articleFiles_.isEmpty());
   openArticle_->setEnabled(!running);
   rate_->setEnabled(!running);
   words_->setEnabled(!running);

@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "arena/corpus.h"
 #include "arena/solo_race.h"
 #include "platform/layout.h"
 #include "text/gbk.h"
@@ -59,6 +60,9 @@ struct RunPanelSetup {
   const char* tooFewEntries;
   // The message when the article holds nothing to race.
   const char* blankArticle;
+  // "打开文章…" takes several files, raced as a corpus (each article on its own, the figures
+  // pooled); otherwise one file, read into the article box.
+  bool corpus = false;
 };
 
 class RunPanel : public QWidget {
@@ -76,6 +80,14 @@ class RunPanel : public QWidget {
   // Reads an article file (UTF-8 or GBK) into the article box; false (and a message) on failure.
   // A file valid in neither is read as the command line reads it, and the bytes dropped are said.
   bool OpenArticleFile(const QString& path);
+  // What "打开文章…" does with the files chosen: one is read into the article box; several (in a
+  // window that takes a corpus) become the corpus, listed read-only in the box. False (and a
+  // message) when a file cannot be read.
+  bool OpenArticleFiles(const QStringList& paths);
+  // Leaves the corpus: the box holds one article again (empty, editable).
+  void UseOneArticle();
+  // The corpus's files, in the order chosen; empty when the box holds the article.
+  const QStringList& articleFiles() const { return articleFiles_; }
   // "开始": reads the checked entries and the article and starts the window's run on the worker
   // thread. False (and a message) on bad input.
   bool Start();
@@ -104,6 +116,9 @@ class RunPanel : public QWidget {
   struct RunInput {
     std::vector<RaceEntry> entries;
     GbkConversion article;
+    // The corpus of several article files (then `article` is empty); no sources for the box's
+    // article.
+    Corpus corpus;
     int rateIndex = 0;
     bool words = false;
     // Names the entries of a word-aware run that race characters only; empty otherwise.
@@ -159,6 +174,12 @@ class RunPanel : public QWidget {
     options.progress = ProgressReporter();
   }
 
+  // The flag that stops the run and the reporter of its progress, for a core run whose options
+  // take no key-time folder.
+  const std::atomic<bool>* CancelFlag() const { return &cancel_; }
+  // Reports the progress of the current run (from any thread).
+  std::function<void(std::size_t done, std::size_t total)> ProgressReporter();
+
   QPlainTextEdit* article() const { return article_; }
   QProgressBar* progress() const { return progress_; }
 
@@ -167,8 +188,6 @@ class RunPanel : public QWidget {
   std::optional<RunInput> ReadInput();
   // Runs a window's work on the worker thread; an exception it throws ends the run as refused.
   static RunEnd RunCaught(const std::function<RunEnd()>& work);
-  // Reports the progress of the current run (from any thread).
-  std::function<void(std::size_t done, std::size_t total)> ProgressReporter();
   // Notices from the worker of run number `run`; those of an earlier run are dropped.
   void OnProgress(std::uint64_t run, std::size_t done, std::size_t total);
   void OnFinished(std::uint64_t run, const RunEnd& end);
@@ -176,6 +195,8 @@ class RunPanel : public QWidget {
   QString NoteLines() const;
   void SetRunning(bool running);
   void JoinWorker();
+  // The article box's context menu: the usual one and "改回单篇文章" while a corpus is chosen.
+  void ShowArticleMenu(const QPoint& at);
 
   const RunPanelSetup setup_;
   QVBoxLayout* panel_;
@@ -192,6 +213,7 @@ class RunPanel : public QWidget {
   QPushButton* export_ = nullptr;
 
   QString note_;
+  QStringList articleFiles_;
 
   std::thread worker_;
   std::atomic<bool> cancel_{false};

@@ -1,9 +1,15 @@
 #include "gui/tournament_window.h"
 
 #include <QAction>
+#include <QContextMenuEvent>
+#include <QFileInfo>
 #include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QScrollArea>
+#include <QSvgRenderer>
 #include <QSvgWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -11,8 +17,11 @@
 
 #include "gui/analysis_window.h"
 #include "gui/application.h"
+#include "gui/chart_pane.h"
+#include "gui/head_to_head_window.h"
 #include "gui/text_convert.h"
 #include "report/charts.h"
+#include "report/corpus_tournament_report.h"
 #include "report/tournament_report.h"
 #include "text/number_format.h"
 #include "text/sha256.h"
@@ -60,7 +69,40 @@ constexpr RunPanelSetup kSetup = {
     .minEntries = 2,
     .tooFewEntries = "请至少勾选两个参赛输入法。",
     .blankArticle = "赛文是空的，请粘贴或打开一篇文章。",
+    .corpus = true,
 };
+
+// The standings' heads of a run over one article.
+QStringList StandingHeads() {
+  return {ui::Tr("名次"), ui::Tr("输入法"), ui::Tr("积分"),     ui::Tr("胜"),
+          ui::Tr("平"),   ui::Tr("负"),     ui::Tr("平均每字"), ui::Tr("打字速度")};
+}
+
+// Fills `table` from rows of UTF-8 cells, the first row its heads; a cell that reads as a number
+// sorts as one. `entries` (when given) marks the second column of each row with its entry.
+void FillTable(QTableWidget* table, const std::vector<std::vector<std::string>>& rows,
+               const std::vector<std::size_t>& entries = {}) {
+  table->setSortingEnabled(false);
+  table->setRowCount(0);
+  if (rows.empty()) return;
+  table->setColumnCount(static_cast<int>(rows[0].size()));
+  QStringList heads;
+  for (const std::string& head : rows[0])
+    heads << QString::fromStdString(head);
+  table->setHorizontalHeaderLabels(heads);
+  table->setRowCount(static_cast<int>(rows.size() - 1));
+  for (std::size_t r = 1; r < rows.size(); ++r) {
+    for (std::size_t c = 0; c < rows[r].size(); ++c) {
+      const QString text = QString::fromStdString(rows[r][c]);
+      bool number = false;
+      const double value = QString(text).remove(QLatin1Char(',')).toDouble(&number);
+      QTableWidgetItem* item = number ? SortedNumber(text, value) : new QTableWidgetItem(text);
+      if (c == 1 && r - 1 < entries.size())
+        item->setData(kEntryRole, static_cast<qulonglong>(entries[r - 1]));
+      table->setItem(static_cast<int>(r - 1), static_cast<int>(c), item);
+    }
+  }
+}
 
 }  // namespace
 
@@ -68,9 +110,7 @@ TournamentWindow::TournamentWindow(QWidget* parent) : RunPanel(parent, kSetup) {
   auto* right = new QVBoxLayout;
   standings_ = new QTableWidget(0, 8, this);
   standings_->setObjectName(ui::Tr("排名表"));
-  standings_->setHorizontalHeaderLabels({ui::Tr("名次"), ui::Tr("输入法"), ui::Tr("积分"),
-                                         ui::Tr("胜"), ui::Tr("平"), ui::Tr("负"),
-                                         ui::Tr("平均每字"), ui::Tr("打字速度")});
+  standings_->setHorizontalHeaderLabels(StandingHeads());
   standings_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   standings_->verticalHeader()->setVisible(false);
   standings_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
@@ -94,12 +134,18 @@ TournamentWindow::TournamentWindow(QWidget* parent) : RunPanel(parent, kSetup) {
 
 RunPanel::Run TournamentWindow::Prepare(RunInput input) {
   result_.reset();
+  corpusResult_.reset();
   stamp_.reset();
   standings_->setRowCount(0);
+  standings_->setColumnCount(8);
+  standings_->setHorizontalHeaderLabels(StandingHeads());
   while (QLayoutItem* item = chartsLayout_->takeAt(0)) {
     delete item->widget();
     delete item;
   }
+  runFiles_ = articleFiles();
+  runText_ = runFiles_.isEmpty() ? article()->toPlainText() : QString();
+  if (!input.corpus.sources.empty()) return PrepareCorpus(std::move(input));
   Run run;
   const std::size_t n = input.entries.size();
   run.steps = static_cast<int>(n + n * (n - 1) / 2);
@@ -130,6 +176,58 @@ RunPanel::Run TournamentWindow::Prepare(RunInput input) {
   return run;
 }
 
+RunPanel::Run TournamentWindow::PrepareCorpus(RunInput input) {
+  Run run;
+  const std::size_t n = input.entries.size();
+  run.steps = static_cast<int>(n + n * (n - 1) / 2);
+  run.busyDetail =
+      ui::Tr("（") + QString::number(input.corpus.sources.size()) + ui::Tr(" 篇文章）");
+  run.note = input.wordsNote;
+  labels_ = CorpusSourceLabels(input.corpus, [](const std::filesystem::path& path) {
+    return QFileInfo(QString::fromStdString(path.string())).fileName().toStdString();
+  });
+  CorpusTournamentOptions options;
+  options.rateIndex = input.rateIndex;
+  options.words = input.words;
+  options.confidence = BootstrapSettings{};
+  options.cancel = CancelFlag();
+  options.progress = ProgressReporter();
+  run.work = [this, entries = std::move(input.entries), corpus = std::move(input.corpus), options] {
+    RunEnd end;
+    std::vector<StampedSource> sources;
+    if (const CorpusError error = StampedSourcesOf(corpus, options.encoding, sources)) {
+      end.refusal = Utf8ToGbk(CorpusErrorMessage(error)).text;
+      return end;
+    }
+    auto result =
+        std::make_shared<CorpusTournamentResult>(RunCorpusTournament(entries, corpus, options));
+    end.cancelled = result->cancelled;
+    if (result->error) {
+      end.refusal = Utf8ToGbk(CorpusErrorMessage(result->error)).text;
+      return end;
+    }
+    end.refusal = result->refusal;
+    auto stamp = std::make_shared<ResultStamp>(MakeCorpusStamp(
+        sources, result->pooled.raceChars, result->keysPerSecond, *options.confidence));
+    for (std::size_t k = 0; k < entries.size(); ++k) {
+      const RaceEntry& entry = entries[k];
+      const bool raced = result->wordTables[k] && entry.words.has_value();
+      AddStampedEntry(*stamp, entry.name, entry.table,
+                      raced ? std::optional<std::string_view>(*entry.words) : std::nullopt);
+    }
+    end.keep = [this, result, stamp] {
+      corpusResult_ = result;
+      stamp_ = stamp;
+      return ui::Tr("比赛完毕：") + QString::number(corpusResult_->sources.size()) +
+             ui::Tr(" 篇文章，合计 ") + QString::number(corpusResult_->pooled.raceChars) +
+             ui::Tr(" 字，对局 ") + QString::number(corpusResult_->pooled.races.size()) +
+             ui::Tr(" 场。");
+    };
+    return end;
+  };
+  return run;
+}
+
 QString TournamentWindow::Keep(std::shared_ptr<TournamentResult> result,
                                std::shared_ptr<ResultStamp> stamp) {
   result_ = std::move(result);
@@ -140,6 +238,10 @@ QString TournamentWindow::Keep(std::shared_ptr<TournamentResult> result,
 }
 
 void TournamentWindow::ShowResult() {
+  if (corpusResult_ != nullptr) {
+    ShowCorpusResult();
+    return;
+  }
   const TournamentResult& r = *result_;
   standings_->setSortingEnabled(false);
   // A word-aware run shows its figures in two more columns; the interval of keys per character
@@ -235,18 +337,113 @@ void TournamentWindow::ShowResult() {
   }
   standings_->setSortingEnabled(true);
   standings_->sortItems(0, Qt::AscendingOrder);
-  for (const TournamentChart& chart : TournamentCharts(r)) {
-    auto* svg = new QSvgWidget(charts_);
-    svg->setObjectName(QString::fromStdString("chart-" + chart.id));
-    svg->load(QByteArray::fromStdString(chart.svg));
-    // Scaled down to the pane's width, keeping the picture's proportions.
-    const QSize drawn = svg->sizeHint();
-    const int room = charts_->parentWidget()->width() - 30;
-    const int width = room > 100 ? std::min(drawn.width(), room) : drawn.width();
-    svg->setFixedSize(width, drawn.height() * width / std::max(drawn.width(), 1));
-    chartsLayout_->addWidget(svg);
-  }
+  for (const TournamentChart& chart : TournamentCharts(r))
+    AddChart(chart.id, chart.svg);
   chartsLayout_->addStretch();
+}
+
+QSvgWidget* TournamentWindow::AddChart(const std::string& id, const std::string& svgText) {
+  QSvgWidget* svg = ui::AddChart(charts_, chartsLayout_, id, svgText);
+  if (id == "pairs" || id == "confidence") {
+    svg->setToolTip(ui::Tr("双击格子（或右键“逐字对比…”）：行方为擂主、列方为擂客逐字对比"));
+    svg->setContextMenuPolicy(Qt::CustomContextMenu);
+    svg->installEventFilter(this);
+  }
+  return svg;
+}
+
+void TournamentWindow::ShowCorpusResult() {
+  const CorpusTournamentResult& r = *corpusResult_;
+  std::vector<std::size_t> entries;
+  for (const Standing& standing : r.pooled.standings)
+    entries.push_back(standing.entry);
+  FillTable(standings_, CorpusPooledStandingRows(r), entries);
+  standings_->setSortingEnabled(true);
+  standings_->sortItems(0, Qt::AscendingOrder);
+
+  auto* heading = new QLabel(charts_);
+  heading->setObjectName(ui::Tr("文集说明"));
+  heading->setWordWrap(true);
+  QString text = QString::fromStdString(CorpusTournamentHeading(r)) +
+                 ui::Tr("。排名表为合计（每篇按其权重计），下表为各篇单独的排名。");
+  if (const std::string note = CorpusConfidenceNote(r, labels_); !note.empty())
+    text += ui::Tr("\n置信：") + QString::fromStdString(note);
+  heading->setText(text);
+  chartsLayout_->addWidget(heading);
+  auto* perArticle = new QTableWidget(charts_);
+  perArticle->setObjectName(ui::Tr("各篇排名"));
+  perArticle->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  perArticle->verticalHeader()->setVisible(false);
+  perArticle->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  FillTable(perArticle, CorpusSourceStandingRows(r, labels_));
+  perArticle->setMinimumHeight(220);
+  chartsLayout_->addWidget(perArticle);
+  const TournamentChart matrix = CorpusPairMatrix(r);
+  AddChart(matrix.id, matrix.svg);
+  chartsLayout_->addStretch();
+}
+
+bool TournamentWindow::eventFilter(QObject* watched, QEvent* event) {
+  auto* matrix = qobject_cast<QSvgWidget*>(watched);
+  if (matrix == nullptr) return RunPanel::eventFilter(watched, event);
+  if (event->type() == QEvent::MouseButtonDblClick) {
+    OpenHeadToHeadAt(matrix, static_cast<QMouseEvent*>(event)->position().toPoint());
+    return true;
+  }
+  if (event->type() == QEvent::ContextMenu) {
+    const QPoint at = static_cast<QContextMenuEvent*>(event)->pos();
+    QMenu menu(this);
+    QAction* open = menu.addAction(ui::Tr("逐字对比…"));
+    open->setEnabled(!running() && MatrixRaceAt(matrix, at).has_value());
+    if (menu.exec(matrix->mapToGlobal(at)) == open) OpenHeadToHeadAt(matrix, at);
+    return true;
+  }
+  return RunPanel::eventFilter(watched, event);
+}
+
+std::optional<std::pair<std::size_t, std::size_t>> TournamentWindow::MatrixRaceAt(
+    QSvgWidget* matrix, const QPoint& at) const {
+  // The widget shows the picture scaled to its width: back to the picture's own units.
+  const QSize drawn = matrix->renderer()->defaultSize();
+  if (matrix->width() <= 0 || matrix->height() <= 0) return std::nullopt;
+  const double x = at.x() * static_cast<double>(drawn.width()) / matrix->width();
+  const double y = at.y() * static_cast<double>(drawn.height()) / matrix->height();
+  if (corpusResult_ != nullptr) return PairMatrixRaceAt(*corpusResult_, x, y);
+  if (result_ != nullptr) return PairMatrixRaceAt(*result_, x, y);
+  return std::nullopt;
+}
+
+HeadToHeadWindow* TournamentWindow::OpenHeadToHeadAt(QSvgWidget* matrix, const QPoint& at) {
+  const auto race = MatrixRaceAt(matrix, at);
+  if (!race) return nullptr;
+  return OpenHeadToHead(race->first, race->second);
+}
+
+HeadToHeadWindow* TournamentWindow::OpenHeadToHead(std::size_t champion, std::size_t challenger) {
+  const std::vector<GbkText>* names = corpusResult_ != nullptr ? &corpusResult_->names
+                                      : result_ != nullptr     ? &result_->names
+                                                               : nullptr;
+  if (names == nullptr || champion >= names->size() || challenger >= names->size() ||
+      champion == challenger) {
+    return nullptr;
+  }
+  auto* window = new HeadToHeadWindow(this, ui::ToQString((*names)[champion]),
+                                      ui::ToQString((*names)[challenger]));
+  window->setAttribute(Qt::WA_DeleteOnClose);
+  if (runFiles_.isEmpty()) {
+    window->SetArticleText(runText_);
+  } else {
+    window->OpenArticleFiles(runFiles_);
+  }
+  const int keysPerSecond =
+      corpusResult_ != nullptr ? corpusResult_->keysPerSecond : result_->keysPerSecond;
+  const bool words = corpusResult_ != nullptr ? corpusResult_->words : result_->words;
+  window->SetRunSettings(keysPerSecond - 1, words);
+  window->show();
+  window->raise();
+  window->Start();
+  headToHead_ = window;
+  return window;
 }
 
 void TournamentWindow::OpenAnalysis() {
@@ -254,10 +451,13 @@ void TournamentWindow::OpenAnalysis() {
   QStringList checked;
   const int row = standings_->currentRow();
   const QTableWidgetItem* name = row >= 0 ? standings_->item(row, 1) : nullptr;
-  if (name != nullptr && result_ != nullptr) {
+  const std::vector<GbkText>* names = corpusResult_ != nullptr ? &corpusResult_->names
+                                      : result_ != nullptr     ? &result_->names
+                                                               : nullptr;
+  if (name != nullptr && names != nullptr) {
     const QVariant entry = name->data(kEntryRole);
-    if (entry.isValid() && entry.toULongLong() < result_->names.size())
-      checked << ui::ToQString(result_->names[static_cast<std::size_t>(entry.toULongLong())]);
+    if (entry.isValid() && entry.toULongLong() < names->size())
+      checked << ui::ToQString((*names)[static_cast<std::size_t>(entry.toULongLong())]);
   }
   if (analysis_ == nullptr) {
     analysis_ = new AnalysisWindow(this);
@@ -267,10 +467,13 @@ void TournamentWindow::OpenAnalysis() {
     analysis_->RefreshEntries(checked);
     if (result_ != nullptr) {
       analysis_->SetRunSettings(result_->keysPerSecond - 1, result_->words);
+    } else if (corpusResult_ != nullptr) {
+      analysis_->SetRunSettings(corpusResult_->keysPerSecond - 1, corpusResult_->words);
     } else {
       analysis_->SetRunSettings(RateIndex(), WordsChecked());
     }
-    analysis_->SetArticle(article()->toPlainText());
+    // The analysis takes one article: a corpus's files are not carried over.
+    if (articleFiles().isEmpty()) analysis_->SetArticle(article()->toPlainText());
   }
   analysis_->show();
   analysis_->raise();
@@ -278,10 +481,12 @@ void TournamentWindow::OpenAnalysis() {
 }
 
 GbkText TournamentWindow::ResultTable() const {
+  if (corpusResult_ != nullptr) return CorpusStandingsText(*corpusResult_, labels_);
   return StandingsTable(*result_);
 }
 
 std::string TournamentWindow::ReportHtml() const {
+  if (corpusResult_ != nullptr) return CorpusTournamentHtml(*corpusResult_, labels_, stamp_.get());
   return BuildTournamentHtml(*result_, stamp_.get());
 }
 

@@ -163,28 +163,36 @@ TournamentChart StackedChart(const TournamentResult& r, std::string id, std::str
   return {std::move(id), std::move(title), std::move(svg)};
 }
 
-TournamentChart PairMatrix(const TournamentResult& r) {
-  const std::vector<std::size_t> order = RankOrder(r);
+// Where the pair matrix draws its cells: the side of a cell and the top of the first row.
+struct MatrixGeometry {
+  double cell;
+  double top;
+};
+MatrixGeometry MatrixGeometryOf(std::size_t n) {
+  return {std::min(56.0, (kWidth - kLabelWidth - 20.0) /
+                             static_cast<double>(std::max<std::size_t>(n, 1))),
+          kTop + 24.0};
+}
+
+// The pair matrix of `names` (entries in rank order `order`): diff[i][j] the keys of i minus the
+// keys of j in their race, nothing for no race.
+TournamentChart PairMatrixOf(const std::vector<GbkText>& names,
+                             const std::vector<std::size_t>& order,
+                             const std::vector<std::vector<std::optional<std::int64_t>>>& diff,
+                             bool words) {
   const std::size_t n = order.size();
-  const double cell = std::min(56.0, (kWidth - kLabelWidth - 20.0) / std::max<std::size_t>(n, 1));
-  const int height = kTop + 24 + static_cast<int>(cell * static_cast<double>(n)) + 30;
+  const auto [cell, top] = MatrixGeometryOf(n);
+  const int height = static_cast<int>(top) + static_cast<int>(cell * static_cast<double>(n)) + 30;
   // In a word-aware tournament the word-aware keys decide every race: the matrix shows those.
-  std::string title = r.words ? "对局矩阵：行方按词组按键数减列方按词组按键数（绿：行方少按键）"
-                              : "对局矩阵：行方按键数减列方按键数（绿：行方少按键）";
+  std::string title = words ? "对局矩阵：行方按词组按键数减列方按词组按键数（绿：行方少按键）"
+                            : "对局矩阵：行方按键数减列方按键数（绿：行方少按键）";
   std::string svg = SvgOpen(height, title);
-  // diff[i][j]: keys of i minus keys of j in their race.
-  std::vector<std::vector<std::optional<std::int64_t>>> diff(
-      r.names.size(), std::vector<std::optional<std::int64_t>>(r.names.size()));
   std::int64_t largest = 1;
-  for (const PairResult& race : r.races) {
-    const std::int64_t d =
-        r.words ? race.words[0].keyCount - race.words[1].keyCount
-                : std::int64_t{race.figures[0].keyCount} - std::int64_t{race.figures[1].keyCount};
-    diff[race.champion][race.challenger] = d;
-    diff[race.challenger][race.champion] = -d;
-    largest = std::max(largest, d < 0 ? -d : d);
+  for (const auto& row : diff) {
+    for (const std::optional<std::int64_t>& d : row) {
+      if (d) largest = std::max(largest, *d < 0 ? -*d : *d);
+    }
   }
-  const double top = kTop + 24;
   for (std::size_t col = 0; col < n; ++col) {
     svg += Text(kLabelWidth + cell * (static_cast<double>(col) + 0.5), top - 6,
                 std::to_string(col + 1), "middle");
@@ -193,7 +201,7 @@ TournamentChart PairMatrix(const TournamentResult& r) {
     const std::size_t i = order[row];
     const double y = top + cell * static_cast<double>(row);
     svg += Text(kLabelWidth - 8, y + cell / 2 + 5,
-                std::to_string(row + 1) + " " + GbkToUtf8(r.names[i]), "end");
+                std::to_string(row + 1) + " " + GbkToUtf8(names[i]), "end");
     for (std::size_t col = 0; col < n; ++col) {
       const std::size_t j = order[col];
       const double x = kLabelWidth + cell * static_cast<double>(col);
@@ -224,6 +232,42 @@ TournamentChart PairMatrix(const TournamentResult& r) {
   }
   svg += "</svg>";
   return {"pairs", std::move(title), std::move(svg)};
+}
+
+std::vector<std::size_t> CorpusRankOrder(const CorpusTournamentResult& r) {
+  std::vector<std::size_t> order;
+  for (const Standing& standing : r.pooled.standings)
+    order.push_back(standing.entry);
+  if (order.empty()) {
+    for (std::size_t i = 0; i < r.names.size(); ++i)
+      order.push_back(i);
+  }
+  return order;
+}
+
+// The entries of the matrix's cell under (x, y), `order` its rows' and columns' entries.
+std::optional<std::pair<std::size_t, std::size_t>> RaceAt(const std::vector<std::size_t>& order,
+                                                          double x, double y) {
+  const auto [cell, top] = MatrixGeometryOf(order.size());
+  if (x < kLabelWidth || y < top) return std::nullopt;
+  const auto col = static_cast<std::size_t>((x - kLabelWidth) / cell);
+  const auto row = static_cast<std::size_t>((y - top) / cell);
+  if (row >= order.size() || col >= order.size() || row == col) return std::nullopt;
+  return std::pair{order[row], order[col]};
+}
+
+TournamentChart PairMatrix(const TournamentResult& r) {
+  // diff[i][j]: keys of i minus keys of j in their race.
+  std::vector<std::vector<std::optional<std::int64_t>>> diff(
+      r.names.size(), std::vector<std::optional<std::int64_t>>(r.names.size()));
+  for (const PairResult& race : r.races) {
+    const std::int64_t d =
+        r.words ? race.words[0].keyCount - race.words[1].keyCount
+                : std::int64_t{race.figures[0].keyCount} - std::int64_t{race.figures[1].keyCount};
+    diff[race.champion][race.challenger] = d;
+    diff[race.challenger][race.champion] = -d;
+  }
+  return PairMatrixOf(r.names, RankOrder(r), diff, r.words);
 }
 
 // The pair matrix of confidence: in each cell the probability that the row's entry needs fewer keys
@@ -562,6 +606,29 @@ std::vector<TournamentChart> TournamentCharts(const TournamentResult& r) {
   charts.push_back(PairMatrix(r));
   if (r.confidence) charts.push_back(ConfidenceMatrix(r));
   return charts;
+}
+
+TournamentChart CorpusPairMatrix(const CorpusTournamentResult& r) {
+  std::vector<std::vector<std::optional<std::int64_t>>> diff(
+      r.names.size(), std::vector<std::optional<std::int64_t>>(r.names.size()));
+  for (const CorpusPairResult& race : r.pooled.races) {
+    const PooledPair& f = race.figures;
+    const std::int64_t d = r.words ? f.wordSides[0].keyCount - f.wordSides[1].keyCount
+                                   : f.sides[0].keyCount - f.sides[1].keyCount;
+    diff[race.champion][race.challenger] = d;
+    diff[race.challenger][race.champion] = -d;
+  }
+  return PairMatrixOf(r.names, CorpusRankOrder(r), diff, r.words);
+}
+
+std::optional<std::pair<std::size_t, std::size_t>> PairMatrixRaceAt(const TournamentResult& result,
+                                                                    double x, double y) {
+  return RaceAt(RankOrder(result), x, y);
+}
+
+std::optional<std::pair<std::size_t, std::size_t>> PairMatrixRaceAt(
+    const CorpusTournamentResult& result, double x, double y) {
+  return RaceAt(CorpusRankOrder(result), x, y);
 }
 
 std::string DeltaBarsSvg(const std::vector<DeltaBar>& bars, std::string_view title) {

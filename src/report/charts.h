@@ -3,10 +3,14 @@
 // only place and label them.
 #pragma once
 
+#include <cstddef>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "analysis/analysis.h"
+#include "tournament/corpus_tournament.h"
 #include "tournament/tournament.h"
 
 namespace xuanshu {
@@ -25,6 +29,18 @@ struct TournamentChart {
 // character (single-character tournaments) and a second pair matrix ("confidence") of the
 // probability that the row's entry does better. Entries appear in rank order.
 std::vector<TournamentChart> TournamentCharts(const TournamentResult& result);
+
+// The pair matrix of a tournament over a corpus: each cell the pooled key difference of its race
+// (word-aware keys in a word-aware tournament), the entries in the pooled rank order.
+TournamentChart CorpusPairMatrix(const CorpusTournamentResult& result);
+
+// The race under the point (x, y) of a pair matrix (or of the matrix of confidence) of `result`,
+// in the picture's own units: the row's entry and the column's, or nothing outside the cells and
+// on the diagonal.
+std::optional<std::pair<std::size_t, std::size_t>> PairMatrixRaceAt(const TournamentResult& result,
+                                                                    double x, double y);
+std::optional<std::pair<std::size_t, std::size_t>> PairMatrixRaceAt(
+    const CorpusTournamentResult& result, double x, double y);
 
 // The analysis's charts, each a whole <svg> element (UTF-8).
 // The keyboard heat map: every key on its row, shaded by its share of all keys, its count on it;

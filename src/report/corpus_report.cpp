@@ -70,6 +70,18 @@ GbkText CorpusSourceName(const CorpusSourceLabel& label) {
   return name;
 }
 
+CorpusError StampedSourcesOf(const Corpus& corpus, SourceEncoding encoding,
+                             std::vector<StampedSource>& stamped) {
+  stamped.clear();
+  for (const CorpusSource& source : corpus.sources)
+    stamped.push_back({source.sha256, source.bytes, source.IsList() ? 1 : source.weight});
+  return CheckCorpusArticles(corpus, encoding,
+                             [&](std::size_t index, const CorpusArticleText& text) {
+                               stamped[index].sha256 = text.sha256;
+                               stamped[index].bytes = text.bytes;
+                             });
+}
+
 int FewerKeys(const PooledPair& figures, bool words) {
   const std::int64_t a = words ? figures.wordSides[0].keyCount : figures.sides[0].keyCount;
   const std::int64_t b = words ? figures.wordSides[1].keyCount : figures.sides[1].keyCount;

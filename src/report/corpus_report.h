@@ -12,6 +12,7 @@
 #include "analysis/bootstrap.h"
 #include "arena/corpus.h"
 #include "arena/pooled_figures.h"
+#include "report/result_stamp.h"
 #include "text/gbk.h"
 
 namespace xuanshu {
@@ -32,6 +33,12 @@ std::vector<CorpusSourceLabel> CorpusSourceLabels(const Corpus& corpus, const Sh
 
 // The name as a table shows it (GBK): a list's with its kind and items, "（字频表，40 项）".
 GbkText CorpusSourceName(const CorpusSourceLabel& label);
+
+// Reads every article of `corpus` once, as the race will (CheckCorpusArticles), and puts each
+// source's digest and weight, in order, into `stamped` for the corpus's stamp (MakeCorpusStamp).
+// The first error, or none.
+CorpusError StampedSourcesOf(const Corpus& corpus, SourceEncoding encoding,
+                             std::vector<StampedSource>& stamped);
 
 struct CorpusRaceRow : CorpusSourceLabel {
   PooledPair figures;

@@ -157,6 +157,25 @@ std::string HtmlTable(const std::vector<Row>& rows) {
 
 }  // namespace
 
+std::string CorpusTournamentHeading(const CorpusTournamentResult& result) {
+  return Heading(result);
+}
+
+std::vector<std::vector<std::string>> CorpusPooledStandingRows(
+    const CorpusTournamentResult& result) {
+  return PooledRows(result);
+}
+
+std::vector<std::vector<std::string>> CorpusSourceStandingRows(
+    const CorpusTournamentResult& result, const std::vector<CorpusSourceLabel>& labels) {
+  return SourceRows(result, labels);
+}
+
+std::string CorpusConfidenceNote(const CorpusTournamentResult& result,
+                                 const std::vector<CorpusSourceLabel>& labels) {
+  return Note(result, labels);
+}
+
 GbkText CorpusStandingsText(const CorpusTournamentResult& r,
                             const std::vector<CorpusSourceLabel>& labels) {
   GbkText out = Utf8ToGbk(Heading(r) + "\n").text;

@@ -23,6 +23,17 @@ namespace xuanshu {
 GbkText CorpusStandingsText(const CorpusTournamentResult& result,
                             const std::vector<CorpusSourceLabel>& labels);
 
+// The same figures for a window: the heading, the pooled standings and each article's standings
+// as rows of UTF-8 cells (the first row the heads), and the resampling note (empty without
+// confidence figures).
+std::string CorpusTournamentHeading(const CorpusTournamentResult& result);
+std::vector<std::vector<std::string>> CorpusPooledStandingRows(
+    const CorpusTournamentResult& result);
+std::vector<std::vector<std::string>> CorpusSourceStandingRows(
+    const CorpusTournamentResult& result, const std::vector<CorpusSourceLabel>& labels);
+std::string CorpusConfidenceNote(const CorpusTournamentResult& result,
+                                 const std::vector<CorpusSourceLabel>& labels);
+
 // The page (UTF-8): the pooled standings, the pooled key difference of every race as bars, the
 // pooled races with their confidence, and each article's standings.
 std::string CorpusTournamentHtml(const CorpusTournamentResult& result,

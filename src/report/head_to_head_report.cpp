@@ -96,6 +96,34 @@ std::vector<std::string> HeadToHeadSummary(const HeadToHead& h) {
   return lines;
 }
 
+const std::vector<std::string>& HeadToHeadHeads() {
+  return RowHeads();
+}
+
+std::vector<std::string> HeadToHeadCells(const HeadToHead& h, const CharacterDelta& c) {
+  return RowCells(c, h.equivalentsAvailable);
+}
+
+std::vector<HeadToHeadChart> HeadToHeadCharts(const HeadToHead& h, std::size_t bars) {
+  // The largest gains (the challenger's fewer keys) and losses, each by |Δ按键|.
+  std::vector<DeltaBar> gains;
+  std::vector<DeltaBar> losses;
+  for (const CharacterDelta& c : h.characters) {
+    const std::int64_t d = c.DeltaKeys();
+    std::vector<DeltaBar>& side = d < 0 ? gains : losses;
+    if (d == 0 || side.size() >= bars) continue;
+    side.push_back(
+        {GbkToUtf8(c.text) + " " + GbkToUtf8(c.codeA) + " → " + GbkToUtf8(c.codeB), d, Signed(d)});
+  }
+  std::vector<HeadToHeadChart> charts;
+  if (!gains.empty())
+    charts.push_back({"gains", DeltaBarsSvg(gains, "擂客省键最多的字（Δ按键，擂客 - 擂主）")});
+  if (!losses.empty()) {
+    charts.push_back({"losses", DeltaBarsSvg(losses, "擂客多按键最多的字（Δ按键，擂客 - 擂主）")});
+  }
+  return charts;
+}
+
 GbkText HeadToHeadText(const HeadToHead& h) {
   GbkText out;
   for (const std::string& line : HeadToHeadSummary(h))
@@ -137,24 +165,8 @@ std::string HeadToHeadHtml(const HeadToHead& h, const ResultStamp* stamp, std::s
   std::string html = "<h1>" + XmlEscape(a) + " 对 " + XmlEscape(b) + "：逐字对比</h1>\n";
   for (const std::string& line : HeadToHeadSummary(h))
     html += "<p>" + XmlEscape(line) + "</p>\n";
-  // The largest gains (the challenger's fewer keys) and losses, each by |Δ按键|.
-  std::vector<DeltaBar> gains;
-  std::vector<DeltaBar> losses;
-  for (const CharacterDelta& c : h.characters) {
-    const std::int64_t d = c.DeltaKeys();
-    std::vector<DeltaBar>& side = d < 0 ? gains : losses;
-    if (d == 0 || side.size() >= bars) continue;
-    side.push_back(
-        {GbkToUtf8(c.text) + " " + GbkToUtf8(c.codeA) + " → " + GbkToUtf8(c.codeB), d, Signed(d)});
-  }
-  if (!gains.empty()) {
-    html += "<div class=\"chart\">" +
-            DeltaBarsSvg(gains, "擂客省键最多的字（Δ按键，擂客 - 擂主）") + "</div>\n";
-  }
-  if (!losses.empty()) {
-    html += "<div class=\"chart\">" +
-            DeltaBarsSvg(losses, "擂客多按键最多的字（Δ按键，擂客 - 擂主）") + "</div>\n";
-  }
+  for (const HeadToHeadChart& chart : HeadToHeadCharts(h, bars))
+    html += "<div class=\"chart\">" + chart.svg + "</div>\n";
   if (!h.characters.empty()) {
     html += "<table><tr>";
     for (const std::string& head : RowHeads())

@@ -16,6 +16,19 @@ namespace xuanshu {
 // The lines at the top (UTF-8, without line ends).
 std::vector<std::string> HeadToHeadSummary(const HeadToHead& h);
 
+// The table's heads and a character's cells (UTF-8), as the text, the page and the window show
+// them.
+const std::vector<std::string>& HeadToHeadHeads();
+std::vector<std::string> HeadToHeadCells(const HeadToHead& h, const CharacterDelta& c);
+
+// The charts of the `bars` largest gains (the challenger's fewer keys) and of the `bars` largest
+// losses, each a whole <svg> element (UTF-8); none for a side without a character.
+struct HeadToHeadChart {
+  std::string id;  // "gains" or "losses"
+  std::string svg;
+};
+std::vector<HeadToHeadChart> HeadToHeadCharts(const HeadToHead& h, std::size_t bars = 20);
+
 // The summary, then a table of every character listed (GBK, lines ended by LF).
 GbkText HeadToHeadText(const HeadToHead& h);
 

@@ -19,6 +19,17 @@ ResultStamp MakeResultStamp(std::string articleSha256, std::int64_t articleBytes
   return stamp;
 }
 
+ResultStamp MakeCorpusStamp(const std::vector<StampedSource>& sources, std::int64_t raceChars,
+                            std::int64_t rate, const BootstrapSettings& bootstrap) {
+  std::string manifest;
+  std::int64_t bytes = 0;
+  for (const StampedSource& source : sources) {
+    manifest += source.sha256 + "\t" + std::to_string(source.weight) + "\n";
+    bytes += source.bytes;
+  }
+  return MakeResultStamp(Sha256Hex(manifest), bytes, raceChars, rate, bootstrap);
+}
+
 void AddStampedEntry(ResultStamp& stamp, GbkText name, std::string_view entryFileBytes,
                      std::optional<std::string_view> wordFileBytes) {
   StampedFile file;

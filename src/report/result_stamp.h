@@ -37,6 +37,20 @@ ResultStamp MakeResultStamp(std::string articleSha256, std::int64_t articleBytes
                             std::int64_t raceChars, std::int64_t rate,
                             const BootstrapSettings& bootstrap);
 
+// A source of a corpus as its stamp names it: the SHA-256 and size of its file's bytes and its
+// weight (1 for a frequency list).
+struct StampedSource {
+  std::string sha256;
+  std::int64_t bytes = 0;
+  std::int64_t weight = 1;
+};
+
+// The stamp of a run over a corpus: its "article" is the corpus's manifest, one line per source
+// "SHA-256<TAB>weight<LF>", its SHA-256, the sources' bytes summed and `raceChars`, so that the
+// stamp names every file and weight the run rests on.
+ResultStamp MakeCorpusStamp(const std::vector<StampedSource>& sources, std::int64_t raceChars,
+                            std::int64_t rate, const BootstrapSettings& bootstrap);
+
 // Adds an entry from the bytes of its file and of its word file (when one was used).
 void AddStampedEntry(ResultStamp& stamp, GbkText name, std::string_view entryFileBytes,
                      std::optional<std::string_view> wordFileBytes = std::nullopt);

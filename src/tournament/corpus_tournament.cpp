@@ -1,9 +1,20 @@
 #include "tournament/corpus_tournament.h"
 
 #include <algorithm>
+#include <array>
+#include <memory>
+#include <utility>
 
+#include "arena/code_lookup.h"
+#include "arena/corpus_keys.h"
 #include "arena/corpus_race.h"
+#include "arena/pair_figures.h"
 #include "arena/race.h"
+#include "arena/race_key_record.h"
+#include "arena/solo_race.h"
+#include "arena/word_race.h"
+#include "arena/word_table.h"
+#include "session/session_state.h"
 
 namespace xuanshu {
 namespace {
@@ -34,6 +45,70 @@ void Rank(CorpusStandings& s, const std::vector<GbkText>& names, bool words) {
   s.standings = RankOutcomes(names, outcomes, keys);
 }
 
+// Whether two sides' keys have the same strata of the same numbers of blocks.
+bool SameShape(const CorpusKeys& a, const CorpusKeys& b) {
+  if (a.strata().size() != b.strata().size()) return false;
+  for (std::size_t t = 0; t < a.strata().size(); ++t) {
+    const CorpusKeys::Stratum& x = a.strata()[t];
+    const CorpusKeys::Stratum& y = b.strata()[t];
+    if (x.end - x.begin != y.end - y.begin) return false;
+  }
+  return true;
+}
+
+// The confidence figures of every race (the solos first, then the pairs) from its keys over the
+// corpus, each as ConfidenceOfCorpusPair gives it. Races whose keys have the same shape draw the
+// same blocks, so they are resampled together, the blocks drawn once for all of them; a group
+// whose sums could pass 64 bits together is resampled race by race.
+void AddConfidence(CorpusTournamentResult& result,
+                   const std::vector<std::array<CorpusKeys, 2>>& keys, std::size_t solos,
+                   const BootstrapSettings& settings) {
+  std::vector<PairRaceConfidence> figures(keys.size());
+  std::vector<bool> done(keys.size(), false);
+  for (std::size_t first = 0; first < keys.size(); ++first) {
+    if (done[first]) continue;
+    if (!SameShape(keys[first][0], keys[first][1])) {
+      // Its two sides differ in shape: resampled on its own, as the pair's figures are.
+      done[first] = true;
+      figures[first] = ConfidenceOfCorpusPair(keys[first][0], keys[first][1], settings);
+      continue;
+    }
+    std::vector<std::size_t> group;
+    std::vector<const CorpusKeys*> series;
+    for (std::size_t r = first; r < keys.size(); ++r) {
+      if (done[r] || !SameShape(keys[r][0], keys[first][0]) ||
+          !SameShape(keys[r][1], keys[first][0])) {
+        continue;
+      }
+      done[r] = true;
+      group.push_back(r);
+      series.push_back(&keys[r][0]);
+      series.push_back(&keys[r][1]);
+    }
+    const ReplicateSums sums = ResampleCorpus(series, settings);
+    if (group.size() > 1 && sums.blocks > 0 && sums.replicates == 0) {
+      for (const std::size_t r : group)
+        figures[r] = ConfidenceOfCorpusPair(keys[r][0], keys[r][1], settings);
+      continue;
+    }
+    for (std::size_t g = 0; g < group.size(); ++g) {
+      PairRaceConfidence& f = figures[group[g]];
+      f.pair = {ChampionBetter(sums, 2 * g, 2 * g + 1), ChampionBetter(sums, 2 * g + 1, 2 * g),
+                sums.blocks};
+      f.champion = {IntervalOf(sums, 2 * g), sums.blocks};
+      f.challenger = {IntervalOf(sums, 2 * g + 1), sums.blocks};
+    }
+  }
+  for (std::size_t r = 0; r < keys.size(); ++r) {
+    if (r < solos) {
+      result.pooled.soloConfidence.push_back(figures[r].champion);
+      result.blocks = figures[r].champion.blocks;
+    } else {
+      result.pooled.races[r - solos].confidence = figures[r].pair;
+    }
+  }
+}
+
 }  // namespace
 
 bool CorpusStandings::Overflowed() const {
@@ -50,7 +125,8 @@ CorpusTournamentResult RunCorpusTournament(const std::vector<RaceEntry>& entries
                                            const Corpus& corpus,
                                            const CorpusTournamentOptions& options) {
   CorpusTournamentResult result;
-  result.keysPerSecond = std::clamp(options.rateIndex, 0, kFastRateIndex) + 1;
+  const int rateIndex = std::clamp(options.rateIndex, 0, kFastRateIndex);
+  result.keysPerSecond = rateIndex + 1;
   result.words = options.words;
   result.confidence = options.confidence;
   for (const RaceEntry& entry : entries) {
@@ -60,70 +136,173 @@ CorpusTournamentResult RunCorpusTournament(const std::vector<RaceEntry>& entries
   }
   const std::size_t n = entries.size();
   result.sources.resize(corpus.sources.size());
-  const PairRaceSettings settings{options.rateIndex, options.words,
-                                  options.confidence ? options.confidence->block : 100};
-  const std::size_t total = n + n * (n > 0 ? n - 1 : 0) / 2;
-  std::size_t done = 0;
+  const bool confidence = options.confidence.has_value();
+  const std::int64_t block = confidence ? options.confidence->block : 100;
+  const PairRaceSettings settings{options.rateIndex, options.words, block};
 
-  // Races a over b over the whole corpus: each source's own figures go to its standings, the
-  // pooled ones to the corpus's. False when the corpus could not be raced to its end.
-  const auto race = [&](std::size_t a, std::size_t b, PooledPair& pooled,
-                        const std::function<PooledPair&(std::size_t)>& own,
-                        PairRaceConfidence* confidence) {
-    PairRacer racer(entries[a], entries[b], settings);
-    CorpusPairRace raced =
-        RaceCorpusPair(corpus, racer, options.encoding,
-                       [&](const CorpusRaceEvent& event) { own(event.source) = *event.figures; });
-    if (!raced.ok()) {
-      result.error = raced.error;
-      result.refusal = raced.refusal;
-      return false;
+  // The races in the order of the results: the solos (i, i), then the pairs (0,1) … (n-2,n-1).
+  std::vector<std::pair<std::size_t, std::size_t>> races;
+  for (std::size_t i = 0; i < n; ++i)
+    races.emplace_back(i, i);
+  for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t j = i + 1; j < n; ++j)
+      races.emplace_back(i, j);
+  }
+  const auto pooledOf = [&](CorpusStandings& s, std::size_t r) -> PooledPair& {
+    return r < n ? s.solos[r] : s.races[r - n].figures;
+  };
+  const auto prepare = [&](CorpusStandings& s) {
+    s.solos.resize(n);
+    for (std::size_t r = n; r < races.size(); ++r)
+      s.races.push_back({races[r].first, races[r].second, {}, std::nullopt, {}});
+  };
+  prepare(result.pooled);
+  for (CorpusStandings& s : result.sources)
+    prepare(s);
+  // Each race's keys over the corpus, champion first, for the confidence figures.
+  std::vector<std::array<CorpusKeys, 2>> keys(confidence ? races.size() : 0);
+
+  // What depends only on the entries, built once for the corpus.
+  std::vector<std::unique_ptr<CodeIndex>> indexes;
+  std::vector<EntryTyping> typings;
+  std::vector<std::unique_ptr<WordIndex>> words(n);
+  indexes.reserve(n);
+  typings.reserve(n);
+  for (std::size_t e = 0; e < n; ++e) {
+    indexes.push_back(std::make_unique<CodeIndex>(entries[e].table));
+    typings.push_back(TypingOf(entries[e]));
+    if (options.words && entries[e].words) {
+      words[e] = std::make_unique<WordIndex>(*entries[e].words);
     }
-    pooled = raced.pooled;
-    if (confidence != nullptr) {
-      *confidence = ConfidenceOfCorpusPair(raced.keys[0], raced.keys[1], *options.confidence);
-    }
-    if (options.progress) options.progress(++done, total);
+  }
+
+  const std::size_t total = races.size() * corpus.sources.size();
+  std::size_t done = 0;
+  const auto cancelled = [&] {
+    if (options.cancel == nullptr || !options.cancel->load()) return false;
+    result.cancelled = true;
     return true;
   };
+  const auto step = [&] {
+    if (options.progress) options.progress(++done, total);
+  };
+  RaceRunOptions clockOptions;
+  clockOptions.rateIndex = rateIndex;
+  clockOptions.cancel = options.cancel;
 
-  for (CorpusStandings& s : result.sources)
-    s.solos.resize(n);
-  result.pooled.solos.resize(n);
-  for (std::size_t i = 0; i < n; ++i) {
-    PairRaceConfidence confidence;
-    if (!race(
-            i, i, result.pooled.solos[i],
-            [&](std::size_t source) -> PooledPair& { return result.sources[source].solos[i]; },
-            options.confidence ? &confidence : nullptr)) {
-      return result;
-    }
-    if (options.confidence) {
-      result.pooled.soloConfidence.push_back(confidence.champion);
-      result.blocks = confidence.champion.blocks;
-    }
-  }
-  for (std::size_t i = 0; i < n; ++i) {
-    for (std::size_t j = i + 1; j < n; ++j) {
-      for (CorpusStandings& s : result.sources)
-        s.races.push_back({i, j, {}, std::nullopt, {}});
-      CorpusPairResult& pooled = result.pooled.races.emplace_back();
-      pooled.champion = i;
-      pooled.challenger = j;
-      PairRaceConfidence confidence;
-      if (!race(
-              i, j, pooled.figures,
-              [&](std::size_t source) -> PooledPair& {
-                return result.sources[source].races.back().figures;
-              },
-              options.confidence ? &confidence : nullptr)) {
-        return result;
+  for (std::size_t source = 0; source < corpus.sources.size(); ++source) {
+    const CorpusSource& item = corpus.sources[source];
+    CorpusStandings& own = result.sources[source];
+    if (item.IsList()) {
+      // A list's items are short: each race runs them as the race over the list does.
+      for (std::size_t r = 0; r < races.size(); ++r) {
+        if (cancelled()) return result;
+        const auto [a, b] = races[r];
+        PairRacer racer(entries[a], entries[b], settings);
+        if (confidence) {
+          for (CorpusKeys& k : keys[r])
+            k.BeginList();
+        }
+        racer.RaceList(item, [&](const ItemPairRace& raced) {
+          for (PooledPair* pooled : {&pooledOf(own, r), &pooledOf(result.pooled, r)}) {
+            pooled->Add(raced.figures, raced.raceChars, raced.count);
+            if (raced.words != nullptr) pooled->AddWords(*raced.words, raced.count);
+          }
+          if (confidence) {
+            for (std::size_t k = 0; k < 2; ++k)
+              keys[r][k].AddItem(raced.keys[k], raced.raceChars, raced.count);
+          }
+        });
+        step();
       }
-      pooled.confidence = confidence.pair;
+      continue;
+    }
+
+    // An article: read once, profiled once, and every race worked out on it as a tournament over
+    // that article alone works it out: the shortcut where it is proven, else the race clock.
+    std::optional<CorpusArticleText> text = ReadCorpusArticle(item, options.encoding, result.error);
+    if (!text) return result;
+    const std::string_view article = text->prepared.text;
+    const ArticleProfile profile(NormaliseArticle(article));
+    std::vector<EntryProfile> profiles;
+    profiles.reserve(n);
+    for (std::size_t e = 0; e < n; ++e)
+      profiles.emplace_back(*indexes[e], profile, typings[e].typing);
+    std::optional<WordRaceArticle> wordArticle;
+    std::vector<WordRaceEntry> wordEntries;
+    if (options.words) {
+      wordArticle.emplace(article);
+      wordEntries.reserve(n);
+      for (std::size_t e = 0; e < n; ++e) {
+        wordEntries.emplace_back(*wordArticle, *indexes[e], words[e].get(), confidence,
+                                 typings[e].typing);
+      }
+    }
+
+    for (std::size_t r = 0; r < races.size(); ++r) {
+      if (cancelled()) return result;
+      const auto [a, b] = races[r];
+      PairFigures figures;
+      std::int64_t raceChars = 0;
+      RaceKeyRecord record(block);
+      RaceKeyRecord* const recorded = confidence && !options.words ? &record : nullptr;
+      if (const std::optional<PairFigures> shortcut =
+              ShortcutPairFigures(profile, profiles[a], profiles[b], rateIndex)) {
+        figures = *shortcut;
+        raceChars = shortcut->sides[0].typedCount;
+        if (recorded != nullptr) {
+          std::array<BlockKeys, 2> blocks =
+              ShortcutBlockKeys(profile, profiles[a], profiles[b], block);
+          record.champion = std::move(blocks[0]);
+          record.challenger = std::move(blocks[1]);
+        }
+      } else {
+        SessionState s;
+        const ClockRace clock =
+            RunClockRace(s, *indexes[a], *indexes[b], article, clockOptions, recorded,
+                         RaceTyping{typings[a].typing, typings[b].typing});
+        if (clock.outcome == RaceOutcome::kCancelled) {
+          result.cancelled = true;
+          return result;
+        }
+        if (clock.outcome == RaceOutcome::kRefused) {
+          result.refusal = clock.text;
+          return result;
+        }
+        figures.raceCharTotal = s.raceCharTotal;
+        figures.sides = {FiguresOf(s, true), FiguresOf(s, false)};
+        raceChars = static_cast<std::int64_t>(s.raceChars.size());
+      }
+      std::optional<WordRaceResult> wordRace;
+      if (options.words) {
+        if (confidence) record = RaceKeyRecord(block);
+        WordRaceResult& w = wordRace.emplace();
+        BlockKeys* championKeys = confidence ? &record.champion : nullptr;
+        BlockKeys* challengerKeys = confidence ? &record.challenger : nullptr;
+        w.champion = wordEntries[a].Against(wordEntries[b], result.keysPerSecond, championKeys);
+        if (a == b) {
+          w.challenger = w.champion;
+          if (confidence) record.challenger = record.champion;
+        } else {
+          w.challenger =
+              wordEntries[b].Against(wordEntries[a], result.keysPerSecond, challengerKeys);
+        }
+      }
+      for (const auto& [pooled, weight] : {std::pair{&pooledOf(own, r), std::int64_t{1}},
+                                           std::pair{&pooledOf(result.pooled, r), item.weight}}) {
+        pooled->Add(figures, raceChars, weight);
+        if (wordRace) pooled->AddWords(*wordRace, weight);
+      }
+      if (confidence) {
+        keys[r][0].AddArticle(record.champion, item.weight);
+        keys[r][1].AddArticle(record.challenger, item.weight);
+      }
+      step();
     }
   }
-  for (std::size_t source = 0; source < result.sources.size(); ++source) {
-    CorpusStandings& s = result.sources[source];
+
+  if (confidence) AddConfidence(result, keys, n, *options.confidence);
+  for (CorpusStandings& s : result.sources) {
     if (n > 0) s.raceChars = s.solos[0].raceChars;
     Rank(s, result.names, options.words);
   }

@@ -5,10 +5,14 @@
 // weights. A race's winner over the corpus is the side with fewer pooled keys (word-aware keys in
 // a word-aware tournament); the standings follow the tournament's rule (RankOutcomes).
 //
-// Nothing is read from session state: the entries, the corpus and the settings are arguments, and
-// one article is held at a time.
+// The corpus is read one article at a time, each once: the article is profiled once and every race
+// over it is worked out as the tournament over that article alone works it out (its figures proven
+// from the profile where that holds, else the race clock), then added to that article's standings
+// and, with its weight, to the pooled ones. Nothing is read from session state: the entries, the
+// corpus and the settings are arguments.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -30,8 +34,11 @@ struct CorpusTournamentOptions {
   // The block bootstrap over the corpus of every pooled race (analysis/bootstrap.h); nothing for
   // none.
   std::optional<BootstrapSettings> confidence;
-  // Called after each pair's (and each solo's) races over the whole corpus.
+  // Called after each race (a pair's or a solo's) over each article or list.
   std::function<void(std::size_t done, std::size_t total)> progress;
+  // Set from another thread to stop the tournament (checked before each race and within a race
+  // that runs the race clock).
+  const std::atomic<bool>* cancel = nullptr;
 };
 
 // One pair's races: its figures (an article's own, or pooled) and the winner they give.
@@ -69,7 +76,8 @@ struct CorpusTournamentResult {
   // Why the corpus could not be raced to its end (an article unreadable, a race refused).
   CorpusError error;
   GbkText refusal;
-  bool ok() const { return !error && refusal.empty(); }
+  bool cancelled = false;  // stopped by the cancel flag: the figures are incomplete
+  bool ok() const { return !error && refusal.empty() && !cancelled; }
 };
 
 // Runs the tournament over `corpus`. Entries must have distinct names; with fewer than two the

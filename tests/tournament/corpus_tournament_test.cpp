@@ -7,7 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "analysis/bootstrap.h"
+#include "arena/corpus_race.h"
 #include "arena/race_view.h"
+#include "arena/typing_model.h"
 #include "arena/word_table.h"
 #include "test_support.h"
 
@@ -142,6 +145,56 @@ TEST(CorpusTournamentTest, ThePooledWinnerHasFewerPooledKeysAndWeightsCountAsRep
     for (std::size_t p = 0; p < a.pooled.races.size(); ++p) {
       EXPECT_EQ(a.pooled.races[p].figures, b.pooled.races[p].figures) << p;
       EXPECT_EQ(a.pooled.races[p].winner, b.pooled.races[p].winner) << p;
+    }
+  }
+}
+
+// Each race's confidence over the corpus is that of the pair raced over the corpus on its own
+// (RaceCorpusPair): the keys the tournament keeps per block are the race's, whether the figures
+// were proven from the article (甲 against 丙) or came from the race clock (乙, with an empty code,
+// and every race under top-up), word-aware or not, over articles of several weights and a list.
+TEST(CorpusTournamentTest, EachRacesConfidenceIsThatOfThePairRacedOverTheCorpus) {
+  TempRunDirectory dir;
+  Corpus corpus;
+  corpus.sources = {Article(dir.path(), "1.txt", G("我他的人好我们ab/\r\n他们好人的我"), 3),
+                    Article(dir.path(), "2.txt", G("好好的他。x我们我他们")), CorpusSource{}};
+  corpus.sources[2].kind = CorpusSourceKind::kWordList;
+  corpus.sources[2].items = {{G("我们"), 4}, {G("好人"), 1}, {G("的"), 7}};
+  BootstrapSettings settings;
+  settings.block = 3;
+  settings.replicates = 200;
+  std::vector<RaceEntry> topUp = Entries();
+  for (RaceEntry& entry : topUp)
+    entry.model = *ParseTypingModel("topup");
+  for (const std::vector<RaceEntry>& entries : {Entries(), topUp}) {
+    for (const bool words : {false, true}) {
+      SCOPED_TRACE(words);
+      CorpusTournamentOptions options;
+      options.rateIndex = kFastRateIndex;
+      options.words = words;
+      options.encoding = SourceEncoding::kGbk;
+      options.confidence = settings;
+      const CorpusTournamentResult result = RunCorpusTournament(entries, corpus, options);
+      ASSERT_TRUE(result.ok());
+      const auto alone = [&](std::size_t a, std::size_t b) {
+        PairRacer racer(entries[a], entries[b], {kFastRateIndex, words, settings.block});
+        const CorpusPairRace raced = RaceCorpusPair(corpus, racer, SourceEncoding::kGbk);
+        EXPECT_TRUE(raced.ok());
+        return std::pair{raced.pooled,
+                         ConfidenceOfCorpusPair(raced.keys[0], raced.keys[1], settings)};
+      };
+      ASSERT_EQ(result.pooled.soloConfidence.size(), entries.size());
+      for (std::size_t e = 0; e < entries.size(); ++e) {
+        const auto [pooled, confidence] = alone(e, e);
+        EXPECT_EQ(result.pooled.solos[e], pooled) << e;
+        EXPECT_EQ(result.pooled.soloConfidence[e], confidence.champion) << e;
+      }
+      for (const CorpusPairResult& race : result.pooled.races) {
+        const auto [pooled, confidence] = alone(race.champion, race.challenger);
+        EXPECT_EQ(race.figures, pooled) << race.champion << race.challenger;
+        EXPECT_EQ(race.confidence, confidence.pair) << race.champion << race.challenger;
+        EXPECT_TRUE(race.confidence.championBetter.has_value());
+      }
     }
   }
 }

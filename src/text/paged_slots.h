@@ -30,11 +30,9 @@ class PagedSlots {
 
   // The value at `key`, to write: its page is made (every slot `absent`) on first use.
   T& At(std::size_t key) {
-    std::uint16_t& page = pageOf_[key / kPageSize];
-    if (page == 0) {
-      page = static_cast<std::uint16_t>(pages_.size());
-      pages_.push_back(pages_.front());
-    }
+    const std::uint16_t page = pageOf_[key / kPageSize];
+    if (page == 0) [[unlikely]]
+      return AtNewPage(key);
     return pages_[page][key % kPageSize];
   }
 
@@ -50,6 +48,13 @@ class PagedSlots {
 
  private:
   using Page = std::array<T, kPageSize>;
+  // The first write into a page: kept out of line, so that At stays a few instructions.
+  [[gnu::noinline]] T& AtNewPage(std::size_t key) {
+    std::uint16_t& page = pageOf_[key / kPageSize];
+    page = static_cast<std::uint16_t>(pages_.size());
+    pages_.push_back(pages_.front());
+    return pages_[page][key % kPageSize];
+  }
   static Page MakePage(const T& absent) {
     Page page;
     page.fill(absent);

@@ -77,7 +77,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Every line but those whose text holds the euro sign.
     std::string convertible;
     for (std::size_t start = 0; start < r.nativeText.size();) {
-      const std::size_t end = r.nativeText.find('\n', start) + 1;
+      const std::size_t lf = r.nativeText.find('\n', start);
+      const std::size_t end = lf == std::string::npos ? r.nativeText.size() : lf + 1;
       const std::string_view line = std::string_view(r.nativeText).substr(start, end - start);
       if (line.substr(0, TextPartSize(line)).find("\xE2\x82\xAC") == std::string_view::npos)
         convertible += line;

@@ -9,6 +9,7 @@
 #include "arena/code_lookup.h"
 #include "stats/frequency_rank.h"
 #include "text/number_format.h"
+#include "text/paged_slots.h"
 
 namespace xuanshu {
 namespace {
@@ -190,12 +191,12 @@ void CountTiersOfKinds(const std::vector<ItemKind>& kinds, Tiers& tiers) {
 
 // The article's tiers from the single-character list, read item by item.
 void CountTiersOfList(const StreamItems& charItems, Tiers& tiers) {
-  std::vector<std::int8_t> tierOf(1 << 16, -1);  // by the character's two bytes
+  PagedSlots<std::int8_t, 1 << 16> tierOf(-1);  // by the character's two bytes
   charItems.ForEach([&](std::string_view text, std::string_view code) {
     if (!IsOneWideChar(text)) return;
     // Four-byte characters lie outside GB2312: unranked.
     std::int8_t fourByteTier = kUnrankedTier;
-    std::int8_t& known = text.size() == 4 ? fourByteTier : tierOf[CharSlot(text)];
+    std::int8_t& known = text.size() == 4 ? fourByteTier : tierOf.At(CharSlot(text));
     if (known < 0) known = static_cast<std::int8_t>(TierOf(text));
     DynamicTier& tier = tiers[static_cast<std::size_t>(known)].dynamic;
     tier.occurrences += 1;

@@ -5,6 +5,7 @@
 
 #include "arena/code_classes.h"
 #include "stats/frequency_rank.h"
+#include "text/paged_slots.h"
 
 namespace xuanshu {
 namespace {
@@ -20,13 +21,13 @@ std::int64_t CountChars(std::string_view text) {
 class KindIndex {
  public:
   std::int32_t& HeadOf(std::string_view text) {
-    if (text.size() == 2) return heads_[CharSlot(text)];
-    if (text.size() == 1) return heads_[(1 << 16) + static_cast<unsigned char>(text[0])];
+    if (text.size() == 2) return heads_.At(CharSlot(text));
+    if (text.size() == 1) return heads_.At((1 << 16) + static_cast<unsigned char>(text[0]));
     return others_.try_emplace(text, -1).first->second;
   }
 
  private:
-  std::vector<std::int32_t> heads_ = std::vector<std::int32_t>((1 << 16) + 256, -1);
+  PagedSlots<std::int32_t, (1 << 16) + 256> heads_{-1};
   std::unordered_map<std::string_view, std::int32_t> others_;
 };
 
@@ -51,7 +52,7 @@ class StreamTallier {
   const KeyPairCosts& costs_;
   StreamTally t_;
   KindIndex kindIndex_;
-  std::vector<std::int32_t> crossOf_ = std::vector<std::int32_t>(1 << 16, -1);  // by the keys
+  PagedSlots<std::int32_t, 1 << 16> crossOf_{-1};  // by the keys
   StreamWindow current_;
   std::int64_t itemNumber_ = 0;
   std::int64_t transitionNumber_ = 0;
@@ -158,7 +159,7 @@ void StreamTallier::CrossInto(const ItemKind& kind) {
 }
 
 CrossPair& StreamTallier::CrossingOf(unsigned char first, unsigned char next) {
-  std::int32_t& index = crossOf_[std::size_t{first} << 8 | next];
+  std::int32_t& index = crossOf_.At(std::size_t{first} << 8 | next);
   if (index < 0) {
     index = static_cast<std::int32_t>(t_.crossings.size());
     CrossPair& added = t_.crossings.emplace_back();
@@ -188,7 +189,7 @@ StreamTally StreamTallier::Finish() {
 
 PairTally& PairTallies::At(unsigned char first, unsigned char next) {
   const std::size_t keys = std::size_t{KeyByte(first)} << 8 | KeyByte(next);
-  std::int32_t& index = indexOf_[keys];
+  std::int32_t& index = indexOf_.At(keys);
   if (index < 0) {
     index = static_cast<std::int32_t>(pairs_.size());
     pairs_.emplace_back().keys = keys;

@@ -12,6 +12,7 @@
 #include "analysis/analysis.h"
 #include "analysis/window_figures.h"
 #include "session/code_list.h"
+#include "text/paged_slots.h"
 
 namespace xuanshu {
 
@@ -143,7 +144,7 @@ class PairTallies {
 
  private:
   std::vector<PairTally> pairs_;
-  std::vector<std::int32_t> indexOf_ = std::vector<std::int32_t>(1 << 16, -1);  // by keys
+  PagedSlots<std::int32_t, 1 << 16> indexOf_{-1};  // by keys
 };
 
 // What one reading of the stream gives.

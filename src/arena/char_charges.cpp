@@ -4,12 +4,6 @@
 #include "text/number_format.h"
 
 namespace xuanshu {
-namespace {
-
-constexpr std::size_t kSlotCount = 256 + 65536;
-
-}  // namespace
-
 std::int64_t ClassKeys::KeysPerChar() const {
   return RoundedHundredths(keys, count);
 }
@@ -45,8 +39,7 @@ ClassKeys& CharCharges::At(std::string_view ch) {
   const std::uint32_t value = CharValue(ch);
   std::uint32_t* slot = nullptr;
   if (ch.size() <= 2) {
-    if (slots_.empty()) slots_.assign(kSlotCount, 0);
-    slot = &slots_[ch.size() == 1 ? value : 256 + value];
+    slot = &slots_.At(ch.size() == 1 ? value : 256 + value);
   } else {
     slot = &others_[value];
   }
@@ -61,7 +54,7 @@ const ClassKeys* CharCharges::Find(std::string_view ch) const {
   const std::uint32_t value = CharValue(ch);
   std::uint32_t index = 0;
   if (ch.size() <= 2) {
-    if (!slots_.empty()) index = slots_[ch.size() == 1 ? value : 256 + value];
+    index = slots_[ch.size() == 1 ? value : 256 + value];
   } else if (const auto it = others_.find(value); it != others_.end()) {
     index = it->second;
   }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "text/gbk.h"
+#include "text/paged_slots.h"
 
 namespace xuanshu {
 
@@ -87,9 +88,8 @@ class CharCharges {
   ClassKeys& At(std::string_view ch);
 
   std::vector<Entry> entries_;
-  // Entry number + 1 by a one- or two-byte character's slot (allocated on first use), and by the
-  // value of a longer one.
-  std::vector<std::uint32_t> slots_;
+  // Entry number + 1 by a one- or two-byte character's slot, and by the value of a longer one.
+  PagedSlots<std::uint32_t, 256 + 65536> slots_;
   std::unordered_map<std::uint32_t, std::uint32_t> others_;
 };
 

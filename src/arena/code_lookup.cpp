@@ -71,7 +71,7 @@ std::size_t CodeIndex::SlotOf(std::string_view ch) {
   return 256 + (static_cast<std::size_t>(Byte(ch[0])) << 8) + Byte(ch[1]);
 }
 
-CodeIndex::CodeIndex(GbkText table) : table_(std::move(table)), slots_(256 + 65536) {
+CodeIndex::CodeIndex(GbkText table) : table_(std::move(table)) {
   const std::string_view text = table_;
   // First occurrences come in increasing position, so the search for the space that ends each
   // code only moves forward: one pass over the text in all.
@@ -80,7 +80,7 @@ CodeIndex::CodeIndex(GbkText table) : table_(std::move(table)), slots_(256 + 655
   for (std::size_t pos = 0; pos < text.size();) {
     const std::size_t width = CharWidthAt(text, pos);
     Slot& slot = width == 4 ? fourByteSlots_[FourByteKey(text.substr(pos, 4))]
-                            : slots_[SlotOf(text.substr(pos, width))];
+                            : slots_.At(SlotOf(text.substr(pos, width)));
     if (!slot.found) {
       slot.found = true;
       const std::size_t start = pos + (width == 4 ? 4 : 2);

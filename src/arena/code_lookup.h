@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "text/gbk.h"
+#include "text/paged_slots.h"
 
 namespace xuanshu {
 
@@ -52,7 +53,7 @@ class CodeIndex {
   const Slot* Find(std::string_view ch) const;
 
   GbkText table_;
-  std::vector<Slot> slots_;
+  PagedSlots<Slot, 256 + 65536> slots_;
   std::unordered_map<std::uint32_t, Slot> fourByteSlots_;
   bool hasSlashToken_ = false;
   bool hasOpenBracketToken_ = false;

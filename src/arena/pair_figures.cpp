@@ -40,28 +40,29 @@ bool FitsInt32(std::int64_t value) {
 }  // namespace
 
 ArticleProfile::ArticleProfile(std::string_view normalised) {
-  std::vector<std::uint32_t> idOfSlot(kSlotCount, kNoId);
+  PagedSlots<std::uint32_t, kSlotCount> idOfSlot(kNoId);
   FourByteIds idOfFourBytes;
   sequence_.reserve(normalised.size());
   Append(normalised, idOfSlot, idOfFourBytes);
 }
 
 ArticleProfile::ArticleProfile(const std::vector<GbkText>& normalisedItems) {
-  std::vector<std::uint32_t> idOfSlot(kSlotCount, kNoId);
+  PagedSlots<std::uint32_t, kSlotCount> idOfSlot(kNoId);
   FourByteIds idOfFourBytes;
   itemBegins_.reserve(normalisedItems.size() + 1);
   for (const GbkText& item : normalisedItems)
     Append(item, idOfSlot, idOfFourBytes);
 }
 
-void ArticleProfile::Append(std::string_view normalised, std::vector<std::uint32_t>& idOfSlot,
+void ArticleProfile::Append(std::string_view normalised,
+                            PagedSlots<std::uint32_t, kSlotCount>& idOfSlot,
                             FourByteIds& idOfFourBytes) {
   for (std::size_t pos = 0; pos < normalised.size();) {
     const std::size_t width = CharWidthAt(normalised, pos);
     const std::string_view ch = normalised.substr(pos, width);
     const std::size_t slot = width == 4 ? 0 : SlotOf(ch);
     std::uint32_t& id = width == 4 ? idOfFourBytes.try_emplace(FourByteKey(ch), kNoId).first->second
-                                   : idOfSlot[slot];
+                                   : idOfSlot.At(slot);
     if (id == kNoId) {
       id = static_cast<std::uint32_t>(chars_.size());
       chars_.push_back(width == 4 ? GbkText(ch) : SlotText(slot));

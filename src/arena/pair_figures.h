@@ -26,6 +26,7 @@
 #include "arena/code_lookup.h"
 #include "arena/typing_model.h"
 #include "session/session_state.h"
+#include "text/paged_slots.h"
 
 namespace xuanshu {
 
@@ -69,7 +70,7 @@ class ArticleProfile {
 
  private:
   using FourByteIds = std::unordered_map<std::uint32_t, std::uint32_t>;  // by FourByteKey
-  void Append(std::string_view normalised, std::vector<std::uint32_t>& idOfSlot,
+  void Append(std::string_view normalised, PagedSlots<std::uint32_t, 256 + 65536>& idOfSlot,
               FourByteIds& idOfFourBytes);
 
   std::vector<std::uint32_t> sequence_;

@@ -231,8 +231,7 @@ CodeForm TypedForm(std::string_view raceCode, std::size_t typedSize) {
 SideCodes::SideCodes(const CodeIndex& table, CharTypingCache* typing)
     : table_(table),
       typing_(typing != nullptr && !typing->typing().IsSpec() ? typing : nullptr),
-      book_(std::make_shared<CodeBook>()),
-      ids_(256 + 65536, 0) {}
+      book_(std::make_shared<CodeBook>()) {}
 
 void SideCodes::SetCurrent(const SessionState& s, std::size_t i) {
   const std::string_view ch = s.raceChars[i];
@@ -248,9 +247,9 @@ std::uint32_t SideCodes::IdOf(std::string_view ch) {
   std::uint32_t& known =
       ch.size() == 4 ? fourByteIds_[FourByteKey(ch)]
       : ch.size() == 1
-          ? ids_[static_cast<unsigned char>(ch[0])]
-          : ids_[256 + (static_cast<std::size_t>(static_cast<unsigned char>(ch[0])) << 8) +
-                 static_cast<unsigned char>(ch[1])];
+          ? ids_.At(static_cast<unsigned char>(ch[0]))
+          : ids_.At(256 + (static_cast<std::size_t>(static_cast<unsigned char>(ch[0])) << 8) +
+                    static_cast<unsigned char>(ch[1]));
   if (known == 0) {
     // A character's race code is its stored code, read where it stands.
     known = 1 + (ch.size() >= 2 ? book_->Add(ch, table_.CodeOf(ch))

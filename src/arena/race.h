@@ -20,6 +20,7 @@
 #include "arena/typing_model.h"
 #include "session/session_state.h"
 #include "text/gbk.h"
+#include "text/paged_slots.h"
 
 namespace xuanshu {
 
@@ -95,7 +96,7 @@ class SideCodes {
   std::shared_ptr<CodeBook> book_;
   // By character (0..255 one byte, 256.. two bytes by their value): pair number + 1, 0 unknown;
   // four-byte characters by FourByteKey.
-  std::vector<std::uint32_t> ids_;
+  PagedSlots<std::uint32_t, 256 + 65536> ids_;
   std::unordered_map<std::uint32_t, std::uint32_t> fourByteIds_;
 };
 

@@ -383,11 +383,10 @@ TypedCode ApplyTypingModel(const TypingModel& model, const ModelKeySet* keys, st
 
 TypedCode CharTypingCache::Typed(std::string_view ch, std::string_view code, int nextKey) {
   if (typing_.IsSpec() || ch.size() < 2) return TypedCode{code, false};
-  if (slots_.empty()) slots_.resize(0x10000);
   Slot& slot = ch.size() == 4
                    ? fourByteSlots_[FourByteKey(ch)]
-                   : slots_[static_cast<std::size_t>(static_cast<unsigned char>(ch[0])) << 8 |
-                            static_cast<unsigned char>(ch[1])];
+                   : slots_.At(static_cast<std::size_t>(static_cast<unsigned char>(ch[0])) << 8 |
+                               static_cast<unsigned char>(ch[1]));
   if (!slot.filled) {
     const BaseTypedCode base = ApplyBase(typing_.model, typing_.keys, code, true);
     slot.filled = true;

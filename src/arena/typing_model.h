@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "text/gbk.h"
+#include "text/paged_slots.h"
 
 namespace xuanshu {
 
@@ -223,7 +224,7 @@ class CharTypingCache {
     const std::bitset<256>* continuations = nullptr;
   };
   SideTyping typing_;
-  std::vector<Slot> slots_;  // by the character's two bytes, allocated on first use
+  PagedSlots<Slot, 0x10000> slots_;                        // by the character's two bytes
   std::unordered_map<std::uint32_t, Slot> fourByteSlots_;  // by FourByteKey
 };
 

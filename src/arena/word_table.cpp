@@ -138,7 +138,7 @@ WordFile ReadWordFile(const std::filesystem::path& path, std::string_view entryT
   return {state, std::move(*bytes)};
 }
 
-WordIndex::WordIndex(GbkText table) : table_(std::move(table)), first_(0x10000, kNoNode) {
+WordIndex::WordIndex(GbkText table) : table_(std::move(table)) {
   nodes_.emplace_back();  // the root
   const std::string_view text = table_;
   ForEachToken(text, [&](std::string_view token) {
@@ -151,7 +151,7 @@ WordIndex::WordIndex(GbkText table) : table_(std::move(table)), first_(0x10000, 
       i += width;
       std::uint32_t* slot = nullptr;
       if (node == 0 && ch <= 0xFFFF) {
-        slot = &first_[ch];
+        slot = &first_.At(ch);
       } else {
         slot = &edges_.try_emplace(EdgeKey(node, ch), kNoNode).first->second;
       }

@@ -13,6 +13,7 @@
 
 #include "registration/entry_table.h"
 #include "text/gbk.h"
+#include "text/paged_slots.h"
 
 namespace xuanshu {
 
@@ -97,7 +98,7 @@ class WordIndex {
   }
 
   GbkText table_;
-  std::vector<std::uint32_t> first_;
+  PagedSlots<std::uint32_t, 0x10000> first_{kNoNode};
   std::vector<Node> nodes_;
   std::unordered_map<std::uint64_t, std::uint32_t> edges_;
   std::size_t wordCount_ = 0;

@@ -100,12 +100,41 @@ void CountWhatTheConversionKeeps(std::string_view gbk, ImportSummary& summary) {
   });
 }
 
+// Whether a native line's text part (the bytes before its first ASCII byte, where a rendered
+// line's code starts) holds the euro sign. GBK holds it in one byte, 80, and the conversion reads
+// a high byte with the byte after it as one character: the sign would take the first byte of the
+// character after it (or an ASCII byte of the code), and the line would read as another entry,
+// or as none.
+constexpr std::string_view kEuro = "\xE2\x82\xAC";
+bool TextPartHoldsEuro(std::string_view line) {
+  std::size_t textEnd = 0;
+  while (textEnd < line.size() && static_cast<unsigned char>(line[textEnd]) >= 0x80)
+    ++textEnd;
+  return line.substr(0, textEnd).find(kEuro) != std::string_view::npos;
+}
+
 // The native lines (UTF-8) as the conversion gets them: lines holding a character GBK cannot
-// hold are left out and counted, and the summary counts what the conversion keeps.
+// hold are left out and counted, and so are lines whose text holds the euro sign (counted as
+// torn characters); the summary counts what the conversion keeps.
 GbkText ToConversion(std::string_view utf8, ImportSummary& summary) {
-  GbkConversion gbk = Utf8ToGbkSkippingLines(utf8);
+  std::string kept;  // the lines without the euro sign in their text, when some have it
+  std::size_t euroLines = 0;
+  const bool anyEuro = utf8.find(kEuro) != std::string_view::npos;
+  for (std::size_t start = 0; anyEuro && start < utf8.size();) {
+    const std::size_t lf = utf8.find('\n', start);
+    const std::size_t end = lf == std::string_view::npos ? utf8.size() : lf + 1;
+    const std::string_view line = utf8.substr(start, end - start);
+    if (TextPartHoldsEuro(line)) {
+      ++euroLines;
+    } else {
+      kept += line;
+    }
+    start = end;
+  }
+  GbkConversion gbk = Utf8ToGbkSkippingLines(euroLines == 0 ? utf8 : std::string_view(kept));
   summary.gbkUnholdableLines = gbk.unconvertible;
   CountWhatTheConversionKeeps(gbk.text, summary);
+  summary.skipped.Add(SkipReason::kTornCharacter, euroLines);
   return std::move(gbk.text);
 }
 

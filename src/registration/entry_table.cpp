@@ -7,6 +7,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "text/paged_slots.h"
+
 namespace xuanshu {
 namespace {
 
@@ -82,7 +84,7 @@ class EntryTableBuilder {
 
     std::uint32_t& slot =
         character.size() == 2
-            ? index_[CharacterKey(character)]
+            ? index_.At(CharacterKey(character))
             : wordIndex_.try_emplace(std::string(character), kNotInTable).first->second;
     if (slot == kNotInTable) {
       slot = static_cast<std::uint32_t>(entries_.size());
@@ -138,8 +140,8 @@ class EntryTableBuilder {
     e.keysWithoutCommit = keys;
   }
 
-  // A two-byte character's index to its entry is a flat array; four-byte characters and words go
-  // through the map.
+  // A two-byte character's index to its entry is a table by its two bytes; four-byte characters and
+  // words go through the map.
   static constexpr std::uint32_t kNotInTable = 0xFFFFFFFF;
   static std::size_t CharacterKey(std::string_view character) {
     return static_cast<std::size_t>(static_cast<unsigned char>(character[0])) << 8 |
@@ -149,7 +151,7 @@ class EntryTableBuilder {
   ConvertedTexts kept_;
   ConversionProgress& progress_;
   std::vector<Entry> entries_;
-  std::vector<std::uint32_t> index_ = std::vector<std::uint32_t>(0x10000, kNotInTable);
+  PagedSlots<std::uint32_t, 0x10000> index_{kNotInTable};
   std::unordered_map<std::string, std::uint32_t> wordIndex_;
   std::unordered_map<std::string, std::size_t> codeHolders_;
   std::size_t renderedSize_ = 0;

@@ -7,6 +7,7 @@
 #include "stats/key_time_table.h"
 #include "stats/list_entries.h"
 #include "text/number_format.h"
+#include "text/paged_slots.h"
 
 namespace xuanshu {
 namespace {
@@ -119,9 +120,13 @@ GbkText BuildCombinedSpeedReport(StatsSide& side, std::int32_t raceCharTotal, in
   std::int64_t sum = 0;  // millionths
   std::int64_t missing = 0;
   if (tableError.status == KeyTimeStatus::kOk) {
-    // The table's answer for a key pair, kept once read: 0 not read yet, 1 a value, 2 none.
-    std::vector<std::uint8_t> answered(1 << 16, 0);
-    std::vector<std::int64_t> values(1 << 16, 0);
+    // The table's answer for a key pair, kept once read: answered 0 not read yet, 1 a value,
+    // 2 none.
+    struct Answer {
+      std::uint8_t answered = 0;
+      std::int64_t value = 0;
+    };
+    PagedSlots<Answer, 1 << 16> answers;
     int previous = -1;  // the key typed before, as the table knows it
     ForEachListEntry({&side.typedList}, [&](const ListEntry& entry) {
       if (tableError.status != KeyTimeStatus::kOk || !entry.code) return;
@@ -136,7 +141,8 @@ GbkText BuildCombinedSpeedReport(StatsSide& side, std::int32_t raceCharTotal, in
         const char pairKey[2] = {static_cast<char>(key), static_cast<char>(previous)};
         const std::size_t pair = std::size_t{key} << 8 | static_cast<unsigned char>(previous);
         previous = key;
-        if (answered[pair] == 0) {
+        Answer& answer = answers.At(pair);
+        if (answer.answered == 0) {
           KeyTimeError notANumber;
           const std::optional<std::int64_t> value =
               table.Equivalent(std::string_view(pairKey, 2), &notANumber);
@@ -144,14 +150,14 @@ GbkText BuildCombinedSpeedReport(StatsSide& side, std::int32_t raceCharTotal, in
             tableError = notANumber;  // an error of the table
             return;
           }
-          answered[pair] = value ? 1 : 2;
-          values[pair] = value.value_or(0);
+          answer.answered = value ? 1 : 2;
+          answer.value = value.value_or(0);
         }
-        if (answered[pair] == 2) {
+        if (answer.answered == 2) {
           ++missing;
           continue;
         }
-        sum += values[pair];
+        sum += answer.value;
         if (titles) progress.SetTitle(t.sumTitle + FormatMillionths(sum));
       }
     });

@@ -16,6 +16,7 @@ namespace {
 constexpr std::string_view kIndexMagic = "XUANSHU-KEYTIME-INDEX";
 constexpr std::string_view kIndexVersion = "1";
 constexpr std::size_t kKeySpace = 65536;
+using KeyOffsets = PagedSlots<std::int64_t, kKeySpace>;
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 // An index lists each of the 65536 keys at most once, in a line of at most 2 + 1 + 20 + 1 bytes,
 // after its header: anything longer is no index and is not read (it is rebuilt in memory).
@@ -78,17 +79,17 @@ KeyTimeError ForEachRecord(std::string_view table, F&& f) {
   return {};
 }
 
-// Fills `offsets` from an index file; false when the index does not belong to `table` or is not
-// in the expected form.
-bool LoadIndex(std::string_view index, std::string_view table, std::vector<std::int64_t>& offsets,
-               std::size_t& keyCount) {
+// Whether an index file belongs to `table`, is in the expected form and lists exactly the keys
+// and offsets of `offsets` (`keyCount` of them).
+bool IndexMatches(std::string_view index, std::string_view table, const KeyOffsets& offsets,
+                  std::size_t keyCount) {
   const std::size_t headerEnd = index.find('\n');
   if (headerEnd == std::string_view::npos) return false;
   const std::string expectedHeader =
       std::string(kIndexMagic) + " " + std::string(kIndexVersion) + " " + Fingerprint(table);
   if (index.substr(0, headerEnd) != expectedHeader) return false;
 
-  keyCount = 0;
+  std::size_t listed = 0;
   int previousSlot = -1;
   for (std::size_t pos = headerEnd + 1; pos < index.size();) {
     const std::size_t end = index.find('\n', pos);
@@ -110,18 +111,17 @@ bool LoadIndex(std::string_view index, std::string_view table, std::vector<std::
     const bool lineStart =
         at == 0 || table[at - 1] == '\n' || (at == kUtf8Bom.size() && table.starts_with(kUtf8Bom));
     if (!lineStart) return false;
-    offsets[static_cast<std::size_t>(slot)] = offset;
-    ++keyCount;
+    if (offsets[static_cast<std::size_t>(slot)] != offset) return false;
+    ++listed;
   }
-  return true;
+  return listed == keyCount;
 }
 
-KeyTimeError BuildIndex(std::string_view table, std::vector<std::int64_t>& offsets,
-                        std::size_t& keyCount) {
-  offsets.assign(kKeySpace, -1);
+KeyTimeError BuildIndex(std::string_view table, KeyOffsets& offsets, std::size_t& keyCount) {
+  offsets = KeyOffsets(-1);
   keyCount = 0;
   return ForEachRecord(table, [&](std::string_view key, std::size_t offset, std::int64_t) {
-    std::int64_t& slot = offsets[KeySlot(key)];
+    std::int64_t& slot = offsets.At(KeySlot(key));
     if (slot < 0) {  // the first record of a key counts
       slot = static_cast<std::int64_t>(offset);
       ++keyCount;
@@ -199,23 +199,20 @@ KeyTimeStatus KeyTimeTable::Open(const std::filesystem::path& tablePath,
   // (one cut short at a line end still carries the right fingerprint) is stale.
   error_ = BuildIndex(table_, offsets_, keyCount_);
   if (error_.status != KeyTimeStatus::kOk) {
-    offsets_.clear();
+    offsets_ = KeyOffsets(-1);
     return error_.status;
   }
-  std::vector<std::int64_t> listed(kKeySpace, -1);
-  std::size_t listedCount = 0;
   const std::optional<std::string> index = TryReadRegularFile(indexPath, nullptr, kMaxIndexBytes);
-  indexRebuilt_ = !index || !LoadIndex(*index, table_, listed, listedCount) ||
-                  listedCount != keyCount_ || listed != offsets_;
+  indexRebuilt_ = !index || !IndexMatches(*index, table_, offsets_, keyCount_);
   // The equivalents a lookup can reach; one that is no number is an error when it is read.
   maxMagnitude_ = 0;
-  for (const std::int64_t offset : offsets_) {
-    if (offset < 0) continue;
+  offsets_.ForEachWritten([&](std::size_t, std::int64_t offset) {
+    if (offset < 0) return;
     const std::optional<std::string_view> text =
         FieldOf(LineAt(table_, static_cast<std::size_t>(offset)), 2);
     const std::optional<std::int64_t> value = text ? ParseMillionths(*text) : std::nullopt;
     if (value) maxMagnitude_ = std::max(maxMagnitude_, *value < 0 ? -*value : *value);
-  }
+  });
   return KeyTimeStatus::kOk;
 }
 
@@ -245,7 +242,7 @@ void KeyTimeTable::SelectIndex(const std::filesystem::path&) {
 
 bool KeyTimeTable::Find(std::string_view key) {
   current_.reset();
-  if (key.size() != 2 || offsets_.empty()) return false;
+  if (key.size() != 2) return false;
   const std::int64_t offset = offsets_[KeySlot(key)];
   if (offset < 0) return false;
   current_ = offset;
@@ -266,7 +263,7 @@ std::optional<std::int64_t> KeyTimeTable::ReadField(int field) {
 
 std::optional<std::int64_t> KeyTimeTable::Equivalent(std::string_view key,
                                                      KeyTimeError* notANumber) const {
-  if (key.size() != 2 || offsets_.empty()) return std::nullopt;
+  if (key.size() != 2) return std::nullopt;
   const std::int64_t offset = offsets_[KeySlot(key)];
   if (offset < 0) return std::nullopt;
   const auto at = static_cast<std::size_t>(offset);
@@ -280,7 +277,7 @@ std::optional<std::int64_t> KeyTimeTable::Equivalent(std::string_view key,
 
 void KeyTimeTable::Close() {
   table_.clear();
-  offsets_.clear();
+  offsets_ = KeyOffsets(-1);
   current_.reset();
   keyCount_ = 0;
   maxMagnitude_ = 0;
@@ -294,7 +291,7 @@ KeyTimeError WriteKeyTimeIndex(const std::filesystem::path& tablePath,
   KeyTimeError error = ReadTable(tablePath, table);
   if (error.status != KeyTimeStatus::kOk) return error;
 
-  std::vector<std::int64_t> offsets;
+  KeyOffsets offsets(-1);
   std::size_t keys = 0;
   error = BuildIndex(table, offsets, keys);
   if (error.status != KeyTimeStatus::kOk) return error;
@@ -311,14 +308,14 @@ KeyTimeError WriteKeyTimeIndex(const std::filesystem::path& tablePath,
 
   std::string index =
       std::string(kIndexMagic) + " " + std::string(kIndexVersion) + " " + Fingerprint(table) + "\n";
-  for (std::size_t slot = 0; slot < kKeySpace; ++slot) {
-    if (offsets[slot] < 0) continue;
+  offsets.ForEachWritten([&](std::size_t slot, std::int64_t offset) {
+    if (offset < 0) return;
     index += static_cast<char>(slot / 256);
     index += static_cast<char>(slot % 256);
     index += '\t';
-    index += std::to_string(offsets[slot]);
+    index += std::to_string(offset);
     index += '\n';
-  }
+  });
   if (!WriteFileAtomic(indexPath, index)) return {KeyTimeStatus::kIndexUnwritable, 0, {}};
   if (keyCount) *keyCount = keys;
   return {};

@@ -22,6 +22,8 @@
 #include <string_view>
 #include <vector>
 
+#include "text/paged_slots.h"
+
 namespace xuanshu {
 
 // The file names beside the program.
@@ -99,7 +101,7 @@ class KeyTimeTable {
  private:
   std::string table_;
   // Offset of each key's first record, by key (first byte × 256 + second byte); -1 when absent.
-  std::vector<std::int64_t> offsets_;
+  PagedSlots<std::int64_t, 65536> offsets_{-1};
   std::optional<std::int64_t> current_;
   std::size_t keyCount_ = 0;
   std::int64_t maxMagnitude_ = 0;

@@ -194,6 +194,27 @@ TEST(TableImport, SummaryCountsWhatTheConversionKeeps) {
   }
 }
 
+TEST(TableImport, ALineWhoseTextHoldsTheEuroSignIsTornWhateverFollowsIt) {
+  // GBK holds € in one byte, 80, which the conversion would read with the next byte as one
+  // character: before 風 (EF 4C) or 丂 (81 40) it takes their first byte and leaves the second
+  // to begin the code; before 中 (D6 D0) it takes D6, and D0 takes the code's first letter. Every
+  // such line is torn, counted as one, and kept from the conversion; a € in the code is no tear.
+  const std::string table =
+      "%chardef begin\na 工\nb €風\nc €丂\nd 人€\ne €中\nf 中€\nx€ 人\n%chardef end\n";
+  const ImportResult r = Import(table);
+  ASSERT_TRUE(r.ok());
+  EXPECT_EQ(std::count(r.nativeText.begin(), r.nativeText.end(), '\n'), 7);
+  EXPECT_EQ(r.summary.counts.entries, 2u);
+  EXPECT_EQ(r.summary.skipped[SkipReason::kTornCharacter], 5u);
+  EXPECT_EQ(r.summary.skipped.Total(), 5u);
+  const TableForConversion t = ReadTableForConversion(table, ImportOptions{});
+  ASSERT_TRUE(t.ok());
+  EXPECT_EQ(t.summary.skipped[SkipReason::kTornCharacter], 5u);
+  ConversionProgress progress;
+  EXPECT_EQ(GbkToUtf8(ConvertCodeTableLines(t.gbk, ConvertedTexts::kCharacters, progress)),
+            "工a_ 人x€_ ");
+}
+
 TEST(TableImport, AnEntryThatWouldNotReadBackAsItselfIsSkipped) {
   // A code with a space would split into two items; a text of a character and an ASCII letter
   // would read as that character with a longer code; a code that starts with a non-ASCII

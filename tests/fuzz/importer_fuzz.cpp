@@ -20,10 +20,15 @@ constexpr TableFormat kFormats[] = {
 // A rendered line reads back as its own entry: a text of non-ASCII characters, then a code that
 // starts with an ASCII character (where the conversion cuts the line) and holds no blank or
 // control byte, nor a full-width space at its end (the conversion trims those).
+std::size_t TextPartSize(std::string_view line) {
+  std::size_t size = 0;
+  while (size < line.size() && static_cast<unsigned char>(line[size]) >= 0x80)
+    ++size;
+  return size;
+}
+
 bool IsRenderedLine(std::string_view line) {
-  std::size_t codeStart = 0;
-  while (codeStart < line.size() && static_cast<unsigned char>(line[codeStart]) >= 0x80)
-    ++codeStart;
+  const std::size_t codeStart = TextPartSize(line);
   if (codeStart == 0 || codeStart == line.size()) return false;
   for (std::size_t i = codeStart; i < line.size(); ++i) {
     const auto b = static_cast<unsigned char>(line[i]);
@@ -57,12 +62,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       start = lf + 1;
     }
     // Each line is an entry the conversion keeps, or a line it cannot take: one holding a
-    // character GBK cannot hold, or a GBK character that is not two high bytes.
-    // Known gap: a euro sign (one byte, 0x80, in GBK) before a character whose second byte is
-    // below 0x80 pairs with that character's first byte, and the line is counted nowhere.
-    const bool euro = r.nativeText.find("\xE2\x82\xAC") != std::string::npos;
-    FUZZ_CHECK(euro || lines == r.summary.counts.entries + r.summary.gbkUnholdableLines +
-                                    r.summary.skipped[formats::SkipReason::kTornCharacter]);
+    // character GBK cannot hold, or one whose text holds a character GBK gives no two or four
+    // bytes (the euro sign, one byte in GBK, wherever it stands in the text).
+    FUZZ_CHECK(lines == r.summary.counts.entries + r.summary.gbkUnholdableLines +
+                            r.summary.skipped[formats::SkipReason::kTornCharacter]);
     FUZZ_CHECK(r.summary.counts.singles + r.summary.counts.words == r.summary.counts.entries);
     FUZZ_CHECK(lines > 0);
   }
@@ -71,7 +74,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const formats::TableForConversion t = formats::ReadTableForConversion(bytes, options);
   FUZZ_CHECK(t.error == r.error);
   if (t.ok() && options.format != TableFormat::kNative) {
-    FUZZ_CHECK(t.gbk == Utf8ToGbkSkippingLines(r.nativeText).text);
+    // Every line but those whose text holds the euro sign.
+    std::string convertible;
+    for (std::size_t start = 0; start < r.nativeText.size();) {
+      const std::size_t lf = r.nativeText.find('\n', start);
+      const std::size_t end = lf == std::string::npos ? r.nativeText.size() : lf + 1;
+      const std::string_view line = std::string_view(r.nativeText).substr(start, end - start);
+      if (line.substr(0, TextPartSize(line)).find("\xE2\x82\xAC") == std::string_view::npos)
+        convertible += line;
+      start = end;
+    }
+    FUZZ_CHECK(t.gbk == Utf8ToGbkSkippingLines(convertible).text);
   }
   return 0;
 }

@@ -205,10 +205,12 @@ std::string RenderNativeLines(const std::vector<TableEntry>& entries, RenderCoun
       ascii |= b < 0x80;
       characters += (b & 0xC0) != 0x80;
     }
-    // The conversion trims the full-width space from the ends of a text and of a code.
+    // The conversion trims the full-width space from the ends of a text and of a code, and reads
+    // a zero-width no-break space at the start of its input as a byte-order mark.
     constexpr std::string_view kIdeographicSpace = "\u3000";
+    constexpr std::string_view kZeroWidthNoBreakSpace = "\uFEFF";
     blank |= e.text.starts_with(kIdeographicSpace) || e.text.ends_with(kIdeographicSpace) ||
-             e.code.ends_with(kIdeographicSpace);
+             e.code.ends_with(kIdeographicSpace) || e.text.starts_with(kZeroWidthNoBreakSpace);
     if (blank || HasBlankOrControl(e.code)) {
       skipped.Add(SkipReason::kBlankInside);
       continue;

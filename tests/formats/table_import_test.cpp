@@ -219,15 +219,17 @@ TEST(TableImport, AnEntryThatWouldNotReadBackAsItselfIsSkipped) {
   // A code with a space would split into two items; a text of a character and an ASCII letter
   // would read as that character with a longer code; a code that starts with a non-ASCII
   // character would read as part of the text; the conversion trims a full-width space from the
-  // ends of a text and a code (one inside a text stays).
+  // ends of a text and a code (one inside a text stays); a text that starts with U+FEFF would,
+  // on the first line, lose it as a byte-order mark.
   const ImportResult r =
       Import(RimeHeader("") +
+                 "\uFEFF\tf\n\uFEFF人\tg\n"
                  "你好\tni hao\n股A\tx\n工\ta\n了\t乙b\n　\tzl\n　人\tb\n人　\tc\n"
                  "人\td　\n人　工\te\n",
              TableFormat::kRime);
   ASSERT_TRUE(r.ok());
   EXPECT_EQ(r.nativeText, "工a\n人　工e\n");
-  EXPECT_EQ(r.summary.skipped[SkipReason::kBlankInside], 5u);
+  EXPECT_EQ(r.summary.skipped[SkipReason::kBlankInside], 7u);
   EXPECT_EQ(r.summary.skipped[SkipReason::kAsciiInText], 1u);
   EXPECT_EQ(r.summary.skipped[SkipReason::kCodeStart], 1u);
 }

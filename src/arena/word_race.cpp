@@ -9,6 +9,7 @@
 #include "arena/code_classes.h"
 #include "arena/race.h"
 #include "text/number_format.h"
+#include "text/paged_slots.h"
 
 namespace xuanshu {
 namespace {
@@ -511,22 +512,21 @@ CodeList WordTypedItems(const CodeIndex& table, const WordIndex* words, std::str
 struct WordRaceArticle::Scan {
   struct Item {
     std::uint32_t key = 0;   // as RaceChar's
-    std::uint32_t slot = 0;  // a two-byte character's key; 0x10000 + n for the n-th four-byte one
+    std::uint32_t slot = 0;  // a character of two or more bytes: its number in `slotKeys`
     bool twoByte = false;
     bool breakBefore = false;  // a line break was removed just before it
   };
   std::vector<Item> items;
-  // The four-byte characters met, each once, by slot (0x10000 on).
-  std::vector<std::uint32_t> fourByteKeys;
-  std::size_t SlotCount() const { return 0x10000 + fourByteKeys.size(); }
-  GbkText SlotText(std::uint32_t slot) const {
-    return slot < 0x10000 ? CharOfKey(slot) : FourByteText(fourByteKeys[slot - 0x10000]);
-  }
-  // The characters of two or more bytes met, each once, by slot, and where each stands:
-  // positions of slot k are positions[offsets[k] … offsets[k + 1]).
-  std::vector<std::uint32_t> distinct;
+  // The characters of two or more bytes met, each once, in the order met (their slots), and
+  // where each stands: positions of slot k are positions[offsets[k] … offsets[k + 1]).
+  std::vector<std::uint32_t> slotKeys;
+  std::vector<std::uint8_t> slotFourByte;
   std::vector<std::uint32_t> offsets;
   std::vector<std::uint32_t> positions;
+  std::size_t SlotCount() const { return slotKeys.size(); }
+  GbkText SlotText(std::uint32_t slot) const {
+    return slotFourByte[slot] != 0 ? FourByteText(slotKeys[slot]) : CharOfKey(slotKeys[slot]);
+  }
 };
 
 WordRaceArticle::WordRaceArticle(std::string_view article) : scan_(std::make_unique<Scan>()) {
@@ -534,8 +534,12 @@ WordRaceArticle::WordRaceArticle(std::string_view article) : scan_(std::make_uni
   std::vector<std::size_t> removedBreaks;
   const GbkText text = NormaliseArticle(article, &removedBreaks);
   scan.items.reserve(text.size() / 2 + 1);
-  std::vector<std::uint32_t> counts(0x10000, 0);
+  // Slots are numbered as the characters are met: the tables by slot are as long as the
+  // article's own characters, not the 65,536 keys.
+  constexpr std::uint32_t kNoSlot = 0xFFFFFFFF;
+  PagedSlots<std::uint32_t, 0x10000> twoByteSlots(kNoSlot);
   std::unordered_map<std::uint32_t, std::uint32_t> fourByteSlots;
+  std::vector<std::uint32_t> counts;
   std::size_t nextBreak = 0;
   for (std::size_t pos = 0; pos < text.size();) {
     Scan::Item item;
@@ -546,17 +550,23 @@ WordRaceArticle::WordRaceArticle(std::string_view article) : scan_(std::make_uni
     pos += width;
     item.twoByte = ch.size() >= 2;
     item.key = item.twoByte ? CharKey(ch) : static_cast<unsigned char>(ch[0]);
-    item.slot = item.key;
-    if (ch.size() == 4) {
-      const auto [it, added] = fourByteSlots.try_emplace(
-          item.key, static_cast<std::uint32_t>(0x10000 + scan.fourByteKeys.size()));
-      if (added) {
-        scan.fourByteKeys.push_back(item.key);
+    if (item.twoByte) {
+      const auto next = static_cast<std::uint32_t>(scan.slotKeys.size());
+      std::uint32_t* slot = nullptr;
+      if (ch.size() == 4) {
+        slot = &fourByteSlots.try_emplace(item.key, kNoSlot).first->second;
+      } else {
+        slot = &twoByteSlots.At(item.key);
+      }
+      if (*slot == kNoSlot) {
+        *slot = next;
+        scan.slotKeys.push_back(item.key);
+        scan.slotFourByte.push_back(ch.size() == 4 ? 1 : 0);
         counts.push_back(0);
       }
-      item.slot = it->second;
+      item.slot = *slot;
+      ++counts[item.slot];
     }
-    if (item.twoByte && counts[item.slot]++ == 0) scan.distinct.push_back(item.slot);
     scan.items.push_back(item);
   }
   const std::size_t slots = scan.SlotCount();
@@ -694,7 +704,7 @@ WordRaceEntry::WordRaceEntry(const WordRaceArticle& article, const CodeIndex& ta
     : state_(std::make_unique<State>(*article.scan_, table, words, typing)) {
   State& st = *state_;
   const auto& items = st.scan.items;
-  for (const std::uint32_t slot : st.scan.distinct)
+  for (std::uint32_t slot = 0; slot < st.scan.SlotCount(); ++slot)
     st.holds[slot] = TableContains(table, st.scan.SlotText(slot)) ? 1 : 0;
   st.runOf.assign(items.size(), State::kNoRun);
   if (chargePerCharacter) {
@@ -768,7 +778,7 @@ WordRaceFigures WordRaceEntry::Against(const WordRaceEntry& other, int keysPerSe
   }
   std::int64_t setAside = 0;
   st.affected.clear();
-  for (const std::uint32_t slot : st.scan.distinct) {
+  for (std::uint32_t slot = 0; slot < st.scan.SlotCount(); ++slot) {
     if (st.holds[slot] == 0 || ot.holds[slot] != 0) continue;
     for (std::uint32_t p = st.scan.offsets[slot]; p < st.scan.offsets[slot + 1]; ++p) {
       st.affected.push_back(st.runOf[st.scan.positions[p]]);

@@ -204,7 +204,9 @@ TournamentResult RunTournament(const std::vector<RaceEntry>& entries, std::strin
   std::vector<BlockKeys> soloKeys;
   std::vector<std::array<BlockKeys, 2>> pairKeys;
   // The key-time table is read once for the run: every entry's combined speed and analysis use it.
-  const KeyTimeTable keyTimes = OpenKeyTimeTable(options.keytimeFolder);
+  std::optional<KeyTimeTable> read;
+  if (options.keyTimes == nullptr) read.emplace(OpenKeyTimeTable(options.keytimeFolder));
+  const KeyTimeTable& keyTimes = options.keyTimes != nullptr ? *options.keyTimes : *read;
   std::optional<KeyPairCosts> costs;
   if (options.analysis) costs.emplace(keyTimes);
 

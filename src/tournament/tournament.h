@@ -24,6 +24,7 @@
 #include "arena/solo_race.h"
 #include "arena/typing_model.h"
 #include "arena/word_race.h"
+#include "stats/key_time_table.h"
 #include "stats/side_reports.h"
 #include "text/gbk.h"
 
@@ -84,6 +85,9 @@ struct TournamentOptions : RaceRunOptions {
   int equivRate = 0;
   // Where the key-time table of the combined speed is read.
   std::filesystem::path keytimeFolder;
+  // The key-time table when the caller has read it already (for many tournaments): used in place
+  // of keytimeFolder's; it must outlive the run.
+  const KeyTimeTable* keyTimes = nullptr;
   // Word-aware: each pair and each solo also runs the word-aware race, and the standings rank by
   // its keys.
   bool words = false;

@@ -425,12 +425,13 @@ TEST(WordRace, EveryModelBreaksTiesAlike) {
 
 // The shared work of a tournament gives every side of every pair the figures WordRace gives it:
 // entries that lack different characters (so each pair sets aside its own), words across them,
-// line breaks, one-byte and full-width characters, a race that starts at a one-byte character
-// only for some pairs, and entries typed under models (under top-up a side's path runs across
-// the characters the other side sets aside).
+// line breaks, one-byte, full-width and four-byte characters, a race that starts at a one-byte
+// character only for some pairs, and entries typed under models (under top-up a side's path runs
+// across the characters the other side sets aside).
 TEST(WordRaceEntry, EveryPairEqualsWordRace) {
   const char* const models[] = {"spec", "spec", "unique", "topup", "unique,topup", "auto=2"};
-  const std::vector<GbkText> alphabet = {G("甲"), G("乙"), G("丙"), G("丁"), G("戊"), G("己")};
+  const std::vector<GbkText> alphabet = {G("甲"), G("乙"), G("丙"), G("丁"),
+                                         G("戊"), G("己"), G("𠀀"), G("𠂇")};
   const std::vector<GbkText> oneByte = {"a", "1", "/", G("１"), G("ａ"), "\r\n", "\r\n\r\n", " "};
   std::mt19937 random(20261214);
   auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };

@@ -40,6 +40,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   options.rateIndex = kFastRateIndex;
   options.words = words;
   options.confidence = settings;
+  // The key-time table of an empty folder, read once for the process.
+  static const KeyTimeTable keyTimes = OpenKeyTimeTable(options.keytimeFolder);
+  options.keyTimes = &keyTimes;
   const TournamentResult result = RunTournament(entries, article, options);
   if (!result.refusal.empty()) return 0;
   FUZZ_CHECK(result.confidence == settings);

@@ -129,7 +129,9 @@ std::string Render(const std::vector<GbkText>& names, bool words) {
   xuanshu::TournamentOptions options;
   options.rateIndex = 13;
   options.words = words;
-  options.keytimeFolder = XUANSHU_DATA_DIR;
+  // Read once for the process, as a caller running many tournaments would.
+  static const xuanshu::KeyTimeTable keyTimes = xuanshu::OpenKeyTimeTable(XUANSHU_DATA_DIR);
+  options.keyTimes = &keyTimes;
   const xuanshu::TournamentResult result =
       xuanshu::RunTournament(entries, xuanshu::Utf8ToGbk("我他的们。我他\r\nab").text, options);
   FUZZ_CHECK(result.refusal.empty());

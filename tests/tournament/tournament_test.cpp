@@ -446,6 +446,40 @@ TEST(TournamentTest, ReadsTheKeyTimeTableOncePerRun) {
             result.solos[1].analysis->equivalents.perChar);
 }
 
+// A key-time table the caller has read is used in place of the folder's: the run gives the
+// figures of a run that reads that table itself.
+TEST(TournamentTest, UsesTheKeyTimeTableItIsGiven) {
+  testing::TempRunDirectory given;
+  testing::TempRunDirectory other;
+  ASSERT_TRUE(WriteFileAtomic(KeyTimeTablePath(given.path()), "ww\t1\ntw\t2\ndt\t3\nwd\t4\n"));
+  ASSERT_TRUE(WriteFileAtomic(KeyTimeTablePath(other.path()), "ww\t9\ntw\t9\ndt\t9\nwd\t9\n"));
+  const std::vector<RaceEntry> entries = {{"a", G("我w 他t 的d ")}, {"b", G("我wo 他ta 的de ")}};
+  TournamentOptions reading = Options();
+  reading.keytimeFolder = given.path();
+  reading.analysis = true;
+  const KeyTimeTable table = OpenKeyTimeTable(given.path());
+  TournamentOptions passing = reading;
+  passing.keytimeFolder = other.path();
+  passing.keyTimes = &table;
+  const TournamentResult want = RunTournament(entries, kArticle, reading);
+  const TournamentResult got = RunTournament(entries, kArticle, passing);
+  ASSERT_EQ(got.solos.size(), 2u);
+  ASSERT_EQ(want.solos.size(), 2u);
+  for (std::size_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(got.solos[i].reports.combinedSpeed, want.solos[i].reports.combinedSpeed);
+    ASSERT_TRUE(got.solos[i].analysis && want.solos[i].analysis);
+    EXPECT_EQ(got.solos[i].analysis->equivalents.perChar,
+              want.solos[i].analysis->equivalents.perChar);
+  }
+  // The folder's own table would give other figures.
+  const TournamentResult folder = RunTournament(entries, kArticle, [&] {
+    TournamentOptions o = reading;
+    o.keytimeFolder = other.path();
+    return o;
+  }());
+  EXPECT_NE(folder.solos[0].reports.combinedSpeed, want.solos[0].reports.combinedSpeed);
+}
+
 TEST(TournamentTest, CancellationStopsBetweenAndInsideRaces) {
   std::atomic<bool> cancel{false};
   TournamentOptions options = Options();

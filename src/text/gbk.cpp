@@ -320,8 +320,11 @@ GbkConversion Utf8ToGbkSkippingLines(std::string_view utf8) {
 std::string GbkToUtf8(std::string_view gbk) {
   std::string out;
   out.reserve(gbk.size() * 3 / 2 + 4);
-  Iconv cv("UTF-8", kGbkName);
-  Gb18030Codec gb18030;
+  // Opening a converter costs far more than a short text's conversion (reports convert many
+  // short texts): each thread keeps its own, opened on first use. Every conversion starts from
+  // the converter's initial state.
+  thread_local Iconv cv("UTF-8", kGbkName);
+  thread_local Gb18030Codec gb18030;
   constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
   std::size_t pos = 0;
   while (pos < gbk.size()) {

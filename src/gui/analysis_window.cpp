@@ -169,10 +169,7 @@ RunPanel::Run AnalysisWindow::Prepare(RunInput input) {
   ClearResult();
   Run run;
   run.steps = static_cast<int>(input.entries.size());
-  if (input.article.unconvertible != 0) {
-    run.note = ui::Tr("文章中有 ") + QString::number(input.article.unconvertible) +
-               ui::Tr(" 个字符无法用 GBK 表示，已去掉。");
-  }
+  if (input.article.unconvertible != 0) run.note = UnconvertibleNote(input.article.unconvertible);
   if (!input.wordsNote.isEmpty()) {
     run.note += (run.note.isEmpty() ? QString() : QStringLiteral("\n")) + input.wordsNote;
   }

@@ -210,12 +210,14 @@ bool RunPanel::OpenArticleFile(const QString& path) {
            (gbk.readAs == SourceEncoding::kGbk ? QStringLiteral("GBK") : QStringLiteral("UTF-8")) +
            ui::Tr(" 读入，去掉了 ") + QString::number(gbk.droppedBytes) + ui::Tr(" 个无效字节。");
   }
-  if (gbk.unconvertible != 0) {
-    said += ui::Tr("文章中有 ") + QString::number(gbk.unconvertible) +
-            ui::Tr(" 个字符无法用 GBK 表示，已去掉。");
-  }
+  if (gbk.unconvertible != 0) said += UnconvertibleNote(gbk.unconvertible);
   if (!said.isEmpty()) ui::ShowMessage(this, said);
   return true;
+}
+
+QString RunPanel::UnconvertibleNote(std::size_t characters) {
+  return ui::Tr("文章中有 ") + QString::number(characters) +
+         ui::Tr(" 个字符无法用 GBK 表示，已去掉。");
 }
 
 std::optional<RunPanel::RunInput> RunPanel::ReadInput() {

@@ -111,6 +111,9 @@ class RunPanel : public QWidget {
   void runEnded();
 
  protected:
+  // The sentence that says how many of an article's characters GBK cannot hold were dropped.
+  static QString UnconvertibleNote(std::size_t characters);
+
   // What "开始" hands the window: the checked entries as read from the contest folder, the
   // prepared article and the run row's settings.
   struct RunInput {

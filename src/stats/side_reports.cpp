@@ -9,6 +9,9 @@
 namespace xuanshu {
 namespace {
 
+// From this many keystrokes on, the combined speed gets a thread of its own.
+constexpr std::int32_t kSideReportsBesideKeys = 20000;
+
 class YieldingSpeedProgress : public SpeedProgress {
  public:
   explicit YieldingSpeedProgress(const YieldFn& yield) : yield_(yield) {}
@@ -35,9 +38,12 @@ SideReportTexts BuildSideReports(SessionState& s, Side side, int equivRate,
   StatsSide stats = StatsSideOf(s, side);
   // The combined speed, the longest of the four, runs beside the other three: they read the same
   // lists and write nothing the other reads (the key balance writes the finger trace, the
-  // combined speed nothing until it is stored below).
+  // combined speed nothing until it is stored below). Over a short race a thread costs more than
+  // it saves, so there the combined speed runs after the others, on this thread.
   YieldingSpeedProgress progress(yield);
-  std::future<GbkText> speed = std::async(std::launch::async, [&] {
+  const std::launch launch =
+      stats.keyCount >= kSideReportsBesideKeys ? std::launch::async : std::launch::deferred;
+  std::future<GbkText> speed = std::async(launch, [&] {
     return BuildCombinedSpeedReport(
         stats, s.raceCharTotal, equivRate, keyTimes, progress, &reports.combinedSpeedHundredths,
         &reports.combinedSpeedMissingTransitions, &reports.combinedSpeedCover);

@@ -1,6 +1,7 @@
 #include "analysis/bootstrap.h"
 
 #include <algorithm>
+#include <future>
 #include <limits>
 #include <map>
 
@@ -83,16 +84,6 @@ void SumReplicates(const std::vector<const BlockKeys*>& series, SplitMix64& rand
 // A corpus row's numbers come in chunks of this many: the two series of a pair fill one.
 constexpr std::size_t kPairChunk = 4;
 
-// sum[0, n) += row[0, n) × times for n a multiple of kPairChunk.
-template <typename Number>
-void AddScaledRow(Number* __restrict sum, const Number* __restrict row, Number times,
-                  std::size_t n) {
-  for (std::size_t c = 0; c < n; c += kPairChunk) {
-    for (std::size_t i = 0; i < kPairChunk; ++i)
-      sum[c + i] += row[c + i] * times;
-  }
-}
-
 // The stratum `t` of the members of a group: each member's keys over the corpus and where its
 // sums go.
 struct StratumMember {
@@ -101,44 +92,124 @@ struct StratumMember {
   std::uint64_t* charSums = nullptr;
 };
 
-// Adds to every member's sums the draws of `replicates` replicates of one stratum of `n` blocks,
-// `random` standing at the stratum's first draw; each block a row of `stride` numbers (two per
-// member: its weighted keys, its weighted characters) held as `Number`. A replicate first counts
-// how often each block is drawn, then adds every row times its count in one pass over the rows:
-// the sums are those of adding the drawn blocks one by one, and the draws touch only the counts.
-// A signed `Number` must hold every replicate sum of the stratum; an unsigned one adds modulo its
-// size.
+// The numbers a stratum's draws add: per block a row of `stride` numbers, one per distinct column
+// (a member's weighted keys or characters; the two sides of a pair count the same characters, a
+// solo's sides the same keys), padded with zeros to whole chunks; and where each member's keys and
+// characters are in a row.
 template <typename Number>
-void SumStratum(const std::vector<StratumMember>& members, std::size_t t, std::size_t n,
-                SplitMix64 random, std::size_t replicates) {
-  const std::size_t k = members.size();
-  const std::size_t stride = (2 * k + kPairChunk - 1) / kPairChunk * kPairChunk;
-  std::vector<Number> rows(n * stride, 0);
-  for (std::size_t m = 0; m < k; ++m) {
-    const CorpusKeys& keys = *members[m].keys;
+struct StratumRows {
+  std::size_t stride = 0;
+  std::vector<Number> rows;
+  std::vector<std::pair<std::size_t, std::size_t>> columns;  // per member: keys, characters
+};
+
+template <typename Number>
+StratumRows<Number> RowsOf(const std::vector<StratumMember>& members, std::size_t t,
+                           std::size_t n) {
+  std::vector<std::vector<Number>> distinct;
+  const auto column = [&](std::vector<Number> values) {
+    for (std::size_t c = 0; c < distinct.size(); ++c) {
+      if (distinct[c] == values) return c;
+    }
+    distinct.push_back(std::move(values));
+    return distinct.size() - 1;
+  };
+  StratumRows<Number> out;
+  for (const StratumMember& member : members) {
+    const CorpusKeys& keys = *member.keys;
     const CorpusKeys::Stratum& own = keys.strata()[t];
+    std::vector<Number> weightedKeys(n);
+    std::vector<Number> weightedChars(n);
     for (std::size_t b = 0; b < n; ++b) {
       const std::size_t at = own.begin + b;
       const Wide weight = keys.Weight(own, at);
-      rows[b * stride + 2 * m] = static_cast<Number>(keys.Keys(at) * weight);
-      rows[b * stride + 2 * m + 1] = static_cast<Number>(keys.Chars(own, at) * weight);
+      weightedKeys[b] = static_cast<Number>(keys.Keys(at) * weight);
+      weightedChars[b] = static_cast<Number>(keys.Chars(own, at) * weight);
     }
+    const std::size_t k = column(std::move(weightedKeys));
+    out.columns.emplace_back(k, column(std::move(weightedChars)));
   }
+  out.stride = (distinct.size() + kPairChunk - 1) / kPairChunk * kPairChunk;
+  out.rows.assign(n * out.stride, 0);
+  for (std::size_t c = 0; c < distinct.size(); ++c) {
+    for (std::size_t b = 0; b < n; ++b)
+      out.rows[b * out.stride + c] = distinct[c][b];
+  }
+  return out;
+}
+
+// sum[0, stride) += Σ_b rows[b·stride …] × drawn[b] over the n rows, a chunk of columns at a time
+// summed in place of one row at a time.
+template <typename Number>
+void AddCountedRows(Number* __restrict sum, const Number* __restrict rows,
+                    const std::uint32_t* __restrict drawn, std::size_t n, std::size_t stride) {
+  static_assert(kPairChunk == 4);
+  for (std::size_t c = 0; c < stride; c += kPairChunk) {
+    // Four running sums the compiler keeps in registers.
+    Number a = 0;
+    Number b = 0;
+    Number d = 0;
+    Number e = 0;
+    const Number* row = rows + c;
+    for (std::size_t block = 0; block < n; ++block, row += stride) {
+      const auto times = static_cast<Number>(drawn[block]);
+      a += row[0] * times;
+      b += row[1] * times;
+      d += row[2] * times;
+      e += row[3] * times;
+    }
+    sum[c] += a;
+    sum[c + 1] += b;
+    sum[c + 2] += d;
+    sum[c + 3] += e;
+  }
+}
+
+// Adds to every member's sums the replicates [first, last) of one stratum of `n` blocks, `random`
+// standing at replicate `first`'s first draw. A replicate first counts how often each block is
+// drawn, then adds every row times its count in one pass over the rows: the sums are those of
+// adding the drawn blocks one by one, and the draws touch only the counts. A signed `Number` must
+// hold every replicate sum of the stratum; an unsigned one adds modulo its size.
+template <typename Number>
+void SumReplicateRange(const std::vector<StratumMember>& members, const StratumRows<Number>& rows,
+                       std::size_t n, SplitMix64 random, std::size_t first, std::size_t last) {
   const Remainder remainder(n);
-  std::vector<Number> drawn(n);
-  std::vector<Number> sum(stride);
-  for (std::size_t r = 0; r < replicates; ++r) {
+  std::vector<Number> sum(rows.stride);
+  std::vector<std::uint32_t> drawn(n);
+  for (std::size_t r = first; r < last; ++r) {
     std::fill(drawn.begin(), drawn.end(), 0);
     for (std::size_t d = 0; d < n; ++d)
       ++drawn[remainder(random.Next())];
     std::fill(sum.begin(), sum.end(), 0);
-    for (std::size_t b = 0; b < n; ++b)
-      AddScaledRow(sum.data(), rows.data() + b * stride, drawn[b], stride);
-    for (std::size_t m = 0; m < k; ++m) {
-      members[m].keySums[r] += static_cast<std::uint64_t>(sum[2 * m]);
-      members[m].charSums[r] += static_cast<std::uint64_t>(sum[2 * m + 1]);
+    AddCountedRows(sum.data(), rows.rows.data(), drawn.data(), n, rows.stride);
+    for (std::size_t m = 0; m < members.size(); ++m) {
+      members[m].keySums[r] += static_cast<std::uint64_t>(sum[rows.columns[m].first]);
+      members[m].charSums[r] += static_cast<std::uint64_t>(sum[rows.columns[m].second]);
     }
   }
+}
+
+// Draws this many blocks or more (replicates × blocks) are shared out between two threads.
+constexpr std::size_t kSharedDraws = std::size_t{1} << 22;
+
+// Adds to every member's sums the draws of `replicates` replicates of one stratum of `n` blocks,
+// `random` standing at the stratum's first draw. The replicates draw from consecutive stretches of
+// the generator, so the second half can start where its draws stand and run beside the first.
+template <typename Number>
+void SumStratum(const std::vector<StratumMember>& members, std::size_t t, std::size_t n,
+                SplitMix64 random, std::size_t replicates) {
+  const StratumRows<Number> rows = RowsOf<Number>(members, t, n);
+  if (replicates < 2 || replicates * n < kSharedDraws) {
+    SumReplicateRange(members, rows, n, random, 0, replicates);
+    return;
+  }
+  const std::size_t half = replicates / 2;
+  SplitMix64 second = random;
+  second.Skip(static_cast<std::uint64_t>(half) * n);
+  std::future<void> other = std::async(
+      std::launch::async, [&] { SumReplicateRange(members, rows, n, second, half, replicates); });
+  SumReplicateRange(members, rows, n, random, 0, half);
+  other.get();
 }
 
 // The largest weighted keys (in size) and characters of a block of stratum `t` of `keys`.

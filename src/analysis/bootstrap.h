@@ -67,6 +67,8 @@ class SplitMix64 {
   static SplitMix64 At(std::uint64_t seed, std::uint64_t position) {
     return SplitMix64(seed + position * kGamma);
   }
+  // Passes over the next `count` numbers.
+  void Skip(std::uint64_t count) { state_ += count * kGamma; }
   std::uint64_t Next() {
     state_ += kGamma;
     std::uint64_t z = state_;

@@ -227,6 +227,35 @@ TEST(CorpusBootstrapTest, ResamplingStratumByStratumGivesTheWholeCorpusSums) {
   }
 }
 
+// Strata long enough that their replicates are shared out between two threads (an odd number of
+// replicates, sums of 32 and of 64 bits) draw as the definition does, after a short stratum.
+TEST(CorpusBootstrapTest, LongStrataSharedOutDrawAsTheDefinitionDoes) {
+  std::mt19937_64 rng(8);
+  for (const std::int64_t largest : {std::int64_t{3}, std::int64_t{1} << 40}) {
+    SCOPED_TRACE(largest);
+    CorpusKeys keys;
+    std::vector<RefStratum> strata(2);
+    keys.AddArticle(Blocks({1, 2, 3, 4, 5}, 2), 1);
+    strata[0] = RefArticle({1, 2, 3, 4, 5}, 2, 1);
+    keys.BeginList();
+    for (int i = 0; i < 4099; ++i) {
+      const std::int64_t chars = std::uniform_int_distribution<std::int64_t>(1, 4)(rng);
+      const std::int64_t k = chars + std::uniform_int_distribution<std::int64_t>(0, 3)(rng);
+      const std::int64_t w = std::uniform_int_distribution<std::int64_t>(1, largest)(rng);
+      keys.AddItem(k, chars, w);
+      strata[1].push_back({k, chars, w});
+    }
+    const BootstrapSettings settings{12345, 1025, 2};
+    const ReplicateSums sums = ResampleCorpus({&keys}, settings);
+    const auto want = ReferenceCorpusSums(strata, settings.seed, settings.replicates);
+    ASSERT_EQ(sums.replicates, settings.replicates);
+    for (std::int64_t r = 0; r < settings.replicates; ++r) {
+      ASSERT_EQ(sums.Keys(r, 0), want[static_cast<std::size_t>(r)].first) << r;
+      ASSERT_EQ(sums.Chars(r, 0), want[static_cast<std::size_t>(r)].second) << r;
+    }
+  }
+}
+
 // Two articles, of 150 and 30 characters, in blocks of 100: the first is cut into 100 and 50, the
 // second is one block of 30, never a block of 100 running from the first into the second. Every
 // replicate draws two blocks of the first and the one of the second.

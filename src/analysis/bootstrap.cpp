@@ -1,6 +1,7 @@
 #include "analysis/bootstrap.h"
 
 #include <algorithm>
+#include <future>
 #include <limits>
 #include <map>
 
@@ -83,85 +84,146 @@ void SumReplicates(const std::vector<const BlockKeys*>& series, SplitMix64& rand
 // A corpus row's numbers come in chunks of this many: the two series of a pair fill one.
 constexpr std::size_t kPairChunk = 4;
 
-// sum[0, n) += row[0, n) × times for n a multiple of kPairChunk.
+// The stratum `t` of the members of a group: each member's keys over the corpus and where its
+// sums go.
+struct StratumMember {
+  const CorpusKeys* keys = nullptr;
+  std::uint64_t* keySums = nullptr;  // per replicate
+  std::uint64_t* charSums = nullptr;
+};
+
+// The numbers a stratum's draws add: per block a row of `stride` numbers, one per distinct column
+// (a member's weighted keys or characters; the two sides of a pair count the same characters, a
+// solo's sides the same keys), padded with zeros to whole chunks; and where each member's keys and
+// characters are in a row.
 template <typename Number>
-void AddScaledRow(Number* __restrict sum, const Number* __restrict row, Number times,
-                  std::size_t n) {
-  for (std::size_t c = 0; c < n; c += kPairChunk) {
-    for (std::size_t i = 0; i < kPairChunk; ++i)
-      sum[c + i] += row[c + i] * times;
+struct StratumRows {
+  std::size_t stride = 0;
+  std::vector<Number> rows;
+  std::vector<std::pair<std::size_t, std::size_t>> columns;  // per member: keys, characters
+};
+
+template <typename Number>
+StratumRows<Number> RowsOf(const std::vector<StratumMember>& members, std::size_t t,
+                           std::size_t n) {
+  std::vector<std::vector<Number>> distinct;
+  const auto column = [&](std::vector<Number> values) {
+    for (std::size_t c = 0; c < distinct.size(); ++c) {
+      if (distinct[c] == values) return c;
+    }
+    distinct.push_back(std::move(values));
+    return distinct.size() - 1;
+  };
+  StratumRows<Number> out;
+  for (const StratumMember& member : members) {
+    const CorpusKeys& keys = *member.keys;
+    const CorpusKeys::Stratum& own = keys.strata()[t];
+    std::vector<Number> weightedKeys(n);
+    std::vector<Number> weightedChars(n);
+    for (std::size_t b = 0; b < n; ++b) {
+      const std::size_t at = own.begin + b;
+      const Wide weight = keys.Weight(own, at);
+      weightedKeys[b] = static_cast<Number>(keys.Keys(at) * weight);
+      weightedChars[b] = static_cast<Number>(keys.Chars(own, at) * weight);
+    }
+    const std::size_t k = column(std::move(weightedKeys));
+    out.columns.emplace_back(k, column(std::move(weightedChars)));
+  }
+  out.stride = (distinct.size() + kPairChunk - 1) / kPairChunk * kPairChunk;
+  out.rows.assign(n * out.stride, 0);
+  for (std::size_t c = 0; c < distinct.size(); ++c) {
+    for (std::size_t b = 0; b < n; ++b)
+      out.rows[b * out.stride + c] = distinct[c][b];
+  }
+  return out;
+}
+
+// sum[0, stride) += Σ_b rows[b·stride …] × drawn[b] over the n rows, a chunk of columns at a time
+// summed in place of one row at a time.
+template <typename Number>
+void AddCountedRows(Number* __restrict sum, const Number* __restrict rows,
+                    const std::uint32_t* __restrict drawn, std::size_t n, std::size_t stride) {
+  static_assert(kPairChunk == 4);
+  for (std::size_t c = 0; c < stride; c += kPairChunk) {
+    // Four running sums the compiler keeps in registers.
+    Number a = 0;
+    Number b = 0;
+    Number d = 0;
+    Number e = 0;
+    const Number* row = rows + c;
+    for (std::size_t block = 0; block < n; ++block, row += stride) {
+      const auto times = static_cast<Number>(drawn[block]);
+      a += row[0] * times;
+      b += row[1] * times;
+      d += row[2] * times;
+      e += row[3] * times;
+    }
+    sum[c] += a;
+    sum[c + 1] += b;
+    sum[c + 2] += d;
+    sum[c + 3] += e;
   }
 }
 
-// Fills sums.keys and sums.chars from the draws of `random` over the strata of `shape`, each block
-// a row of `stride` numbers (two per series: its weighted keys, its weighted characters) held as
-// `Number`. A replicate first counts how often each block is drawn, then adds every row times its
-// count in one pass over the rows: the sums are those of adding the drawn blocks one by one, and
-// the draws touch only the counts. Every replicate sum, and so every product, must fit in `Number`.
+// Adds to every member's sums the replicates [first, last) of one stratum of `n` blocks, `random`
+// standing at replicate `first`'s first draw. A replicate first counts how often each block is
+// drawn, then adds every row times its count in one pass over the rows: the sums are those of
+// adding the drawn blocks one by one, and the draws touch only the counts. A signed `Number` must
+// hold every replicate sum of the stratum; an unsigned one adds modulo its size.
 template <typename Number>
-void SumCorpusReplicates(const std::vector<const CorpusKeys*>& series, const CorpusKeys& shape,
-                         SplitMix64& random, ReplicateSums& sums) {
-  const std::size_t k = series.size();
-  const std::size_t stride = (2 * k + kPairChunk - 1) / kPairChunk * kPairChunk;
-  const std::size_t blocks = shape.blockCount();
-  std::vector<Number> rows(blocks * stride, 0);
-  for (std::size_t t = 0; t < shape.strata().size(); ++t) {
-    const CorpusKeys::Stratum& stratum = shape.strata()[t];
-    for (std::size_t b = stratum.begin; b < stratum.end; ++b) {
-      for (std::size_t s = 0; s < k; ++s) {
-        const CorpusKeys::Stratum& own = series[s]->strata()[t];
-        const std::size_t at = own.begin + (b - stratum.begin);
-        const std::int64_t weight = series[s]->Weight(own, at);
-        rows[b * stride + 2 * s] = static_cast<Number>(series[s]->Keys(at) * weight);
-        rows[b * stride + 2 * s + 1] = static_cast<Number>(series[s]->Chars(own, at) * weight);
-      }
-    }
-  }
-  std::vector<Remainder> remainders;
-  for (const CorpusKeys::Stratum& stratum : shape.strata())
-    remainders.emplace_back(std::max<std::uint64_t>(stratum.end - stratum.begin, 1));
-  std::vector<Number> drawn(blocks);
-  std::vector<Number> sum(stride);
-  for (std::size_t r = 0; r < static_cast<std::size_t>(sums.replicates); ++r) {
+void SumReplicateRange(const std::vector<StratumMember>& members, const StratumRows<Number>& rows,
+                       std::size_t n, SplitMix64 random, std::size_t first, std::size_t last) {
+  const Remainder remainder(n);
+  std::vector<Number> sum(rows.stride);
+  std::vector<std::uint32_t> drawn(n);
+  for (std::size_t r = first; r < last; ++r) {
     std::fill(drawn.begin(), drawn.end(), 0);
-    for (std::size_t t = 0; t < shape.strata().size(); ++t) {
-      const CorpusKeys::Stratum& stratum = shape.strata()[t];
-      for (std::size_t d = stratum.begin; d < stratum.end; ++d)
-        ++drawn[stratum.begin + remainders[t](random.Next())];
-    }
+    for (std::size_t d = 0; d < n; ++d)
+      ++drawn[remainder(random.Next())];
     std::fill(sum.begin(), sum.end(), 0);
-    for (std::size_t b = 0; b < blocks; ++b)
-      AddScaledRow(sum.data(), rows.data() + b * stride, drawn[b], stride);
-    for (std::size_t s = 0; s < k; ++s) {
-      sums.keys[r * k + s] = sum[2 * s];
-      sums.chars[r * k + s] = sum[2 * s + 1];
+    AddCountedRows(sum.data(), rows.rows.data(), drawn.data(), n, rows.stride);
+    for (std::size_t m = 0; m < members.size(); ++m) {
+      members[m].keySums[r] += static_cast<std::uint64_t>(sum[rows.columns[m].first]);
+      members[m].charSums[r] += static_cast<std::uint64_t>(sum[rows.columns[m].second]);
     }
   }
 }
 
-// The largest sum a replicate of `series` can reach in any of its columns: per stratum, its
-// number of blocks times its largest weighted value. Exact; past 64 bits it is only compared.
-Wide LargestCorpusSum(const std::vector<const CorpusKeys*>& series) {
-  Wide largest = 0;
-  for (const CorpusKeys* keys : series) {
-    Wide keySum = 0;
-    Wide charSum = 0;
-    for (const CorpusKeys::Stratum& stratum : keys->strata()) {
-      Wide keyTop = 0;
-      Wide charTop = 0;
-      for (std::size_t b = stratum.begin; b < stratum.end; ++b) {
-        const Wide weight = keys->Weight(stratum, b);
-        const std::int64_t key = keys->Keys(b);
-        keyTop = std::max(keyTop, (key < 0 ? -static_cast<Wide>(key) : key) * weight);
-        charTop = std::max(charTop, static_cast<Wide>(keys->Chars(stratum, b)) * weight);
-      }
-      const Wide n = static_cast<Wide>(stratum.end - stratum.begin);
-      keySum += n * keyTop;
-      charSum += n * charTop;
-    }
-    largest = std::max({largest, keySum, charSum});
+// Draws this many blocks or more (replicates × blocks) are shared out between two threads.
+constexpr std::size_t kSharedDraws = std::size_t{1} << 22;
+
+// Adds to every member's sums the draws of `replicates` replicates of one stratum of `n` blocks,
+// `random` standing at the stratum's first draw. The replicates draw from consecutive stretches of
+// the generator, so the second half can start where its draws stand and run beside the first.
+template <typename Number>
+void SumStratum(const std::vector<StratumMember>& members, std::size_t t, std::size_t n,
+                SplitMix64 random, std::size_t replicates) {
+  const StratumRows<Number> rows = RowsOf<Number>(members, t, n);
+  if (replicates < 2 || replicates * n < kSharedDraws) {
+    SumReplicateRange(members, rows, n, random, 0, replicates);
+    return;
   }
-  return largest;
+  const std::size_t half = replicates / 2;
+  SplitMix64 second = random;
+  second.Skip(static_cast<std::uint64_t>(half) * n);
+  std::future<void> other = std::async(
+      std::launch::async, [&] { SumReplicateRange(members, rows, n, second, half, replicates); });
+  SumReplicateRange(members, rows, n, random, 0, half);
+  other.get();
+}
+
+// The largest weighted keys (in size) and characters of a block of stratum `t` of `keys`.
+std::pair<Wide, Wide> LargestBlock(const CorpusKeys& keys, std::size_t t) {
+  const CorpusKeys::Stratum& stratum = keys.strata()[t];
+  Wide keyTop = 0;
+  Wide charTop = 0;
+  for (std::size_t b = stratum.begin; b < stratum.end; ++b) {
+    const Wide weight = keys.Weight(stratum, b);
+    const std::int64_t key = keys.Keys(b);
+    keyTop = std::max(keyTop, (key < 0 ? -static_cast<Wide>(key) : key) * weight);
+    charTop = std::max(charTop, static_cast<Wide>(keys.Chars(stratum, b)) * weight);
+  }
+  return {keyTop, charTop};
 }
 
 }  // namespace
@@ -294,39 +356,102 @@ SideConfidence ConfidenceOfSolo(const BlockKeys& side, const BootstrapSettings& 
   return {IntervalOf(sums, 0), sums.blocks};
 }
 
+CorpusResampler::CorpusResampler(std::size_t series, const BootstrapSettings& settings)
+    : settings_(settings),
+      replicates_(static_cast<std::size_t>(std::max<std::int64_t>(settings.replicates, 0))),
+      series_(series) {
+  for (Series& s : series_) {
+    s.keys.assign(replicates_, 0);
+    s.chars.assign(replicates_, 0);
+  }
+}
+
+void CorpusResampler::Add(const std::vector<const CorpusKeys*>& strata) {
+  if (strata.empty()) return;
+  constexpr Wide kLargest = std::numeric_limits<std::int64_t>::max();
+  for (std::size_t t = 0; t < strata.front()->strata().size(); ++t) {
+    // The series by the blocks before this stratum and in it: each group draws the same blocks.
+    std::map<std::pair<std::uint64_t, std::size_t>, std::vector<std::size_t>> groups;
+    std::vector<Wide> largest(series_.size(), 0);
+    for (std::size_t s = 0; s < series_.size(); ++s) {
+      const CorpusKeys::Stratum& stratum = strata[s]->strata()[t];
+      const std::size_t n = stratum.end - stratum.begin;
+      Series& series = series_[s];
+      const auto [keyTop, charTop] = LargestBlock(*strata[s], t);
+      largest[s] = std::max(keyTop, charTop) * static_cast<Wide>(n);
+      const Wide keyBound = series.keyBound + keyTop * static_cast<Wide>(n);
+      const Wide charBound = series.charBound + charTop * static_cast<Wide>(n);
+      if (keyBound > kLargest || charBound > kLargest) series.overflow = true;
+      series.keyBound = static_cast<std::uint64_t>(std::min(keyBound, kLargest));
+      series.charBound = static_cast<std::uint64_t>(std::min(charBound, kLargest));
+      series.shape.push_back(n);
+      if (n > 0) groups[{series.blocks, n}].push_back(s);
+    }
+    for (const auto& [at, group] : groups) {
+      const auto [before, n] = at;
+      std::vector<StratumMember> members;
+      Wide groupLargest = 0;
+      for (const std::size_t s : group) {
+        members.push_back({strata[s], series_[s].keys.data(), series_[s].chars.data()});
+        groupLargest = std::max(groupLargest, largest[s]);
+      }
+      const SplitMix64 random =
+          SplitMix64::At(settings_.seed, static_cast<std::uint64_t>(replicates_) * before);
+      if (groupLargest <= std::numeric_limits<std::int32_t>::max()) {
+        SumStratum<std::int32_t>(members, t, n, random, replicates_);
+      } else {
+        SumStratum<std::uint64_t>(members, t, n, random, replicates_);
+      }
+    }
+    for (std::size_t s = 0; s < series_.size(); ++s)
+      series_[s].blocks += series_[s].shape.back();
+  }
+}
+
+ReplicateSums CorpusResampler::Sums(const std::vector<std::size_t>& members) const {
+  ReplicateSums sums;
+  sums.series = members.size();
+  sums.block = settings_.block;
+  if (members.empty()) return sums;
+  const Series& first = series_[members.front()];
+  bool overflow = false;
+  for (const std::size_t m : members) {
+    if (series_[m].shape != first.shape) return sums;
+    overflow = overflow || series_[m].overflow;
+  }
+  sums.blocks = static_cast<std::int64_t>(first.blocks);
+  // Sums past 64 bits would be wrong: no replicate then.
+  if (sums.blocks == 0 || overflow) return sums;
+  const std::size_t k = members.size();
+  sums.replicates = static_cast<std::int64_t>(replicates_);
+  sums.lastDrawn.assign(replicates_, 0);
+  sums.keys.resize(replicates_ * k);
+  sums.chars.resize(replicates_ * k);
+  for (std::size_t c = 0; c < k; ++c) {
+    const Series& s = series_[members[c]];
+    for (std::size_t r = 0; r < replicates_; ++r) {
+      sums.keys[r * k + c] = static_cast<std::int64_t>(s.keys[r]);
+      sums.chars[r * k + c] = static_cast<std::int64_t>(s.chars[r]);
+    }
+  }
+  return sums;
+}
+
 ReplicateSums ResampleCorpus(const std::vector<const CorpusKeys*>& series,
                              const BootstrapSettings& settings) {
   ReplicateSums sums;
   sums.series = series.size();
   sums.block = settings.block;
   if (series.empty()) return sums;
-  const CorpusKeys& shape = *series.front();
   for (const CorpusKeys* keys : series) {
-    if (keys->strata().size() != shape.strata().size()) return sums;
-    for (std::size_t t = 0; t < shape.strata().size(); ++t) {
-      const CorpusKeys::Stratum& a = keys->strata()[t];
-      const CorpusKeys::Stratum& b = shape.strata()[t];
-      if (a.end - a.begin != b.end - b.begin) return sums;
-    }
+    if (keys->strata().size() != series.front()->strata().size()) return sums;
   }
-  sums.blocks = static_cast<std::int64_t>(shape.blockCount());
-  if (sums.blocks == 0) return sums;
-  // Sums past 64 bits would be wrong: no replicate then.
-  const Wide largest = LargestCorpusSum(series);
-  if (largest > std::numeric_limits<std::int64_t>::max()) return sums;
-  const std::size_t replicates =
-      static_cast<std::size_t>(std::max<std::int64_t>(settings.replicates, 0));
-  sums.replicates = static_cast<std::int64_t>(replicates);
-  sums.lastDrawn.assign(replicates, 0);
-  sums.keys.assign(replicates * series.size(), 0);
-  sums.chars.assign(replicates * series.size(), 0);
-  SplitMix64 random(settings.seed);
-  if (largest <= std::numeric_limits<std::int32_t>::max()) {
-    SumCorpusReplicates<std::int32_t>(series, shape, random, sums);
-  } else {
-    SumCorpusReplicates<std::int64_t>(series, shape, random, sums);
-  }
-  return sums;
+  CorpusResampler resampler(series.size(), settings);
+  resampler.Add(series);
+  std::vector<std::size_t> members(series.size());
+  for (std::size_t s = 0; s < members.size(); ++s)
+    members[s] = s;
+  return resampler.Sums(members);
 }
 
 PairRaceConfidence ConfidenceOfCorpusPair(const CorpusKeys& champion, const CorpusKeys& challenger,

@@ -17,17 +17,22 @@
 // ResampleBlocks sums any number of such races in one pass.
 //
 // Over a corpus (arena/corpus_keys.h) each article, and each frequency list, is a stratum: a
-// replicate draws, stratum after stratum in corpus order, as many blocks as the stratum holds,
-// with replacement, among that stratum's own blocks, so a block never spans two articles and an
-// article's blocks are never drawn into another's place. A frequency list's blocks are its items.
-// "Weights applied" means: a drawn block adds its keys and its characters each multiplied by its
-// weight (an article's weight; an item's count). A weight multiplies what a block adds; it adds no
-// draws. So the figures the replicates are drawn around, the pooled keys and characters, are
-// exactly those of the article listed `weight` times; the spread is not: w listed copies would be
-// drawn independently and narrow the interval as if they were w different texts, while a weight
-// repeats one text's evidence and scales its spread with it. One generator started at the seed
-// draws every replicate of the corpus: a corpus of one article of weight 1 draws exactly the
-// blocks ResampleBlocks draws and gives the same figures.
+// replicate draws, for each stratum, as many blocks as the stratum holds, with replacement, among
+// that stratum's own blocks, so a block never spans two articles and an article's blocks are never
+// drawn into another's place. A frequency list's blocks are its items. "Weights applied" means: a
+// drawn block adds its keys and its characters each multiplied by its weight (an article's weight;
+// an item's count). A weight multiplies what a block adds; it adds no draws. So the figures the
+// replicates are drawn around, the pooled keys and characters, are exactly those of the article
+// listed `weight` times; the spread is not: w listed copies would be drawn independently and
+// narrow the interval as if they were w different texts, while a weight repeats one text's
+// evidence and scales its spread with it.
+// One generator started at the seed draws the whole corpus stratum after stratum in corpus order,
+// each stratum's R replicates one after the other: for a stratum of n blocks with p blocks in the
+// strata before it, draw d (0 … n−1) of replicate r (0 … R−1) is the generator's number at position
+// R·p + r·n + d (0-based), modulo n. So a stratum's draws depend only on the seed, R, p and n, and
+// the replicates' sums are built article by article as the corpus is read, keeping R sums per
+// series. A corpus of one article of weight 1 draws exactly the blocks ResampleBlocks draws and
+// gives the same figures.
 #pragma once
 
 #include <cstdint>
@@ -58,8 +63,14 @@ inline constexpr std::int64_t kMaxReplicates = 1'000'000;
 class SplitMix64 {
  public:
   explicit SplitMix64(std::uint64_t seed) : state_(seed) {}
+  // The generator started at `seed` after `position` numbers (counted modulo 2⁶⁴).
+  static SplitMix64 At(std::uint64_t seed, std::uint64_t position) {
+    return SplitMix64(seed + position * kGamma);
+  }
+  // Passes over the next `count` numbers.
+  void Skip(std::uint64_t count) { state_ += count * kGamma; }
   std::uint64_t Next() {
-    state_ += 0x9E3779B97F4A7C15ULL;
+    state_ += kGamma;
     std::uint64_t z = state_;
     z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
     z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
@@ -67,6 +78,7 @@ class SplitMix64 {
   }
 
  private:
+  static constexpr std::uint64_t kGamma = 0x9E3779B97F4A7C15ULL;
   std::uint64_t state_;
 };
 
@@ -168,6 +180,36 @@ SideConfidence ConfidenceOfSolo(const BlockKeys& side, const BootstrapSettings& 
 // replicate is drawn (every figure is then nothing).
 ReplicateSums ResampleCorpus(const std::vector<const CorpusKeys*>& series,
                              const BootstrapSettings& settings);
+
+// The replicate sums of several series over a corpus, built stratum by stratum as the corpus is
+// read (see above): per series it keeps R sums of keys and of characters, the numbers of blocks of
+// its strata and a bound on its sums, never the blocks themselves. Series whose strata so far hold
+// as many blocks, and whose new stratum does, draw the same blocks: they are drawn once.
+class CorpusResampler {
+ public:
+  CorpusResampler(std::size_t series, const BootstrapSettings& settings);
+  // Adds the strata of strata[s] to series s, in order; every strata[s] holds as many strata.
+  void Add(const std::vector<const CorpusKeys*>& strata);
+  // The sums of the series `members` (column c of the sums holds members[c]), as ResampleCorpus
+  // gives them: no block when their strata differ in numbers of blocks; no replicate when there is
+  // no block or a replicate's sums could pass 64 bits.
+  ReplicateSums Sums(const std::vector<std::size_t>& members) const;
+
+ private:
+  struct Series {
+    std::vector<std::size_t> shape;  // the blocks of each stratum
+    std::uint64_t blocks = 0;        // of all its strata
+    bool overflow = false;           // a replicate's sums could pass 64 bits
+    // The largest sum a replicate can reach in any column (saturated past 64 bits).
+    std::uint64_t keyBound = 0;
+    std::uint64_t charBound = 0;
+    std::vector<std::uint64_t> keys;  // per replicate (added modulo 2⁶⁴: exact unless overflow)
+    std::vector<std::uint64_t> chars;  // per replicate
+  };
+  BootstrapSettings settings_;
+  std::size_t replicates_ = 0;
+  std::vector<Series> series_;
+};
 
 // A pair's figures over a corpus, as ConfidenceOfPair gives them over one article.
 PairRaceConfidence ConfidenceOfCorpusPair(const CorpusKeys& champion, const CorpusKeys& challenger,

@@ -293,8 +293,10 @@ HeadToHead HeadToHeadRun::Finish() {
   const ReplicateSums sums = ResampleCorpus({&st.keys[0], &st.keys[1]}, st.settings);
   out.confidence = {ChampionBetter(sums, 0, 1), ChampionBetter(sums, 1, 0), sums.blocks};
   out.deltaInterval = DifferenceInterval(sums, 0, 1);
-  if (st.overflow && out.error.empty())
-    out.error = CorpusErrorMessage(CorpusError{CorpusProblem::kTooMuch, {}, 0, {}});
+  if (st.overflow && out.error.empty()) {
+    out.corpusError = CorpusError{CorpusProblem::kTooMuch, {}, 0, {}};
+    out.error = CorpusErrorMessage(out.corpusError);
+  }
   return out;
 }
 
@@ -315,6 +317,7 @@ std::optional<HeadToHead> RunHeadToHead(const Corpus& corpus, SourceEncoding enc
       if (!text) {
         HeadToHead out = run.Finish();
         out.error = CorpusErrorMessage(error);
+        out.corpusError = error;
         return out;
       }
       if (!run.AddArticle(text->prepared.text, source.weight)) break;

@@ -99,6 +99,7 @@ struct HeadToHead {
   // Why the head-to-head could not be worked out (UTF-8, CorpusErrorMessage's words, or the race's
   // status text as UTF-8); empty when it was.
   std::string error;
+  CorpusError corpusError;  // the corpus error `error` words, when it is one
 };
 
 // A head-to-head built article by article.

@@ -293,6 +293,7 @@ int RaceCorpus(const RaceArgs& args, const ConfidenceArgs& confidence, const Ent
     WriteCorpusManifestJson(*json, *input);
     json->BeginArray("articles");
   }
+  std::optional<PairRaceConfidence> onlySource;
   const CorpusPairRace race =
       RaceCorpusPair(input->corpus, racer, args.encoding, [&](const CorpusRaceEvent& event) {
         const CorpusSource& source = input->corpus.sources[event.source];
@@ -304,6 +305,10 @@ int RaceCorpus(const RaceArgs& args, const ConfidenceArgs& confidence, const Ent
                 ? ConfidenceOfPair(event.race->keys.champion, event.race->keys.challenger, settings)
                 : ConfidenceOfCorpusPair((*event.keys)[0], (*event.keys)[1], settings);
         row.confidence = own.pair;
+        // A corpus of one source counted once resamples exactly as that source alone.
+        if (input->corpus.sources.size() == 1 && (source.IsList() || source.weight == 1)) {
+          onlySource = own;
+        }
         summary.rows.push_back(std::move(row));
         if (!json) return;
         if (event.race != nullptr) {
@@ -330,7 +335,8 @@ int RaceCorpus(const RaceArgs& args, const ConfidenceArgs& confidence, const Ent
     return Fail(race.error ? CorpusErrorMessage(race.error) : GbkToUtf8(race.refusal));
   }
   summary.pooled = race.pooled;
-  summary.confidence = ConfidenceOfCorpusPair(race.keys[0], race.keys[1], settings);
+  summary.confidence =
+      onlySource ? *onlySource : ConfidenceOfCorpusPair(race.keys[0], race.keys[1], settings);
   summary.strata = input->corpus.sources.size();
   summary.lists = std::any_of(input->corpus.sources.begin(), input->corpus.sources.end(),
                               [](const CorpusSource& source) { return source.IsList(); });

@@ -25,6 +25,7 @@
 #include "arena/stored_entry.h"
 #include "gui/application.h"
 #include "gui/chart_pane.h"
+#include "gui/corpus_error_text.h"
 #include "gui/host.h"
 #include "gui/text_convert.h"
 #include "platform/files.h"
@@ -254,7 +255,7 @@ bool HeadToHeadWindow::Start() {
       } else {
         std::vector<StampedSource> sources;
         if (const CorpusError error = StampedSourcesOf(corpus, SourceEncoding::kAuto, sources)) {
-          outcome->refusal = QString::fromStdString(CorpusErrorMessage(error));
+          outcome->refusal = ui::CorpusErrorText(error);
         } else {
           h = RunHeadToHead(corpus, SourceEncoding::kAuto, entries[0], entries[1], rateIndex, words,
                             costs, settings, progress);
@@ -266,7 +267,8 @@ bool HeadToHeadWindow::Start() {
         }
       }
       if (h && !h->error.empty()) {
-        outcome->refusal = QString::fromStdString(h->error);
+        outcome->refusal =
+            h->corpusError ? ui::CorpusErrorText(h->corpusError) : QString::fromStdString(h->error);
       } else if (h) {
         for (std::size_t k = 0; k < entries.size(); ++k) {
           const RaceEntry& entry = entries[k];

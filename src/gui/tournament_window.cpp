@@ -18,6 +18,7 @@
 #include "gui/analysis_window.h"
 #include "gui/application.h"
 #include "gui/chart_pane.h"
+#include "gui/corpus_error_text.h"
 #include "gui/head_to_head_window.h"
 #include "gui/text_convert.h"
 #include "report/charts.h"
@@ -196,14 +197,14 @@ RunPanel::Run TournamentWindow::PrepareCorpus(RunInput input) {
     RunEnd end;
     std::vector<StampedSource> sources;
     if (const CorpusError error = StampedSourcesOf(corpus, options.encoding, sources)) {
-      end.refusal = Utf8ToGbk(CorpusErrorMessage(error)).text;
+      end.refusal = ui::ToGbk(ui::CorpusErrorText(error));
       return end;
     }
     auto result =
         std::make_shared<CorpusTournamentResult>(RunCorpusTournament(entries, corpus, options));
     end.cancelled = result->cancelled;
     if (result->error) {
-      end.refusal = Utf8ToGbk(CorpusErrorMessage(result->error)).text;
+      end.refusal = ui::ToGbk(ui::CorpusErrorText(result->error));
       return end;
     }
     end.refusal = result->refusal;

@@ -45,66 +45,18 @@ void Rank(CorpusStandings& s, const std::vector<GbkText>& names, bool words) {
   s.standings = RankOutcomes(names, outcomes, keys);
 }
 
-// Whether two sides' keys have the same strata of the same numbers of blocks.
-bool SameShape(const CorpusKeys& a, const CorpusKeys& b) {
-  if (a.strata().size() != b.strata().size()) return false;
-  for (std::size_t t = 0; t < a.strata().size(); ++t) {
-    const CorpusKeys::Stratum& x = a.strata()[t];
-    const CorpusKeys::Stratum& y = b.strata()[t];
-    if (x.end - x.begin != y.end - y.begin) return false;
-  }
-  return true;
-}
-
-// The confidence figures of every race (the solos first, then the pairs) from its keys over the
-// corpus, each as ConfidenceOfCorpusPair gives it. Races whose keys have the same shape draw the
-// same blocks, so they are resampled together, the blocks drawn once for all of them; a group
-// whose sums could pass 64 bits together is resampled race by race.
-void AddConfidence(CorpusTournamentResult& result,
-                   const std::vector<std::array<CorpusKeys, 2>>& keys, std::size_t solos,
-                   const BootstrapSettings& settings) {
-  std::vector<PairRaceConfidence> figures(keys.size());
-  std::vector<bool> done(keys.size(), false);
-  for (std::size_t first = 0; first < keys.size(); ++first) {
-    if (done[first]) continue;
-    if (!SameShape(keys[first][0], keys[first][1])) {
-      // Its two sides differ in shape: resampled on its own, as the pair's figures are.
-      done[first] = true;
-      figures[first] = ConfidenceOfCorpusPair(keys[first][0], keys[first][1], settings);
-      continue;
-    }
-    std::vector<std::size_t> group;
-    std::vector<const CorpusKeys*> series;
-    for (std::size_t r = first; r < keys.size(); ++r) {
-      if (done[r] || !SameShape(keys[r][0], keys[first][0]) ||
-          !SameShape(keys[r][1], keys[first][0])) {
-        continue;
-      }
-      done[r] = true;
-      group.push_back(r);
-      series.push_back(&keys[r][0]);
-      series.push_back(&keys[r][1]);
-    }
-    const ReplicateSums sums = ResampleCorpus(series, settings);
-    if (group.size() > 1 && sums.blocks > 0 && sums.replicates == 0) {
-      for (const std::size_t r : group)
-        figures[r] = ConfidenceOfCorpusPair(keys[r][0], keys[r][1], settings);
-      continue;
-    }
-    for (std::size_t g = 0; g < group.size(); ++g) {
-      PairRaceConfidence& f = figures[group[g]];
-      f.pair = {ChampionBetter(sums, 2 * g, 2 * g + 1), ChampionBetter(sums, 2 * g + 1, 2 * g),
-                sums.blocks};
-      f.champion = {IntervalOf(sums, 2 * g), sums.blocks};
-      f.challenger = {IntervalOf(sums, 2 * g + 1), sums.blocks};
-    }
-  }
-  for (std::size_t r = 0; r < keys.size(); ++r) {
+// The confidence figures of every race (the solos first, then the pairs; race r's sides are the
+// series 2r and 2r + 1 of `resampler`), each as ConfidenceOfCorpusPair gives it.
+void AddConfidence(CorpusTournamentResult& result, const CorpusResampler& resampler,
+                   std::size_t races, std::size_t solos) {
+  for (std::size_t r = 0; r < races; ++r) {
+    const ReplicateSums sums = resampler.Sums({2 * r, 2 * r + 1});
     if (r < solos) {
-      result.pooled.soloConfidence.push_back(figures[r].champion);
-      result.blocks = figures[r].champion.blocks;
+      result.pooled.soloConfidence.push_back({IntervalOf(sums, 0), sums.blocks});
+      result.blocks = static_cast<std::size_t>(sums.blocks);
     } else {
-      result.pooled.races[r - solos].confidence = figures[r].pair;
+      result.pooled.races[r - solos].confidence = {ChampionBetter(sums, 0, 1),
+                                                   ChampionBetter(sums, 1, 0), sums.blocks};
     }
   }
 }
@@ -159,8 +111,21 @@ CorpusTournamentResult RunCorpusTournament(const std::vector<RaceEntry>& entries
   prepare(result.pooled);
   for (CorpusStandings& s : result.sources)
     prepare(s);
-  // Each race's keys over the corpus, champion first, for the confidence figures.
+  // Each race's keys over the source being raced, champion first, resampled into the replicates'
+  // sums (two series a race) once all its races are run and then let go.
   std::vector<std::array<CorpusKeys, 2>> keys(confidence ? races.size() : 0);
+  std::optional<CorpusResampler> resampler;
+  if (confidence) resampler.emplace(2 * races.size(), *options.confidence);
+  const auto resample = [&] {
+    std::vector<const CorpusKeys*> series;
+    for (const std::array<CorpusKeys, 2>& race : keys) {
+      series.push_back(&race[0]);
+      series.push_back(&race[1]);
+    }
+    resampler->Add(series);
+    for (std::array<CorpusKeys, 2>& race : keys)
+      race = {};
+  };
 
   // What depends only on the entries, built once for the corpus.
   std::vector<std::unique_ptr<CodeIndex>> indexes;
@@ -215,6 +180,7 @@ CorpusTournamentResult RunCorpusTournament(const std::vector<RaceEntry>& entries
         });
         step();
       }
+      if (confidence) resample();
       continue;
     }
 
@@ -299,9 +265,10 @@ CorpusTournamentResult RunCorpusTournament(const std::vector<RaceEntry>& entries
       }
       step();
     }
+    if (confidence) resample();
   }
 
-  if (confidence) AddConfidence(result, keys, n, *options.confidence);
+  if (confidence) AddConfidence(result, *resampler, races.size(), n);
   for (CorpusStandings& s : result.sources) {
     if (n > 0) s.raceChars = s.solos[0].raceChars;
     Rank(s, result.names, options.words);

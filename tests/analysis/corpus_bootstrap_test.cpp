@@ -29,23 +29,21 @@ struct RefBlock {
 };
 using RefStratum = std::vector<RefBlock>;
 
-// Replicate r's (keys, chars) sums for one side: each stratum in turn draws as many of its blocks
-// as it holds, one draw a generator number modulo its block count.
+// Replicate r's (keys, chars) sums for one side: one generator from the seed draws stratum after
+// stratum, each stratum's replicates in turn, each replicate as many of the stratum's blocks as it
+// holds, one draw a generator number modulo its block count.
 std::vector<std::pair<std::int64_t, std::int64_t>> ReferenceCorpusSums(
     const std::vector<RefStratum>& strata, std::uint64_t seed, std::int64_t replicates) {
   std::uint64_t state = seed;
-  std::vector<std::pair<std::int64_t, std::int64_t>> out;
-  for (std::int64_t r = 0; r < replicates; ++r) {
-    std::int64_t keys = 0;
-    std::int64_t chars = 0;
-    for (const RefStratum& stratum : strata) {
+  std::vector<std::pair<std::int64_t, std::int64_t>> out(static_cast<std::size_t>(replicates));
+  for (const RefStratum& stratum : strata) {
+    for (std::int64_t r = 0; r < replicates; ++r) {
       for (std::size_t d = 0; d < stratum.size(); ++d) {
         const RefBlock& b = stratum[ReferenceSplitMix(state) % stratum.size()];
-        keys += b.keys * b.weight;
-        chars += b.chars * b.weight;
+        out[static_cast<std::size_t>(r)].first += b.keys * b.weight;
+        out[static_cast<std::size_t>(r)].second += b.chars * b.weight;
       }
     }
-    out.push_back({keys, chars});
   }
   return out;
 }
@@ -136,6 +134,124 @@ TEST(CorpusBootstrapTest, StrataAreResampledApartWithTheirWeights) {
     for (std::int64_t r = 0; r < 57; ++r) {
       EXPECT_EQ(sums.Keys(r, 0), want[static_cast<std::size_t>(r)].first) << round << " " << r;
       EXPECT_EQ(sums.Chars(r, 0), want[static_cast<std::size_t>(r)].second) << round << " " << r;
+    }
+  }
+}
+
+// The two sums hold the same blocks and replicates and the same sums in every replicate.
+void ExpectSameSums(const ReplicateSums& got, const ReplicateSums& want) {
+  ASSERT_EQ(got.blocks, want.blocks);
+  ASSERT_EQ(got.replicates, want.replicates);
+  ASSERT_EQ(got.series, want.series);
+  for (std::int64_t r = 0; r < want.replicates; ++r) {
+    for (std::size_t k = 0; k < want.series; ++k) {
+      ASSERT_EQ(got.Keys(r, k), want.Keys(r, k)) << r << " " << k;
+      ASSERT_EQ(got.Chars(r, k), want.Chars(r, k)) << r << " " << k;
+    }
+  }
+}
+
+// Fed one stratum at a time, beside series of other shapes, the resampler gives every series, and
+// every pair of one shape, the sums ResampleCorpus gives over the whole corpus: a stratum's draws
+// depend only on the blocks before it and in it. Weights past 32 bits and past 64-bit sums too.
+TEST(CorpusBootstrapTest, ResamplingStratumByStratumGivesTheWholeCorpusSums) {
+  std::mt19937_64 rng(404);
+  const std::vector<std::int64_t> weights = {1, 3, 1'000'000'000, std::int64_t{1} << 61};
+  for (int round = 0; round < 30; ++round) {
+    const std::int64_t block = std::vector<std::int64_t>{1, 4, 10}[round % 3];
+    const int strata = std::uniform_int_distribution<int>(1, 4)(rng);
+    const std::size_t count = std::uniform_int_distribution<std::size_t>(1, 5)(rng);
+    std::vector<std::vector<CorpusKeys>> parts(strata, std::vector<CorpusKeys>(count));
+    for (int t = 0; t < strata; ++t) {
+      const bool list = std::uniform_int_distribution<int>(0, 3)(rng) == 0;
+      const int shared = std::uniform_int_distribution<int>(0, 30)(rng);
+      const std::int64_t weight =
+          weights[std::uniform_int_distribution<std::size_t>(0, round % 2 == 0 ? 1 : 3)(rng)];
+      for (std::size_t s = 0; s < count; ++s) {
+        // Most series share the stratum's length; some have their own.
+        const int length = std::uniform_int_distribution<int>(0, 3)(rng) == 0
+                               ? std::uniform_int_distribution<int>(0, 30)(rng)
+                               : shared;
+        CorpusKeys& keys = parts[t][s];
+        if (list) {
+          keys.BeginList();
+          for (int i = 0; i < length; ++i) {
+            const std::int64_t chars = std::uniform_int_distribution<std::int64_t>(1, 3)(rng);
+            keys.AddItem(chars * 2 + i % 2, chars, weight + i);
+          }
+        } else {
+          std::vector<std::int64_t> perChar;
+          for (int c = 0; c < length; ++c)
+            perChar.push_back(std::uniform_int_distribution<std::int64_t>(1, 5)(rng));
+          keys.AddArticle(Blocks(perChar, block), weight);
+        }
+      }
+    }
+    const BootstrapSettings settings{rng(), 41, block};
+    CorpusResampler resampler(count, settings);
+    for (int t = 0; t < strata; ++t) {
+      std::vector<const CorpusKeys*> stratum;
+      for (const CorpusKeys& keys : parts[t])
+        stratum.push_back(&keys);
+      resampler.Add(stratum);
+    }
+    // The same strata as one corpus.
+    std::vector<CorpusKeys> joined(count);
+    for (std::size_t s = 0; s < count; ++s) {
+      for (int t = 0; t < strata; ++t) {
+        const CorpusKeys& part = parts[t][s];
+        const CorpusKeys::Stratum& st = part.strata()[0];
+        if (st.list) {
+          joined[s].BeginList();
+          for (std::size_t b = st.begin; b < st.end; ++b)
+            joined[s].AddItem(part.Keys(b), part.Chars(st, b), part.Weight(st, b));
+        } else {
+          std::vector<std::int64_t> blockKeys;
+          std::int64_t chars = 0;
+          for (std::size_t b = st.begin; b < st.end; ++b) {
+            blockKeys.push_back(part.Keys(b));
+            chars += part.Chars(st, b);
+          }
+          joined[s].AddArticle(BlockKeys(block, chars, blockKeys), st.weight);
+        }
+      }
+    }
+    for (std::size_t a = 0; a < count; ++a) {
+      SCOPED_TRACE(::testing::Message() << round << " series " << a);
+      ExpectSameSums(resampler.Sums({a}), ResampleCorpus({&joined[a]}, settings));
+      for (std::size_t b = a + 1; b < count; ++b) {
+        SCOPED_TRACE(b);
+        ExpectSameSums(resampler.Sums({a, b}), ResampleCorpus({&joined[a], &joined[b]}, settings));
+      }
+    }
+  }
+}
+
+// Strata long enough that their replicates are shared out between two threads (an odd number of
+// replicates, sums of 32 and of 64 bits) draw as the definition does, after a short stratum.
+TEST(CorpusBootstrapTest, LongStrataSharedOutDrawAsTheDefinitionDoes) {
+  std::mt19937_64 rng(8);
+  for (const std::int64_t largest : {std::int64_t{3}, std::int64_t{1} << 40}) {
+    SCOPED_TRACE(largest);
+    CorpusKeys keys;
+    std::vector<RefStratum> strata(2);
+    keys.AddArticle(Blocks({1, 2, 3, 4, 5}, 2), 1);
+    strata[0] = RefArticle({1, 2, 3, 4, 5}, 2, 1);
+    keys.BeginList();
+    for (int i = 0; i < 4099; ++i) {
+      const std::int64_t chars = std::uniform_int_distribution<std::int64_t>(1, 4)(rng);
+      const std::int64_t k = chars + std::uniform_int_distribution<std::int64_t>(0, 3)(rng);
+      const std::int64_t w = std::uniform_int_distribution<std::int64_t>(1, largest)(rng);
+      keys.AddItem(k, chars, w);
+      strata[1].push_back({k, chars, w});
+    }
+    const BootstrapSettings settings{12345, 1025, 2};
+    const ReplicateSums sums = ResampleCorpus({&keys}, settings);
+    const auto want = ReferenceCorpusSums(strata, settings.seed, settings.replicates);
+    ASSERT_EQ(sums.replicates, settings.replicates);
+    for (std::int64_t r = 0; r < settings.replicates; ++r) {
+      ASSERT_EQ(sums.Keys(r, 0), want[static_cast<std::size_t>(r)].first) << r;
+      ASSERT_EQ(sums.Chars(r, 0), want[static_cast<std::size_t>(r)].second) << r;
     }
   }
 }

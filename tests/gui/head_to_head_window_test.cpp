@@ -304,6 +304,35 @@ class HeadToHeadWindowTest : public QObject {
     Screenshot(h2h, "head_to_head_from_list");
     h2h->close();
   }
+
+  // An article of a corpus that turns out to hold nothing to race stops the tournament and the
+  // head-to-head with a line in Chinese naming it, not the command line's English one.
+  void ACorpusArticleThatCannotBeRacedIsToldInChinese() {
+    UiTestEnvironment env;
+    WriteEntries(env);
+    const QString blank = WriteArticle(env, "blank.txt", QStringLiteral("  \n \n"));
+    const QStringList files = {WriteArticle(env, "a.txt", Repeat("我他的了，", 30)), blank};
+    const auto expectTold = [&](QWidget* window) {
+      const QString status = Child<QLabel>(window, "状态")->text();
+      QVERIFY2(status.contains(ui::Tr("文章 %1 里没有可比赛的字").arg(blank)), qPrintable(status));
+      QVERIFY2(!status.contains(QStringLiteral("holds nothing")), qPrintable(status));
+    };
+    TournamentWindow tournament;
+    tournament.show();
+    QVERIFY(tournament.OpenArticleFiles(files));
+    Click(&tournament, "开始");
+    QTRY_VERIFY_WITH_TIMEOUT(!tournament.running(), 30000);
+    QVERIFY(tournament.corpusResult() == nullptr);
+    expectTold(&tournament);
+
+    HeadToHeadWindow h2h(nullptr, ui::Tr("甲"), ui::Tr("乙"));
+    h2h.show();
+    QVERIFY(h2h.OpenArticleFiles(files));
+    QVERIFY(h2h.Start());
+    QTRY_VERIFY_WITH_TIMEOUT(!h2h.running(), 30000);
+    QVERIFY(h2h.result() == nullptr);
+    expectTold(&h2h);
+  }
 };
 
 QTEST_MAIN(HeadToHeadWindowTest)

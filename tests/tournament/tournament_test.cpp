@@ -294,7 +294,7 @@ TEST(TournamentTest, WordAwareTournamentRanksByWordKeysAndEqualsTheWordRaceOfEve
     const std::string where = entries[race.champion].name + "-" + entries[race.challenger].name;
     ExpectSameWordFigures(race.words[0], want.champion, where);
     ExpectSameWordFigures(race.words[1], want.challenger, where);
-    EXPECT_TRUE(race.words[0].typedList.empty());
+    EXPECT_TRUE(race.words[0].typedList.kept().empty());
     const std::int64_t k0 = race.words[0].keyCount;
     const std::int64_t k1 = race.words[1].keyCount;
     EXPECT_EQ(race.winner, k0 == k1  ? std::nullopt

@@ -90,7 +90,7 @@ void BM_RaceWithReports(benchmark::State& state) {
     for (const Side side : {Side::kChampion, Side::kChallenger}) {
       const SideReportTexts reports =
           BuildSideReports(s, side, s.keysPerSecond, XUANSHU_KEYTIME_FOLDER);
-      benchmark::DoNotOptimize(reports.combinedSpeed.data());
+      benchmark::DoNotOptimize(reports.combinedSpeed.kept().data());
     }
     seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     ++runs;

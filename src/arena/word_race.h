@@ -23,6 +23,7 @@
 #include "arena/word_table.h"
 #include "session/code_list.h"
 #include "text/gbk.h"
+#include "text/text_prefix.h"
 
 namespace xuanshu {
 
@@ -38,8 +39,9 @@ struct WordRaceFigures {
   std::int64_t wordCount = 0;    // word steps
   std::int64_t wordChars = 0;    // race characters typed within words
   std::int64_t stepCount = 0;    // steps of the path
-  // The steps as the typed list writes them: text, one space, code, "│".
-  GbkText typedList;
+  // The steps as the typed list writes them: text, one space, code, "│"; kept up to its limit
+  // (the list grows with the keystrokes).
+  TextPrefix typedList;
 };
 
 struct WordRaceResult {

@@ -11,6 +11,7 @@
 #include "session/session_state.h"
 #include "stats/side_reports.h"
 #include "stats/stats_side.h"
+#include "text/text_prefix.h"
 
 namespace xuanshu::cli {
 
@@ -31,8 +32,8 @@ std::optional<int> ParseRaceRate(const std::string& text);
 // a bad value, empty when all is well.
 std::string TakeRaceReportOptions(Args& args, RaceReportOptions& options);
 
-// (key, GBK text) pairs, in output order.
-using RaceReports = std::vector<std::pair<std::string, std::string>>;
+// (key, GBK text) pairs, in output order; each text as far as it is kept.
+using RaceReports = std::vector<std::pair<std::string, TextPrefix>>;
 
 // The report texts under their keys: "coverageOneTwo", "coverageThree", "keyBalance" and
 // "combinedSpeed".

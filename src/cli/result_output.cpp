@@ -132,22 +132,19 @@ std::optional<TextCut> WriteCutGbkString(JsonWriter& json, std::string_view gbk)
     json.GbkString(gbk);
     return std::nullopt;
   }
-  TextCut cut;
-  std::size_t shownBytes = 0;
-  for (std::size_t pos = 0; pos < gbk.size();) {
-    const std::size_t size = CharWidthAt(gbk, pos);
-    if (pos + size <= kMaxJsonTextBytes) {
-      shownBytes = pos + size;
-      ++cut.shown;
-    }
-    ++cut.whole;
-    pos += size;
+  return WriteCutGbkString(json, TextPrefix::Of(gbk, kMaxJsonTextBytes));
+}
+
+std::optional<TextCut> WriteCutGbkString(JsonWriter& json, const TextPrefix& text) {
+  if (!text.cut()) {
+    json.GbkString(text.kept());
+    return std::nullopt;
   }
   json.BeginGbkString();
-  json.GbkStringPiece(gbk.substr(0, shownBytes));
+  json.GbkStringPiece(text.kept());
   json.GbkStringPiece(kGbkEllipsis);
   json.EndGbkString();
-  return cut;
+  return TextCut{text.characters(), text.keptCharacters()};
 }
 
 void WriteTextCut(JsonWriter& json, const TextCut& cut, bool items) {

@@ -71,7 +71,7 @@ void WriteHanziFigures(JsonWriter& json, const HanziFigures& figures, bool withC
 // A longer text (a long code typed many times makes them as long as the keystrokes) is cut at an
 // item (a list) or a character (a report) boundary and ends with "…"; a member beside it, named
 // after it with "Cut", gives its full count.
-inline constexpr std::size_t kMaxJsonTextBytes = std::size_t{1} << 20;
+inline constexpr std::size_t kMaxJsonTextBytes = kMaxKeptTextBytes;
 
 // How much of a text was written, when it was cut: the whole count and the count written (items
 // of a list, characters of a report).
@@ -82,6 +82,9 @@ struct TextCut {
 
 // Writes the GBK text `gbk` as a JSON string, cut as above; says how when it was cut.
 std::optional<TextCut> WriteCutGbkString(JsonWriter& json, std::string_view gbk);
+
+// The same for a text of which `text` kept the head (its limit kMaxJsonTextBytes).
+std::optional<TextCut> WriteCutGbkString(JsonWriter& json, const TextPrefix& text);
 
 // Writes {"characters": whole, "shownCharacters": shown} for a cut text, or {"items": whole,
 // "shownItems": shown} for a cut list (`items`).

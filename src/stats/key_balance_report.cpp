@@ -111,17 +111,16 @@ KeyPairClass ClassifyCode(std::string_view code, GbkText& trace) {
   return KeyPairClass::kAlternateHands;
 }
 
-GbkText BuildKeyBalanceReport(StatsSide& side, std::int32_t raceCharTotal, const YieldFn& yield,
-                              KeyBalanceCounts* counts) {
-  // The report holds the entries of each class in list order. A first walk classifies every entry
-  // (remembering its class) and adds up the bytes of each class's entries; the report is then laid
-  // out at its final size and a second walk copies each entry to its class's place, so that the
-  // entries are held once, in the report itself.
+KeyBalanceCounts WriteKeyBalanceReport(StatsSide& side, std::int32_t raceCharTotal,
+                                       const YieldFn& yield,
+                                       const std::function<void(std::string_view)>& write) {
+  // The report holds the entries of each class in list order after the head that counts them. A
+  // first walk classifies every entry (remembering its class); each head is then written, followed
+  // by a walk that writes its class's entries.
   constexpr std::uint8_t kNoCode = 3;
   std::vector<std::uint8_t> classes;
   classes.reserve(side.typedList.size());
   std::array<std::int64_t, 3> classCounts{};
-  std::array<std::size_t, 3> classBytes{};
   ForEachListEntry({&side.typedList}, [&](const ListEntry& entry) {
     if (yield) yield();
     side.fingerTrace.clear();
@@ -147,15 +146,11 @@ GbkText BuildKeyBalanceReport(StatsSide& side, std::int32_t raceCharTotal, const
     }
     classes.push_back(k);
     ++classCounts[k];
-    for (std::string_view part : entry.parts)
-      classBytes[k] += part.size();
-    classBytes[k] += kBar.size();
   });
   const std::int64_t a = classCounts[0];
   const std::int64_t b = classCounts[1];
   const std::int64_t c = classCounts[2];
 
-  if (counts != nullptr) *counts = KeyBalanceCounts{a, b, c};
   const std::int64_t n = raceCharTotal;
   const std::string pA = FormatInt(WholePercent(a, n));
   const std::string pB = FormatInt(WholePercent(b, n));
@@ -170,36 +165,47 @@ GbkText BuildKeyBalanceReport(StatsSide& side, std::int32_t raceCharTotal, const
       GbkText(kCrLf) + side.name + t.alternateCount + FormatInt(a) + t.countRate + pA + "%\r\n",
       "\r\n\r\n" + t.sameHandCount + FormatInt(b) + t.sameHandRate + pB + "%\r\n",
       "\r\n\r\n" + t.sameFingerCount + FormatInt(c) + t.sameFingerRate + pC + "%\r\n"};
+  // Short pieces are gathered before they are written; a long one (a long code) goes as it is.
+  constexpr std::size_t kGather = std::size_t{1} << 16;
+  GbkText gathered;
+  const auto put = [&](std::string_view piece) {
+    if (gathered.size() + piece.size() > kGather && !gathered.empty()) {
+      write(gathered);
+      gathered.clear();
+    }
+    if (piece.size() >= kGather) {
+      write(piece);
+    } else {
+      gathered.append(piece);
+    }
+  };
+  for (std::size_t k = 0; k < heads.size(); ++k) {
+    put(heads[k]);
+    if (classCounts[k] == 0) continue;
+    std::size_t i = 0;
+    ForEachListEntry({&side.typedList}, [&](const ListEntry& entry) {
+      if (classes[i++] != k) return;
+      for (std::string_view part : entry.parts)
+        put(part);
+      put(kBar);
+    });
+  }
   GbkText summary = "\r\n\r\n" + side.name + t.alternateCount + FormatInt(a) + t.countRate + pA;
   summary += t.summarySameHand + FormatInt(b) + t.sameHandRate + pB;
   summary += t.summarySameFinger + FormatInt(c) + t.sameFingerRate + pC;
   summary += t.ratio + FormatInt(a) + "-" + FormatInt(c) + t.equals + FormatInt(d);
   summary += t.ofTotal + FormatInt(n) + t.among + pD + t.end;
+  put(summary);
+  if (!gathered.empty()) write(gathered);
+  return KeyBalanceCounts{a, b, c};
+}
 
-  std::size_t size = summary.size();
-  for (std::size_t k = 0; k < heads.size(); ++k)
-    size += heads[k].size() + classBytes[k];
+GbkText BuildKeyBalanceReport(StatsSide& side, std::int32_t raceCharTotal, const YieldFn& yield,
+                              KeyBalanceCounts* counts) {
   GbkText report;
-  report.reserve(size);
-  std::array<std::size_t, 3> next{};
-  for (std::size_t k = 0; k < heads.size(); ++k) {
-    report += heads[k];
-    next[k] = report.size();
-    report.resize(report.size() + classBytes[k]);
-  }
-  report += summary;
-
-  std::size_t i = 0;
-  ForEachListEntry({&side.typedList}, [&](const ListEntry& entry) {
-    const std::uint8_t k = classes[i++];
-    if (k == kNoCode) return;
-    for (std::string_view part : entry.parts) {
-      part.copy(report.data() + next[k], part.size());
-      next[k] += part.size();
-    }
-    kBar.copy(report.data() + next[k], kBar.size());
-    next[k] += kBar.size();
-  });
+  const KeyBalanceCounts written = WriteKeyBalanceReport(
+      side, raceCharTotal, yield, [&](std::string_view piece) { report.append(piece); });
+  if (counts != nullptr) *counts = written;
   return report;
 }
 

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <string_view>
 
 #include "session/roster.h"
 #include "stats/stats_side.h"
@@ -28,12 +30,20 @@ KeyPairClass ClassifyCode(std::string_view code, GbkText& trace);
 // The key-balance report of one side. Every entry of the typed list is classified; shares are
 // taken of `raceCharTotal`. The side's finger trace holds the group letters of the entry being
 // examined (emptied at the start of each). `yield` runs once per entry.
-// When `counts` is given, it receives the three counts of the report.
 struct KeyBalanceCounts {
   std::int64_t alternateHands = 0;
   std::int64_t sameHandOtherFinger = 0;
   std::int64_t sameFinger = 0;
 };
+
+// Writes the report to `write` in pieces, in order, as it is made: the report lists every entry
+// and so grows with the keystrokes, while what is held here is one class number per entry.
+// Returns the three counts of the report.
+KeyBalanceCounts WriteKeyBalanceReport(StatsSide& side, std::int32_t raceCharTotal,
+                                       const YieldFn& yield,
+                                       const std::function<void(std::string_view)>& write);
+
+// The report as one text. When `counts` is given, it receives the three counts of the report.
 GbkText BuildKeyBalanceReport(StatsSide& side, std::int32_t raceCharTotal, const YieldFn& yield,
                               KeyBalanceCounts* counts = nullptr);
 

@@ -49,12 +49,16 @@ SideReportTexts BuildSideReports(SessionState& s, Side side, int equivRate,
         &reports.combinedSpeedMissingTransitions, &reports.combinedSpeedCover);
   });
   reports.coverageOneTwo =
-      BuildCoverageReport(stats, CoverageLevel::kOneTwo, s.raceCharTotal, yield);
-  reports.coverageThree = BuildCoverageReport(stats, CoverageLevel::kThree, s.raceCharTotal, yield);
-  reports.keyBalance =
-      BuildKeyBalanceReport(stats, s.raceCharTotal, yield, &reports.keyBalanceCounts);
-  reports.combinedSpeed = speed.get();
-  StoreLastSpeedReport(stats, reports.combinedSpeed);
+      TextPrefix::Of(BuildCoverageReport(stats, CoverageLevel::kOneTwo, s.raceCharTotal, yield));
+  reports.coverageThree =
+      TextPrefix::Of(BuildCoverageReport(stats, CoverageLevel::kThree, s.raceCharTotal, yield));
+  reports.keyBalanceCounts =
+      WriteKeyBalanceReport(stats, s.raceCharTotal, yield,
+                            [&](std::string_view piece) { reports.keyBalance.Append(piece); });
+  reports.keyBalance.Finish();
+  const GbkText combinedSpeed = speed.get();
+  StoreLastSpeedReport(stats, combinedSpeed);
+  reports.combinedSpeed = TextPrefix::Of(combinedSpeed);
   return reports;
 }
 

@@ -13,14 +13,17 @@
 #include "stats/key_time_table.h"
 #include "stats/stats_side.h"
 #include "text/gbk.h"
+#include "text/text_prefix.h"
 
 namespace xuanshu {
 
+// The texts are kept up to kMaxKeptTextBytes each (the key balance lists every code typed): a
+// longer one is cut, with its full count.
 struct SideReportTexts {
-  GbkText coverageOneTwo;  // "二码频数"
-  GbkText coverageThree;   // "三码频数"
-  GbkText keyBalance;      // "按键均衡"
-  GbkText combinedSpeed;   // "综合速度"
+  TextPrefix coverageOneTwo;  // "二码频数"
+  TextPrefix coverageThree;   // "三码频数"
+  TextPrefix keyBalance;      // "按键均衡"
+  TextPrefix combinedSpeed;   // "综合速度"
   // The figures behind the texts, for charts.
   KeyBalanceCounts keyBalanceCounts;
   // Hundredths of a character per minute; -1 when the report shows no speed.

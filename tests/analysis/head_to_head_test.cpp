@@ -71,7 +71,7 @@ PlainRace RaceOnce(const RaceEntry& a, const RaceEntry& b, std::string_view arti
     const WordRaceResult w = WordRace(CodeIndex(a.table), CodeIndex(b.table), &wa, &wb, article, 14,
                                       ta.typing, tb.typing);
     out.keys = {w.champion.keyCount, w.challenger.keyCount};
-    out.typed = {w.champion.typedList, w.challenger.typedList};
+    out.typed = {w.champion.typedList.kept(), w.challenger.typedList.kept()};
     return out;
   }
   SessionState s;

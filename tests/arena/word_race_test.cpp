@@ -76,7 +76,7 @@ TEST(WordRace, TakesTheCheapestPathNotTheGreedyOne) {
     EXPECT_EQ(f.selectCount, c.selections);
     EXPECT_EQ(f.wordCount, c.wordCount);
     EXPECT_EQ(f.wordChars, c.wordChars);
-    EXPECT_EQ(U(f.typedList), c.typed);
+    EXPECT_EQ(U(f.typedList.kept()), c.typed);
     EXPECT_EQ(f.keysPerChar, RoundedHundredths(c.keys, f.raceChars));
     EXPECT_EQ(f.speed, DivTruncate(8 * 60 * f.raceChars, c.keys));
     // The challenger has no word table: characters only.
@@ -101,7 +101,7 @@ TEST(WordRace, WordsOfFourByteCharacters) {
   EXPECT_EQ(f.stepCount, 3);
   EXPECT_EQ(f.wordCount, 2);
   EXPECT_EQ(f.wordChars, 4);
-  EXPECT_EQ(U(f.typedList), "𠀀風 x_│雨 c_│風雨 y_│");
+  EXPECT_EQ(U(f.typedList.kept()), "𠀀風 x_│雨 c_│風雨 y_│");
   EXPECT_EQ(U(result.raceText), "𠀀風雨風雨");
 }
 
@@ -136,7 +136,7 @@ TEST(WordRace, WithoutWordsEqualsTheSingleCharacterRace) {
     EXPECT_EQ(WordKeysPerCharText(*f), view.Box(side, ResultBox::kKeysPerChar));
     EXPECT_EQ(WordSpeedText(*f), view.Box(side, ResultBox::kSpeed));
     EXPECT_EQ(f->selectCount, selectCount);
-    EXPECT_EQ(U(f->typedList), U(typedList->Text()));
+    EXPECT_EQ(U(f->typedList.kept()), U(typedList->Text()));
     EXPECT_EQ(f->wordCount, 0);
   }
   EXPECT_GT(s.championSelectCount, 0);
@@ -153,7 +153,7 @@ TEST(WordRace, EmptyArticleGivesEmptyFigures) {
     EXPECT_EQ(r.champion.keyCount, 0);
     EXPECT_EQ(WordKeysPerCharText(r.champion), "");
     EXPECT_EQ(WordSpeedText(r.challenger), "");
-    EXPECT_EQ(r.champion.typedList, "");
+    EXPECT_EQ(r.champion.typedList.kept(), "");
   }
 }
 
@@ -246,7 +246,7 @@ TEST(WordRace, AgreesWithEveryWayOfCuttingTheArticle) {
     std::int64_t listed = 0;
     GbkText typedText;
     std::vector<std::int64_t> perChar;
-    const std::string_view list = result.champion.typedList;
+    const std::string_view list = result.champion.typedList.kept();
     for (std::size_t pos = 0; pos < list.size();) {
       const std::size_t bar = list.find(kBar, pos);
       const std::size_t space = list.find(' ', pos);
@@ -365,7 +365,7 @@ TEST(WordRace, UnderEveryModelTakesTheCheapestRewrittenPath) {
       ASSERT_EQ(result.challenger.keyCount, characterKeys);
       // The typed list holds the rewritten codes: they add up to the keys.
       std::int64_t listed = 0;
-      const std::string_view list = result.champion.typedList;
+      const std::string_view list = result.champion.typedList.kept();
       for (std::size_t pos = 0; pos < list.size();) {
         const std::size_t bar = list.find(kBar, pos);
         listed += static_cast<std::int64_t>(bar - list.find(' ', pos) - 1);
@@ -387,13 +387,13 @@ TEST(WordRace, AWordStepUnderTopupCommitsWithTheNextKey) {
   const WordRaceResult r =
       WordRace(table, table, &words, &words, ArticleOf("我们的"), 8, topup, SideTyping{});
   EXPECT_EQ(r.champion.keyCount, 4);
-  EXPECT_EQ(U(r.champion.typedList), "我们 wm│的 d_│");
+  EXPECT_EQ(U(r.champion.typedList.kept()), "我们 wm│的 d_│");
   EXPECT_EQ(r.challenger.keyCount, 5);
-  EXPECT_EQ(U(r.challenger.typedList), "我们 wm_│的 d_│");
+  EXPECT_EQ(U(r.challenger.typedList.kept()), "我们 wm_│的 d_│");
   // Characters only: "wo" then m begins no code, so m commits 我; men has no space to drop.
   const WordRaceResult chars =
       WordRace(table, table, nullptr, nullptr, ArticleOf("我们的"), 8, topup, topup);
-  EXPECT_EQ(U(chars.champion.typedList), "我 wo│们 men│的 d_│");
+  EXPECT_EQ(U(chars.champion.typedList.kept()), "我 wo│们 men│的 d_│");
 }
 
 TEST(WordRace, EveryModelBreaksTiesAlike) {
@@ -410,7 +410,7 @@ TEST(WordRace, EveryModelBreaksTiesAlike) {
     const SideTyping typing{*ParseTypingModel(model), &keys};
     const WordRaceResult r =
         WordRace(table, table, &words, &words, ArticleOf("六六六六六"), 8, typing, typing);
-    EXPECT_EQ(U(r.champion.typedList), "六六 cccc│六六 cccc│六 bbbb│");
+    EXPECT_EQ(U(r.champion.typedList.kept()), "六六 cccc│六六 cccc│六 bbbb│");
     EXPECT_EQ(r.champion.keyCount, 12);
     EXPECT_EQ(r.champion.stepCount, 3);
     // The tournament's path over the same characters.
@@ -453,7 +453,7 @@ TEST(WordRaceEntry, EveryPairEqualsWordRace) {
     EXPECT_EQ(got.wordCount, want.wordCount);
     EXPECT_EQ(got.wordChars, want.wordChars);
     EXPECT_EQ(got.stepCount, want.stepCount);
-    EXPECT_TRUE(got.typedList.empty());
+    EXPECT_TRUE(got.typedList.kept().empty());
   };
   for (int round = 0; round < 200; ++round) {
     GbkText article;
@@ -524,6 +524,43 @@ TEST(WordRaceEntry, EveryPairEqualsWordRace) {
     }
     if (::testing::Test::HasFailure()) return;
   }
+}
+
+// A long code typed many times makes the typed list as long as the keystrokes: the list keeps its
+// head, cut at a character boundary, and counts the whole; a short list is kept whole.
+TEST(WordRace, TypedListOfLongCodesKeepsItsHead) {
+  const std::string longCode(300000, 'k');
+  const CodeIndex table(G("我" + longCode + "_ 们m_ "));
+  const GbkText wordTable = G("我们" + longCode + " ");
+  const WordIndex words(wordTable);
+  std::string article;
+  for (int i = 0; i < 6; ++i)
+    article += "我们我";
+  const CodeIndex shortCodes(G("我w_ 们m_ "));
+  const WordRaceResult r = WordRace(table, shortCodes, &words, nullptr, ArticleOf(article), 8);
+  // Per repeat: the word 我们 then 我, each "text code│".
+  const std::string word = "我们 " + longCode + "│";
+  const std::string single = "我 " + longCode + "_│";
+  std::string whole;
+  for (int i = 0; i < 6; ++i)
+    whole += word + single;
+  const TextPrefix& list = r.champion.typedList;
+  EXPECT_TRUE(list.cut());
+  EXPECT_EQ(list.bytes(), G(whole).size());
+  EXPECT_LE(list.kept().size(), kMaxKeptTextBytes);
+  EXPECT_TRUE(G(whole).starts_with(list.kept()));
+  EXPECT_EQ(list.characters(), 6 * (2 + 1 + 300000 + 1 + 1 + 1 + 300001 + 1));
+  // "我们 …│我 …│我们 …│" fit whole and the next "我 …" is cut within its code, at the limit:
+  // each two-byte character of the head (我们│ 我│ 我们│ 我) is one byte more than it counts.
+  EXPECT_EQ(list.kept().size(), kMaxKeptTextBytes);
+  EXPECT_EQ(list.keptCharacters(), static_cast<std::int64_t>(kMaxKeptTextBytes) - (3 + 2 + 3 + 1));
+  // The short list of the other side is kept whole.
+  std::string shortList;
+  for (int i = 0; i < 6; ++i)
+    shortList += "我 w_│们 m_│我 w_│";
+  EXPECT_FALSE(r.challenger.typedList.cut());
+  EXPECT_EQ(U(r.challenger.typedList.kept()), shortList);
+  EXPECT_EQ(r.challenger.typedList.characters(), 18 * 5);
 }
 
 }  // namespace

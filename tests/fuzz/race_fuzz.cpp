@@ -147,10 +147,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(reports.size() == 4);
     // Reports are GBK; the JSON writer turns them into the same text GbkToUtf8 gives.
     for (const auto& [key, text] : reports) {
-      FUZZ_CHECK(!text.empty());
+      FUZZ_CHECK(!text.kept().empty());
       cli::JsonWriter json;
-      json.GbkString(text);
-      FUZZ_CHECK(json.text() == cli::JsonString(GbkToUtf8(text)));
+      json.GbkString(text.kept());
+      FUZZ_CHECK(json.text() == cli::JsonString(GbkToUtf8(text.kept())));
     }
     StatsSide stats = StatsSideOf(s, side);
     for (int n = 1; n <= 5; ++n)

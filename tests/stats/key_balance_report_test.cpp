@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
+#include "stats/side_reports.h"
+#include "text/text_prefix.h"
+
 #include "test_support.h"
 
 namespace xuanshu {
@@ -160,6 +166,81 @@ TEST(KeyBalance, SharesMayExceedAHundredWithSingleByteCharacters) {
   const std::string report = U(BuildKeyBalanceReport(side, 1, {}));
   EXPECT_NE(report.find("异手连击字数为3个，比率为300%"), std::string::npos) << report;
   EXPECT_TRUE(report.ends_with("之比为3-0＝3，占总字数1中的300%。")) << report;
+}
+
+// A typed list of the race's kind (items of a book) whose codes are long: each code many times
+// the report's gathering, a short one between them, the same long pair typed again.
+SessionState LongCodeSession() {
+  SessionState state;
+  state.championName = G("甲");
+  auto book = std::make_shared<CodeBook>();
+  state.championTypedList = CodeList(book);
+  std::string alternate;  // f j f j …: alternate hands
+  for (int i = 0; i < 450000; ++i)
+    alternate += i % 2 == 0 ? 'f' : 'j';
+  const std::uint32_t longPair = book->Add(G("我"), alternate + "_");
+  const std::uint32_t shortPair = book->Add(G("是"), "de");
+  const std::uint32_t sameHand = book->Add(G("在"), "sd" + alternate);
+  for (int i = 0; i < 4; ++i) {
+    state.championTypedList.push_back(longPair);
+    state.championTypedList.push_back(shortPair);
+    state.championTypedList.push_back(sameHand);
+  }
+  return state;
+}
+
+// Written in pieces as it is made, the report of long codes is the one text the lists give: each
+// class's entries in list order, long and short ones alike.
+TEST(KeyBalance, WrittenInPiecesTheReportOfLongCodesKeepsListOrder) {
+  SessionState state = LongCodeSession();
+  StatsSide side = StatsSideOf(state, Side::kChampion);
+  std::string written;
+  std::size_t pieces = 0;
+  const KeyBalanceCounts counts = WriteKeyBalanceReport(side, 12, {}, [&](std::string_view piece) {
+    written.append(piece);
+    ++pieces;
+  });
+  EXPECT_GT(pieces, 1u);
+  EXPECT_EQ(counts.alternateHands, 4);
+  EXPECT_EQ(counts.sameHandOtherFinger, 4);
+  EXPECT_EQ(counts.sameFinger, 4);
+  std::string alternate, sameHand, sameFinger;
+  state.championTypedList.ForEachItem([&](const CodeListItem& item) {
+    const std::string entry = U(std::string(item.ch)) + " " + std::string(item.code) + "│";
+    (item.code == "de" ? sameFinger : item.code.starts_with("sd") ? sameHand : alternate) += entry;
+  });
+  const Lists lists = ListsOf(U(written));
+  EXPECT_TRUE(lists.alternate == alternate);
+  EXPECT_TRUE(lists.sameHand == sameHand);
+  EXPECT_TRUE(lists.sameFinger == sameFinger);
+  EXPECT_EQ(written, BuildKeyBalanceReport(side, 12, {}));
+  EXPECT_TRUE(U(written).ends_with("之比为4-4＝0，占总字数12中的0%。"));
+}
+
+// The reports a race's JSON and a tournament keep hold the key balance's head only, with its full
+// count: a report of millions of keys costs its head, not its length.
+TEST(KeyBalance, SideReportsKeepTheHeadOfALongReport) {
+  SessionState state = LongCodeSession();
+  state.raceCharTotal = 12;
+  StatsSide side = StatsSideOf(state, Side::kChampion);
+  const std::string whole = BuildKeyBalanceReport(side, 12, {});
+  ASSERT_GT(whole.size(), 3 * kMaxKeptTextBytes);
+  const SideReportTexts reports =
+      BuildSideReports(state, Side::kChampion, 14, XUANSHU_SOURCE_DATA_DIR);
+  const TextPrefix& kept = reports.keyBalance;
+  EXPECT_TRUE(kept.cut());
+  EXPECT_EQ(kept.bytes(), whole.size());
+  EXPECT_LE(kept.kept().size(), kMaxKeptTextBytes);
+  EXPECT_GE(kept.kept().size(), kMaxKeptTextBytes - 1);
+  EXPECT_TRUE(whole.starts_with(kept.kept()));
+  std::int64_t characters = 0;
+  ForEachGbkChar(whole, [&](std::string_view) { ++characters; });
+  EXPECT_EQ(kept.characters(), characters);
+  EXPECT_EQ(reports.keyBalanceCounts.alternateHands, 4);
+  EXPECT_EQ(reports.keyBalanceCounts.sameFinger, 4);
+  // The short reports are kept whole.
+  EXPECT_FALSE(reports.combinedSpeed.cut());
+  EXPECT_EQ(reports.combinedSpeed.kept(), state.championLastSpeedReport);
 }
 
 }  // namespace

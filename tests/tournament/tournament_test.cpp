@@ -81,10 +81,10 @@ TEST(TournamentTest, EveryRaceAndSoloEqualsTheRaceEngine) {
     EXPECT_EQ(U(solo.keysPerChar), U(view.BoxText(Side::kChampion, ResultBox::kKeysPerChar)));
     const SideReportTexts reports =
         BuildSideReports(s, Side::kChampion, 14, XUANSHU_SOURCE_DATA_DIR);
-    EXPECT_EQ(U(solo.reports.coverageOneTwo), U(reports.coverageOneTwo));
-    EXPECT_EQ(U(solo.reports.coverageThree), U(reports.coverageThree));
-    EXPECT_EQ(U(solo.reports.keyBalance), U(reports.keyBalance));
-    EXPECT_EQ(U(solo.reports.combinedSpeed), U(reports.combinedSpeed));
+    EXPECT_EQ(U(solo.reports.coverageOneTwo.kept()), U(reports.coverageOneTwo.kept()));
+    EXPECT_EQ(U(solo.reports.coverageThree.kept()), U(reports.coverageThree.kept()));
+    EXPECT_EQ(U(solo.reports.keyBalance.kept()), U(reports.keyBalance.kept()));
+    EXPECT_EQ(U(solo.reports.combinedSpeed.kept()), U(reports.combinedSpeed.kept()));
   }
 }
 
@@ -139,9 +139,9 @@ TEST(TournamentTest, UnderModelsEveryRaceAndSoloEqualsTheRaceEngine) {
     // The key balance reads the typed list, the coverage the code-length lists.
     const SideReportTexts reports =
         BuildSideReports(s, Side::kChampion, 14, XUANSHU_SOURCE_DATA_DIR);
-    EXPECT_EQ(U(solo.reports.keyBalance), U(reports.keyBalance));
-    EXPECT_EQ(U(solo.reports.coverageOneTwo), U(reports.coverageOneTwo));
-    EXPECT_EQ(U(solo.reports.combinedSpeed), U(reports.combinedSpeed));
+    EXPECT_EQ(U(solo.reports.keyBalance.kept()), U(reports.keyBalance.kept()));
+    EXPECT_EQ(U(solo.reports.coverageOneTwo.kept()), U(reports.coverageOneTwo.kept()));
+    EXPECT_EQ(U(solo.reports.combinedSpeed.kept()), U(reports.combinedSpeed.kept()));
   }
   // The keys the confidence figures charge each character add up to the typed codes' keys.
   const ArticleProfile profile(NormaliseArticle(article));
@@ -294,7 +294,7 @@ TEST(TournamentTest, WordAwareTournamentRanksByWordKeysAndEqualsTheWordRaceOfEve
     const std::string where = entries[race.champion].name + "-" + entries[race.challenger].name;
     ExpectSameWordFigures(race.words[0], want.champion, where);
     ExpectSameWordFigures(race.words[1], want.challenger, where);
-    EXPECT_TRUE(race.words[0].typedList.empty());
+    EXPECT_TRUE(race.words[0].typedList.kept().empty());
     const std::int64_t k0 = race.words[0].keyCount;
     const std::int64_t k1 = race.words[1].keyCount;
     EXPECT_EQ(race.winner, k0 == k1  ? std::nullopt
@@ -439,8 +439,8 @@ TEST(TournamentTest, ReadsTheKeyTimeTableOncePerRun) {
   const std::vector<RaceEntry> entries = {{"a", G("我w 他t 的d ")}, {"d", G("我w 他t 的d ")}};
   const TournamentResult result = RunTournament(entries, kArticle, options);
   ASSERT_EQ(result.solos.size(), 2u);
-  EXPECT_EQ(U(result.solos[1].reports.combinedSpeed),
-            U(result.solos[0].reports.combinedSpeed).replace(2, 1, "d"));
+  EXPECT_EQ(U(result.solos[1].reports.combinedSpeed.kept()),
+            U(result.solos[0].reports.combinedSpeed.kept()).replace(2, 1, "d"));
   ASSERT_TRUE(result.solos[0].analysis && result.solos[1].analysis);
   EXPECT_EQ(result.solos[0].analysis->equivalents.perChar,
             result.solos[1].analysis->equivalents.perChar);
@@ -466,7 +466,8 @@ TEST(TournamentTest, UsesTheKeyTimeTableItIsGiven) {
   ASSERT_EQ(got.solos.size(), 2u);
   ASSERT_EQ(want.solos.size(), 2u);
   for (std::size_t i = 0; i < 2; ++i) {
-    EXPECT_EQ(got.solos[i].reports.combinedSpeed, want.solos[i].reports.combinedSpeed);
+    EXPECT_EQ(got.solos[i].reports.combinedSpeed.kept(),
+              want.solos[i].reports.combinedSpeed.kept());
     ASSERT_TRUE(got.solos[i].analysis && want.solos[i].analysis);
     EXPECT_EQ(got.solos[i].analysis->equivalents.perChar,
               want.solos[i].analysis->equivalents.perChar);
@@ -477,7 +478,8 @@ TEST(TournamentTest, UsesTheKeyTimeTableItIsGiven) {
     o.keytimeFolder = other.path();
     return o;
   }());
-  EXPECT_NE(folder.solos[0].reports.combinedSpeed, want.solos[0].reports.combinedSpeed);
+  EXPECT_NE(folder.solos[0].reports.combinedSpeed.kept(),
+            want.solos[0].reports.combinedSpeed.kept());
 }
 
 TEST(TournamentTest, CancellationStopsBetweenAndInsideRaces) {

@@ -2,6 +2,8 @@
 // worked out once over all of them.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -9,7 +11,10 @@
 #include <vector>
 
 #include "analysis/analysis.h"
+#include "analysis/analysis_run.h"
 #include "arena/code_lookup.h"
+#include "arena/race.h"
+#include "arena/word_table.h"
 #include "platform/files.h"
 #include "stats/key_time_table.h"
 #include "test_support.h"
@@ -178,6 +183,87 @@ TEST_F(CorpusAnalysis, AWeightedWindowTakesItsShareOfTheMedianAndTheWorstTenth) 
   EXPECT_EQ(b.windows.count, 21);
   EXPECT_EQ(b.windows.keysPerChar.worstTenth, 43333);
   EXPECT_EQ(b.windows.keysPerChar.median, 10000);
+}
+
+// Entries of different kinds: 乙 selects 他 with a digit, has an empty code for 人 and words.
+std::vector<RaceEntry> Entries() {
+  return {RaceEntry(G("甲"), G("我wo 他ta 的de 人ren 好hao 们men ")),
+          RaceEntry(G("乙"), G("我w 他t2 的d 人 好h 们m "),
+                    BuildWordTable(G("我们wm\r\n他们tm\r\n好人hr\r\n")))};
+}
+
+CorpusSource ArticleFile(const std::filesystem::path& dir, const std::string& name,
+                         std::string_view gbk, std::int64_t weight = 1) {
+  std::ofstream(dir / name, std::ios::binary) << gbk;
+  CorpusSource source;
+  source.path = dir / name;
+  source.weight = weight;
+  return source;
+}
+
+CorpusAnalysisResult RunOver(const Corpus& corpus, const std::filesystem::path& keytime,
+                             bool words) {
+  AnalysisOptions options;
+  options.rateIndex = kFastRateIndex;
+  options.words = words;
+  options.keytimeFolder = keytime;
+  CorpusAnalysisResult result = RunCorpusAnalysis(Entries(), corpus, SourceEncoding::kGbk, options);
+  EXPECT_TRUE(result.ok()) << CorpusErrorMessage(result.error);
+  return result;
+}
+
+TEST_F(CorpusAnalysis, EachSourceIsTheAnalysisOfThatArticleAlone) {
+  const std::vector<std::string> texts = {"我们的人好。\r\n他们好他的人", "他他他我们人们，好"};
+  Corpus corpus;
+  for (std::size_t i = 0; i < texts.size(); ++i)
+    corpus.sources.push_back(ArticleFile(dir_.path(), std::to_string(i) + ".txt", G(texts[i]), 3));
+  for (const bool words : {false, true}) {
+    const CorpusAnalysisResult result = RunOver(corpus, dir_.path(), words);
+    ASSERT_EQ(result.sources.size(), texts.size());
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+      AnalysisOptions options;
+      options.rateIndex = kFastRateIndex;
+      options.words = words;
+      options.keytimeFolder = dir_.path();
+      AnalysisResult alone = RunAnalysis(Entries(), PrepareArticle(texts[i]).text, options);
+      for (EntryAnalysis& a : alone.entries)
+        a.charges = CharCharges{};
+      EXPECT_EQ(result.sources[i].entries, alone.entries) << i << " words " << words;
+      EXPECT_EQ(result.sources[i].articleChars, alone.articleChars);
+      EXPECT_EQ(result.sources[i].commonHanzi, alone.commonHanzi);
+    }
+  }
+}
+
+// A frequency list is a corpus of its items, each an article of its own counted `count` times; an
+// article's weight counts it that many times.
+TEST_F(CorpusAnalysis, AFrequencyListIsTheArticlesOfItsItemsWrittenOut) {
+  for (const bool words : {false, true}) {
+    Corpus listed;
+    listed.sources.push_back(ArticleFile(dir_.path(), "a.txt", G("他们的好人，我们"), 2));
+    CorpusSource list;
+    list.kind = words ? CorpusSourceKind::kWordList : CorpusSourceKind::kCharList;
+    list.path = dir_.path() / "list.txt";
+    list.items = words ? std::vector<FrequencyItem>{{G("我们"), 4}, {G("好人"), 1}, {G("的"), 7}}
+                       : std::vector<FrequencyItem>{{G("他"), 4}, {G("人"), 1}, {G("的"), 7}};
+    listed.sources.push_back(list);
+
+    Corpus written;
+    written.sources.push_back(ArticleFile(dir_.path(), "a1.txt", G("他们的好人，我们")));
+    written.sources.push_back(ArticleFile(dir_.path(), "a2.txt", G("他们的好人，我们")));
+    for (std::size_t i = 0; i < list.items.size(); ++i) {
+      written.sources.push_back(ArticleFile(dir_.path(), "item" + std::to_string(i) + ".txt",
+                                            list.items[i].text, list.items[i].count));
+    }
+    const CorpusAnalysisResult a = RunOver(listed, dir_.path(), words);
+    const CorpusAnalysisResult b = RunOver(written, dir_.path(), words);
+    EXPECT_EQ(a.pooled.entries, b.pooled.entries) << "words " << words;
+    EXPECT_EQ(a.pooled.articleChars, b.pooled.articleChars);
+    EXPECT_EQ(a.pooled.commonHanzi, b.pooled.commonHanzi);
+    // The list's own analysis counts its items, not the article before it.
+    ASSERT_EQ(a.sources.size(), 2u);
+    EXPECT_EQ(a.sources[1].articleChars, words ? 2 * 4 + 2 * 1 + 7 : 4 + 1 + 7);
+  }
 }
 
 }  // namespace

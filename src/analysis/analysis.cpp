@@ -1,6 +1,8 @@
 #include "analysis/analysis.h"
 
 #include <algorithm>
+#include <functional>
+#include <memory>
 #include <unordered_map>
 
 #include "analysis/stream_tally.h"
@@ -189,8 +191,9 @@ void CountTiersOfKinds(const std::vector<ItemKind>& kinds, Tiers& tiers) {
   }
 }
 
-// The article's tiers from the single-character list, read item by item.
-void CountTiersOfList(const StreamItems& charItems, Tiers& tiers) {
+// The article's tiers from the single-character list, read item by item, each counted `weight`
+// times.
+void CountTiersOfList(const StreamItems& charItems, std::int64_t weight, Tiers& tiers) {
   PagedSlots<std::int8_t, 1 << 16> tierOf(-1);  // by the character's two bytes
   charItems.ForEach([&](std::string_view text, std::string_view code) {
     if (!IsOneWideChar(text)) return;
@@ -199,30 +202,18 @@ void CountTiersOfList(const StreamItems& charItems, Tiers& tiers) {
     std::int8_t& known = text.size() == 4 ? fourByteTier : tierOf.At(CharSlot(text));
     if (known < 0) known = static_cast<std::int8_t>(TierOf(text));
     DynamicTier& tier = tiers[static_cast<std::size_t>(known)].dynamic;
-    tier.occurrences += 1;
-    tier.keys += static_cast<std::int64_t>(code.size());
-    if (EndsInSelectionDigit(code)) tier.selections += 1;
+    tier.occurrences += weight;
+    tier.keys += weight * static_cast<std::int64_t>(code.size());
+    if (EndsInSelectionDigit(code)) tier.selections += weight;
   });
 }
 
-// The tiers: static over the table, dynamic over the single-character typed list (`kinds`, the
-// stream's, when the stream is that list) and the race's missing list.
-void CountTiers(const AnalysisSource& source, const StreamItems& charItems,
-                const std::vector<ItemKind>* kinds, Tiers& tiers) {
-  if (source.table != nullptr) CountStaticTiers(*source.table, tiers);
-  if (kinds != nullptr) {
-    CountTiersOfKinds(*kinds, tiers);
-  } else {
-    CountTiersOfList(charItems, tiers);
-  }
-  if (source.missing != nullptr) {
-    for (const TextListItem ch : *source.missing)
-      tiers[static_cast<std::size_t>(TierOf(ch))].dynamic.missing += 1;
-  }
+// The tiers' keys per occurrence and shares of the race characters.
+void FinishTiers(std::int64_t raceCharTotal, Tiers& tiers) {
   for (TierFigures& tier : tiers) {
     DynamicTier& d = tier.dynamic;
     d.keysPerChar = RoundedHundredths(d.keys, d.occurrences);
-    d.share = RoundedHundredths(d.occurrences * 100, source.raceCharTotal);
+    d.share = RoundedHundredths(d.occurrences * 100, raceCharTotal);
   }
 }
 
@@ -251,23 +242,39 @@ std::vector<const T*> TopRows(const std::vector<T>& rows, Key key) {
   return order;
 }
 
-// The characters of the missing list with their occurrences, in order of first occurrence.
-std::vector<ItemTally> MissingTallies(const TextList& missing) {
-  std::vector<ItemTally> tallies;
-  std::unordered_map<std::string_view, std::size_t> indexOf;
-  std::int64_t order = 0;
-  for (const TextListItem ch : missing) {
-    const auto [it, added] = indexOf.try_emplace(ch, tallies.size());
-    if (added) tallies.push_back(ItemTally{ch, {}, order});
-    tallies[it->second].count += 1;
-    ++order;
+struct TextHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view text) const {
+    return std::hash<std::string_view>{}(text);
   }
-  return tallies;
-}
+};
+
+// The characters the table lacks with their (weighted) occurrences, in order of first occurrence.
+class MissingTallies {
+ public:
+  void Add(const TextList& missing, std::int64_t weight) {
+    for (const TextListItem item : missing) {
+      const std::string_view ch = item;
+      auto it = indexOf_.find(ch);
+      if (it == indexOf_.end()) {
+        it = indexOf_.try_emplace(std::string(ch), tallies_.size()).first;
+        tallies_.push_back(ItemTally{it->first, {}, order_});
+      }
+      tallies_[it->second].count += weight;
+      ++order_;
+    }
+  }
+  const std::vector<ItemTally>& tallies() const { return tallies_; }
+
+ private:
+  std::vector<ItemTally> tallies_;
+  std::unordered_map<std::string, std::size_t, TextHash, std::equal_to<>> indexOf_;
+  std::int64_t order_ = 0;
+};
 
 // The drill-down: the top rows of the stream's items (by selections and by keys), of the
 // same-finger pairs and of the characters the table lacks.
-DrillDown DrillDownOf(const StreamTally& tally, const TextList* missingList) {
+DrillDown DrillDownOf(const StreamTally& tally, const MissingTallies& missing) {
   DrillDown drill;
   for (const ItemTally* t : TopRows(tally.items, [](const ItemTally& t) { return t.selections; }))
     drill.selections.push_back(Row(t->text, t->code, t->selections));
@@ -280,11 +287,8 @@ DrillDown DrillDownOf(const StreamTally& tally, const TextList* missingList) {
     row.transitionRow = pair->row;
     drill.sameFinger.push_back(std::move(row));
   }
-  if (missingList != nullptr) {
-    const std::vector<ItemTally> missing = MissingTallies(*missingList);
-    for (const ItemTally* t : TopRows(missing, [](const ItemTally& t) { return t.count; }))
-      drill.missing.push_back(Row(t->text, {}, t->count));
-  }
+  for (const ItemTally* t : TopRows(missing.tallies(), [](const ItemTally& t) { return t.count; }))
+    drill.missing.push_back(Row(t->text, {}, t->count));
   return drill;
 }
 
@@ -303,17 +307,54 @@ int TierOfRank(int rank) {
   return kUnrankedTier;
 }
 
-EntryAnalysis AnalyzeStream(const GbkText& name, const AnalysisSource& source,
-                            const KeyPairCosts& costs) {
+struct StreamAnalyzer::State {
+  State(const GbkText& name, const KeyPairCosts& costs, const CodeIndex* table)
+      : name(name), costs(costs), table(table), tallier(costs) {}
+  GbkText name;
+  const KeyPairCosts& costs;
+  const CodeIndex* table;
+  StreamTallier tallier;
+  Tiers tiers{};
+  MissingTallies missing;
+  std::int64_t raceCharTotal = 0;
+  // Whether the streams are the single-character typed lists: their kinds then give the tiers.
+  std::optional<bool> kindsGiveTiers;
+};
+
+StreamAnalyzer::StreamAnalyzer(const GbkText& name, const KeyPairCosts& costs,
+                               const CodeIndex* table)
+    : state_(std::make_unique<State>(name, costs, table)) {}
+
+StreamAnalyzer::~StreamAnalyzer() = default;
+StreamAnalyzer::StreamAnalyzer(StreamAnalyzer&&) noexcept = default;
+StreamAnalyzer& StreamAnalyzer::operator=(StreamAnalyzer&&) noexcept = default;
+
+void StreamAnalyzer::Feed(const AnalysisSource& source, std::int64_t weight) {
+  State& st = *state_;
   const StreamItems stream(source.stream, source.streamList);
   const StreamItems charItems(source.charTypedList, source.charList, &stream);
-  EntryAnalysis a;
-  a.name = name;
-  a.raceCharTotal = source.raceCharTotal;
-  a.equivalents.available = costs.available();
-  a.equivalents.problem = costs.problem();
+  st.tallier.Feed(stream, weight);
+  st.raceCharTotal += weight * source.raceCharTotal;
+  // Without words the stream is the single-character typed list: its kinds give the tiers.
+  const bool same = stream.SameAs(charItems);
+  if (!st.kindsGiveTiers) st.kindsGiveTiers = same;
+  if (!same) CountTiersOfList(charItems, weight, st.tiers);
+  if (source.missing != nullptr) {
+    for (const TextListItem ch : *source.missing)
+      st.tiers[static_cast<std::size_t>(TierOf(ch))].dynamic.missing += weight;
+    st.missing.Add(*source.missing, weight);
+  }
+}
 
-  StreamTally tally = TallyStream(stream, costs);
+EntryAnalysis StreamAnalyzer::Finish() {
+  State& st = *state_;
+  StreamTally& tally = st.tallier.tally();
+  EntryAnalysis a;
+  a.name = st.name;
+  a.raceCharTotal = st.raceCharTotal;
+  a.equivalents.available = st.costs.available();
+  a.equivalents.problem = st.costs.problem();
+
   CountOccurrences(tally, a);
   a.hanzi = HanziFiguresOf(a.charges, nullptr);
   CountWithinItems(tally, a);
@@ -321,10 +362,19 @@ EntryAnalysis AnalyzeStream(const GbkText& name, const AnalysisSource& source,
   FillShares(a);
   FinishEquivalents(a, tally.sumTooLarge);
   a.windows = WindowFiguresOf(tally.windows, a.equivalents.available);
-  // Without words the stream is the single-character typed list: its kinds give the tiers.
-  CountTiers(source, charItems, stream.SameAs(charItems) ? &tally.kinds : nullptr, a.tiers);
-  a.drill = DrillDownOf(tally, source.missing);
+  a.tiers = st.tiers;
+  if (st.table != nullptr) CountStaticTiers(*st.table, a.tiers);
+  if (st.kindsGiveTiers.value_or(false)) CountTiersOfKinds(tally.kinds, a.tiers);
+  FinishTiers(a.raceCharTotal, a.tiers);
+  a.drill = DrillDownOf(tally, st.missing);
   return a;
+}
+
+EntryAnalysis AnalyzeStream(const GbkText& name, const AnalysisSource& source,
+                            const KeyPairCosts& costs) {
+  StreamAnalyzer analyzer(name, costs, source.table);
+  analyzer.Feed(source, 1);
+  return analyzer.Finish();
 }
 
 }  // namespace xuanshu

@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -154,9 +155,9 @@ struct DrillDown {
 
 struct EntryAnalysis {
   GbkText name;
-  TypingModel model;  // how the entry was typed
-  std::int32_t raceCharTotal = 0;
-  std::int64_t characters = 0;  // C
+  TypingModel model;               // how the entry was typed
+  std::int64_t raceCharTotal = 0;  // weighted over a corpus
+  std::int64_t characters = 0;     // C
   std::int64_t keys = 0;
   std::int64_t keysPerChar = 0;  // keys ÷ C in hundredths
   bool words = false;            // the stream is the word-aware typed list
@@ -191,6 +192,31 @@ struct AnalysisSource {
   std::int32_t raceCharTotal = 0;
   // The entry's table, for the static tiers.
   const CodeIndex* table = nullptr;
+};
+
+// The analysis of one entry over several streams, one per article of a corpus, each counted with
+// its article's weight: every figure is the one an analysis of the articles listed weight times
+// each would give, without a transition from one article into the next and without a window
+// spanning two. Feed each article's source (every one alike: all with words or none), then Finish
+// once. Between feeds it keeps what the exact figures need over the whole corpus: each distinct
+// item with its counts, the crossings by their two keys, the same-finger pairs, the characters the
+// table lacks, the tiers' sums and every window (equal windows once, with their weights summed).
+class StreamAnalyzer {
+ public:
+  // `table` (when given) gives the static tiers.
+  StreamAnalyzer(const GbkText& name, const KeyPairCosts& costs, const CodeIndex* table);
+  ~StreamAnalyzer();
+  StreamAnalyzer(StreamAnalyzer&&) noexcept;
+  StreamAnalyzer& operator=(StreamAnalyzer&&) noexcept;
+
+  // One article's stream, counted `weight` (≥ 1) times. The source's lists are read here only.
+  void Feed(const AnalysisSource& source, std::int64_t weight = 1);
+  // The figures over everything fed.
+  EntryAnalysis Finish();
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
 };
 
 // The analysis of one stream. `name` is the entry's name (GBK).

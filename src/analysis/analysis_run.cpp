@@ -15,11 +15,13 @@
 
 namespace xuanshu {
 
-EntryAnalysis AnalyzeSoloRace(const GbkText& name, const SessionState& s, const CodeIndex& table,
-                              const WordIndex* words, bool useWords, std::string_view article,
-                              const KeyPairCosts& costs, const SideTyping& typing) {
-  // The word-aware path's typed list, item by item.
-  CodeList wordItems;
+namespace {
+
+// The source of the analysis of the solo race just run into `s`: with `useWords` (and a word
+// table) its stream is the word-aware path's typed list, kept in `wordItems`.
+AnalysisSource SoloSource(const SessionState& s, const CodeIndex& table, const WordIndex* words,
+                          bool useWords, std::string_view article, const SideTyping& typing,
+                          CodeList& wordItems) {
   if (useWords && words != nullptr) wordItems = WordTypedItems(table, words, article, typing);
   AnalysisSource source;
   source.charList = &s.championTypedList;
@@ -27,11 +29,157 @@ EntryAnalysis AnalyzeSoloRace(const GbkText& name, const SessionState& s, const 
   source.missing = &s.championMissingChars;
   source.raceCharTotal = s.raceCharTotal;
   source.table = &table;
-  EntryAnalysis analysis = AnalyzeStream(name, source, costs);
+  return source;
+}
+
+void MarkTyping(EntryAnalysis& analysis, const SideTyping& typing, const WordIndex* words,
+                bool useWords) {
   analysis.model = typing.model;
   analysis.words = useWords;
   analysis.wordTable = useWords && words != nullptr;
+}
+
+// What a run of several entries works out over their analyses: the hanzi every entry types and
+// each entry's excess keys.
+void CompareEntries(AnalysisResult& result) {
+  std::vector<const CharCharges*> charges;
+  for (const EntryAnalysis& a : result.entries)
+    charges.push_back(&a.charges);
+  const CharSet common = CommonHanziOf(charges);
+  result.commonHanzi = static_cast<std::int64_t>(common.size());
+  std::vector<EntryAnalysis*> analyses;
+  for (EntryAnalysis& a : result.entries) {
+    a.hanzi = HanziFiguresOf(a.charges, &common);
+    analyses.push_back(&a);
+  }
+  FillExcessKeys(analyses);
+}
+
+// What a corpus analysis keeps of each entry.
+struct CorpusEntry {
+  const RaceEntry* entry = nullptr;
+  EntryTyping typing;
+  std::unique_ptr<CodeIndex> table;
+  std::unique_ptr<WordIndex> words;
+};
+
+}  // namespace
+
+EntryAnalysis AnalyzeSoloRace(const GbkText& name, const SessionState& s, const CodeIndex& table,
+                              const WordIndex* words, bool useWords, std::string_view article,
+                              const KeyPairCosts& costs, const SideTyping& typing) {
+  CodeList wordItems;
+  EntryAnalysis analysis =
+      AnalyzeStream(name, SoloSource(s, table, words, useWords, article, typing, wordItems), costs);
+  MarkTyping(analysis, typing, words, useWords);
   return analysis;
+}
+
+CorpusAnalysisResult RunCorpusAnalysis(const std::vector<RaceEntry>& entries, const Corpus& corpus,
+                                       SourceEncoding encoding, const AnalysisOptions& options) {
+  CorpusAnalysisResult result;
+  AnalysisResult& pooled = result.pooled;
+  const int rateIndex = std::clamp(options.rateIndex, 0, kFastRateIndex);
+  pooled.keysPerSecond = rateIndex + 1;
+  pooled.words = options.words;
+  std::optional<KeyPairCosts> read;
+  if (options.costs == nullptr) read.emplace(options.keytimeFolder);
+  const KeyPairCosts& costs = options.costs != nullptr ? *options.costs : *read;
+  pooled.keytimeProblem = costs.problem();
+
+  RaceRunOptions raceOptions;
+  raceOptions.rateIndex = rateIndex;
+  raceOptions.cancel = options.cancel;
+  const auto cancelled = [&options] {
+    return options.cancel != nullptr && options.cancel->load(std::memory_order_relaxed);
+  };
+
+  std::vector<CorpusEntry> runs(entries.size());
+  std::vector<StreamAnalyzer> pooledAnalyzers;
+  for (std::size_t e = 0; e < entries.size(); ++e) {
+    CorpusEntry& run = runs[e];
+    run.entry = &entries[e];
+    run.typing = TypingOf(entries[e]);
+    run.table = std::make_unique<CodeIndex>(entries[e].table);
+    if (options.words && entries[e].words)
+      run.words = std::make_unique<WordIndex>(*entries[e].words);
+    pooledAnalyzers.emplace_back(entries[e].name, costs, run.table.get());
+  }
+
+  // Races every entry against itself over one article (or item) and feeds its stream to the
+  // source's analysis once per `weight` and to the pooled one once per `pooledWeight`.
+  std::vector<StreamAnalyzer> sourceAnalyzers;
+  const auto feed = [&](std::string_view article, std::int64_t weight, std::int64_t pooledWeight) {
+    const ArticleProfile profile(NormaliseArticle(article));
+    const auto chars = static_cast<std::int64_t>(profile.sequence().size());
+    result.sources.back().articleChars += weight * chars;
+    pooled.articleChars += pooledWeight * chars;
+    for (std::size_t e = 0; e < runs.size(); ++e) {
+      if (cancelled()) {
+        pooled.cancelled = true;
+        return false;
+      }
+      const CorpusEntry& run = runs[e];
+      const EntryProfile entryProfile(*run.table, profile, run.typing.typing);
+      SessionState s;
+      SoloRace solo;
+      switch (RunSoloRace(s, solo, profile, entryProfile, *run.table, article, raceOptions, nullptr,
+                          nullptr, run.typing.typing)) {
+        case RaceOutcome::kDone:
+          break;
+        case RaceOutcome::kCancelled:
+          pooled.cancelled = true;
+          return false;
+        case RaceOutcome::kRefused:
+          pooled.refusal = solo.keysPerChar;
+          return false;
+      }
+      CodeList wordItems;
+      const AnalysisSource source = SoloSource(s, *run.table, run.words.get(), options.words,
+                                               article, run.typing.typing, wordItems);
+      sourceAnalyzers[e].Feed(source, weight);
+      pooledAnalyzers[e].Feed(source, pooledWeight);
+    }
+    return true;
+  };
+  // The analyses of every entry, finished, compared and marked with its typing.
+  const auto finish = [&](std::vector<StreamAnalyzer>& analyzers, AnalysisResult& into) {
+    for (std::size_t e = 0; e < runs.size(); ++e) {
+      into.entries.push_back(analyzers[e].Finish());
+      MarkTyping(into.entries.back(), runs[e].typing.typing, runs[e].words.get(), options.words);
+      const EquivalentFigures& eq = into.entries.back().equivalents;
+      if (!eq.available && into.keytimeProblem.empty()) into.keytimeProblem = eq.problem;
+    }
+    CompareEntries(into);
+  };
+
+  for (std::size_t i = 0; i < corpus.sources.size(); ++i) {
+    const CorpusSource& source = corpus.sources[i];
+    AnalysisResult& own = result.sources.emplace_back();
+    own.keysPerSecond = pooled.keysPerSecond;
+    own.words = options.words;
+    own.keytimeProblem = pooled.keytimeProblem;
+    sourceAnalyzers.clear();
+    for (const CorpusEntry& run : runs)
+      sourceAnalyzers.emplace_back(run.entry->name, costs, run.table.get());
+    if (source.IsList()) {
+      for (const FrequencyItem& item : source.items) {
+        if (!feed(NormaliseArticle(item.text), item.count, item.count)) return result;
+      }
+    } else {
+      std::optional<CorpusArticleText> text = ReadCorpusArticle(source, encoding, result.error);
+      if (!text) return result;
+      if (!feed(text->prepared.text, 1, source.weight)) return result;
+    }
+    finish(sourceAnalyzers, own);
+    // The figures drawn from the charges are worked out: a corpus of many articles keeps only
+    // the pooled ones.
+    for (EntryAnalysis& a : own.entries)
+      a.charges = CharCharges{};
+    if (options.progress) options.progress(i + 1, corpus.sources.size());
+  }
+  finish(pooledAnalyzers, pooled);
+  return result;
 }
 
 AnalysisResult RunAnalysis(const std::vector<RaceEntry>& entries, std::string_view article,
@@ -83,17 +231,7 @@ AnalysisResult RunAnalysis(const std::vector<RaceEntry>& entries, std::string_vi
     if (!eq.available && result.keytimeProblem.empty()) result.keytimeProblem = eq.problem;
     if (options.progress) options.progress(i + 1, entries.size());
   }
-  std::vector<const CharCharges*> charges;
-  for (const EntryAnalysis& a : result.entries)
-    charges.push_back(&a.charges);
-  const CharSet common = CommonHanziOf(charges);
-  result.commonHanzi = static_cast<std::int64_t>(common.size());
-  std::vector<EntryAnalysis*> analyses;
-  for (EntryAnalysis& a : result.entries) {
-    a.hanzi = HanziFiguresOf(a.charges, &common);
-    analyses.push_back(&a);
-  }
-  FillExcessKeys(analyses);
+  CompareEntries(result);
   return result;
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "analysis/analysis.h"
+#include "arena/corpus.h"
 #include "arena/solo_race.h"
 
 namespace xuanshu {
@@ -65,6 +66,26 @@ void FillExcessKeys(const std::vector<EntryAnalysis*>& entries);
 // that asks the table's key sequences reads them there either way).
 AnalysisResult RunAnalysis(const std::vector<RaceEntry>& entries, std::string_view article,
                            const AnalysisOptions& options);
+
+// The analysis of every entry over a corpus (arena/corpus.h): each entry races itself over each
+// article on its own and over each item of a frequency list on its own, and its stream is fed to
+// the analysis of that source and, with the article's weight (an item's count), to the pooled
+// analysis (StreamAnalyzer). The articles are read one at a time.
+struct CorpusAnalysisResult {
+  // Per source of the corpus, in its order: the analysis over that article alone (its weight not
+  // applied) or over that list (each item counted its count). Its entries hold no `charges`: the
+  // figures drawn from them (hanzi, excess keys) are worked out.
+  std::vector<AnalysisResult> sources;
+  // The analysis over the whole corpus; articleChars counts each article its weight times.
+  AnalysisResult pooled;
+  // Why the corpus could not be analysed to its end (an article unreadable, a race refused: then
+  // also pooled.refusal); pooled.cancelled when stopped.
+  CorpusError error;
+  bool ok() const { return !error && pooled.refusal.empty() && !pooled.cancelled; }
+};
+
+CorpusAnalysisResult RunCorpusAnalysis(const std::vector<RaceEntry>& entries, const Corpus& corpus,
+                                       SourceEncoding encoding, const AnalysisOptions& options);
 
 // The analysis of the solo race just run into `s` (RunSoloRace, under `typing`): with `useWords`
 // the stream is the entry's word-aware race against itself over `article` under the same typing

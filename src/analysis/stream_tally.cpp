@@ -17,59 +17,30 @@ std::int64_t CountChars(std::string_view text) {
   return count;
 }
 
-// The first kind of each text: one- and two-byte texts in a table, longer ones (words) hashed.
-class KindIndex {
- public:
-  std::int32_t& HeadOf(std::string_view text) {
-    if (text.size() == 2) return heads_.At(CharSlot(text));
-    if (text.size() == 1) return heads_.At((1 << 16) + static_cast<unsigned char>(text[0]));
-    return others_.try_emplace(text, -1).first->second;
-  }
-
- private:
-  PagedSlots<std::int32_t, (1 << 16) + 256> heads_{-1};
-  std::unordered_map<std::string_view, std::int32_t> others_;
-};
-
-// Reads the stream into a StreamTally, one item at a time: KindOf finds (or works out) the item's
-// kind, Take counts one occurrence of it.
-class StreamTallier {
- public:
-  explicit StreamTallier(const KeyPairCosts& costs) : costs_(costs) {}
-
-  std::int32_t KindOf(std::string_view text, std::string_view code);
-  void Take(std::int32_t k);
-  // The tally, with the last window kept when it is the only one.
-  StreamTally Finish();
-
- private:
-  ItemKind NewKind(std::string_view text, std::string_view code, std::int32_t head);
-  void WorkOutWithin(ItemKind& kind);
-  void CrossInto(const ItemKind& kind);
-  CrossPair& CrossingOf(unsigned char first, unsigned char next);
-  void AddToWindow(std::int64_t equivalent);
-
-  const KeyPairCosts& costs_;
-  StreamTally t_;
-  KindIndex kindIndex_;
-  PagedSlots<std::int32_t, 1 << 16> crossOf_{-1};  // by the keys
-  StreamWindow current_;
-  std::int64_t itemNumber_ = 0;
-  std::int64_t transitionNumber_ = 0;
-  int previous_ = -1;  // the previous key's byte; -1 before the first key
-};
+}  // namespace
 
 // The kind of an item among those seen, by its text and code; a new one is worked out here.
 std::int32_t StreamTallier::KindOf(std::string_view text, std::string_view code) {
-  std::int32_t& head = kindIndex_.HeadOf(text);
+  std::int32_t& head = HeadOf(text);
   std::int32_t k = head;
   while (k >= 0 && t_.kinds[static_cast<std::size_t>(k)].code != code)
     k = t_.kinds[static_cast<std::size_t>(k)].next;
   if (k >= 0) return k;
   k = static_cast<std::int32_t>(t_.kinds.size());
-  t_.kinds.push_back(NewKind(text, code, head));
+  // The kind outlives the stream it was met in: its text and code are kept here.
+  const std::string_view kept = head >= 0 ? t_.kinds[static_cast<std::size_t>(head)].text
+                                          : std::string_view(texts_.emplace_back(text));
+  t_.kinds.push_back(NewKind(kept, texts_.emplace_back(code), head));
   head = k;
   return k;
+}
+
+std::int32_t& StreamTallier::HeadOf(std::string_view text) {
+  if (text.size() == 2) return heads_.At(CharSlot(text));
+  if (text.size() == 1) return heads_.At((1 << 16) + static_cast<unsigned char>(text[0]));
+  if (const auto it = others_.find(text); it != others_.end()) return it->second;
+  // A text met for the first time gets its first kind at once, whose text is this copy.
+  return others_.try_emplace(texts_.emplace_back(text), -1).first->second;
 }
 
 // A kind met for the first time: `head` is the first kind of the same text, if any (its item of
@@ -106,7 +77,7 @@ ItemKind StreamTallier::NewKind(std::string_view text, std::string_view code, st
 void StreamTallier::Take(std::int32_t k) {
   ItemKind& kind = t_.kinds[static_cast<std::size_t>(k)];
   const bool firstTime = kind.count == 0;
-  kind.count += 1;
+  kind.count += weight_;
   ++itemNumber_;
   if (kind.keys > 0) {
     if (previous_ >= 0) CrossInto(kind);
@@ -118,9 +89,36 @@ void StreamTallier::Take(std::int32_t k) {
   current_.keys += kind.keys;
   current_.chars += kind.chars;
   if (current_.chars >= kWindowChars) {
-    t_.windows.push_back(current_);
-    current_ = StreamWindow{};
+    KeepWindow();
+    windowsOfStream_ += 1;
   }
+}
+
+// The current window, counted the stream's weight times: a window equal to one kept before (its
+// keys, characters and equivalent) adds its weight to that one.
+void StreamTallier::KeepWindow() {
+  const auto [at, added] = windowOf_.try_emplace(
+      WindowKey{current_.keys, current_.chars, current_.equivalent}, t_.windows.size());
+  if (added) {
+    current_.weight = weight_;
+    t_.windows.push_back(current_);
+  } else {
+    t_.windows[at->second].weight += weight_;
+  }
+  current_ = StreamWindow{};
+}
+
+void StreamTallier::Feed(const StreamItems& stream, std::int64_t weight) {
+  weight_ = weight;
+  previous_ = -1;
+  current_ = StreamWindow{};
+  windowsOfStream_ = 0;
+  stream.ForEach([&](std::string_view text, std::string_view code) { return KindOf(text, code); },
+                 [&](std::int32_t k) { Take(k); });
+  // The last window is dropped when it is not whole, unless it is the stream's only one.
+  if (windowsOfStream_ == 0 && current_.chars > 0) KeepWindow();
+  current_ = StreamWindow{};
+  previous_ = -1;
 }
 
 // The transitions within the kind's code: their equivalents, summed once for the kind (they are
@@ -149,10 +147,13 @@ void StreamTallier::WorkOutWithin(ItemKind& kind) {
 // the figures are counted), its equivalent added to the window.
 void StreamTallier::CrossInto(const ItemKind& kind) {
   CrossPair& cross = CrossingOf(static_cast<unsigned char>(previous_), kind.firstKey);
-  cross.count += 1;
-  if (kind.tally >= 0 && cross.tallied++ == 0) {
-    cross.firstTallied = transitionNumber_;
-    cross.tally = kind.tally;
+  cross.count += weight_;
+  if (kind.tally >= 0) {
+    if (cross.tallied == 0) {
+      cross.firstTallied = transitionNumber_;
+      cross.tally = kind.tally;
+    }
+    cross.tallied += weight_;
   }
   if (cross.hasCost) AddToWindow(cross.cost);
   ++transitionNumber_;
@@ -180,13 +181,6 @@ void StreamTallier::AddToWindow(std::int64_t equivalent) {
   }
 }
 
-StreamTally StreamTallier::Finish() {
-  if (t_.windows.empty() && current_.chars > 0) t_.windows.push_back(current_);
-  return std::move(t_);
-}
-
-}  // namespace
-
 PairTally& PairTallies::At(unsigned char first, unsigned char next) {
   const std::size_t keys = std::size_t{KeyByte(first)} << 8 | KeyByte(next);
   std::int32_t& index = indexOf_.At(keys);
@@ -206,14 +200,6 @@ PairTally& PairTallies::Note(unsigned char first, unsigned char next, int row,
   pair.text = item.text;
   pair.code = item.code;
   return pair;
-}
-
-StreamTally TallyStream(const StreamItems& stream, const KeyPairCosts& costs) {
-  StreamTallier tallier(costs);
-  stream.ForEach(
-      [&](std::string_view text, std::string_view code) { return tallier.KindOf(text, code); },
-      [&](std::int32_t k) { tallier.Take(k); });
-  return tallier.Finish();
 }
 
 }  // namespace xuanshu

@@ -1,12 +1,16 @@
-// Reading the analysis's stream once, item by item. Each distinct item (by its text and code) is
-// worked out at its first occurrence: its characters and keys, the equivalents of the transitions
-// within its code, its tier and its item of the drill-down; later occurrences only count it. Per
-// occurrence only the transition into the item is taken (counted by its two keys), with its
-// equivalent and its window. The analysis counts its figures from this tally.
+// Reading the analysis's streams, item by item (one stream per article of a corpus). Each distinct
+// item (by its text and code) is worked out at its first occurrence: its characters and keys, the
+// equivalents of the transitions within its code, its tier and its item of the drill-down; later
+// occurrences only count it. Per occurrence only the transition into the item is taken (counted by
+// its two keys), with its equivalent and its window. The analysis counts its figures from this
+// tally.
 #pragma once
 
 #include <cstdint>
+#include <deque>
+#include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "analysis/analysis.h"
@@ -147,17 +151,70 @@ class PairTallies {
   PagedSlots<std::int32_t, 1 << 16> indexOf_{-1};  // by keys
 };
 
-// What one reading of the stream gives.
+// What the readings of the streams give. Counts are weighted: an item of a stream fed with weight
+// w counts w times.
 struct StreamTally {
   std::vector<ItemKind> kinds;        // in order of first appearance
   std::vector<ItemTally> items;       // texts of two bytes or more, in order of first appearance
   std::vector<CrossPair> crossings;   // the transitions from item to item
   PairTallies pairs;                  // so far those within items, at their first occurrence
-  std::vector<StreamWindow> windows;  // the whole windows, or the only one
+  std::vector<StreamWindow> windows;  // each stream's whole windows, or its only one; equal merged
   bool sumTooLarge = false;           // an equivalent sum passed what 64 bits hold
 };
 
-// Reads `stream` once; `costs` gives the transitions' equivalents.
-StreamTally TallyStream(const StreamItems& stream, const KeyPairCosts& costs);
+// Reads streams (one per article) into one StreamTally, one item at a time: KindOf finds (or works
+// out) the item's kind, Take counts one occurrence of it. Each stream stands alone: no transition
+// runs from the last key of one into the first of the next, and no window spans two. What is kept
+// from stream to stream is one ItemKind per distinct item (with its text and code copied), the
+// crossings by their two keys, the drill-down's items and pairs, and the windows (equal windows
+// kept once with their weights summed).
+class StreamTallier {
+ public:
+  explicit StreamTallier(const KeyPairCosts& costs) : costs_(costs) {}
+
+  // Reads one stream, each of its items counted `weight` times.
+  void Feed(const StreamItems& stream, std::int64_t weight);
+  StreamTally& tally() { return t_; }
+
+ private:
+  struct WindowKey {
+    std::int64_t keys = 0;
+    std::int64_t chars = 0;
+    std::int64_t equivalent = 0;
+    bool operator==(const WindowKey&) const = default;
+  };
+  struct WindowHash {
+    std::size_t operator()(const WindowKey& k) const {
+      std::size_t h = std::hash<std::int64_t>{}(k.keys);
+      h = h * 1000003u ^ std::hash<std::int64_t>{}(k.chars);
+      return h * 1000003u ^ std::hash<std::int64_t>{}(k.equivalent);
+    }
+  };
+
+  std::int32_t KindOf(std::string_view text, std::string_view code);
+  std::int32_t& HeadOf(std::string_view text);
+  void Take(std::int32_t k);
+  ItemKind NewKind(std::string_view text, std::string_view code, std::int32_t head);
+  void WorkOutWithin(ItemKind& kind);
+  void CrossInto(const ItemKind& kind);
+  CrossPair& CrossingOf(unsigned char first, unsigned char next);
+  void AddToWindow(std::int64_t equivalent);
+  void KeepWindow();
+
+  const KeyPairCosts& costs_;
+  StreamTally t_;
+  // The first kind of each text: one- and two-byte texts in a table, longer ones (words) hashed.
+  PagedSlots<std::int32_t, (1 << 16) + 256> heads_{-1};
+  std::unordered_map<std::string_view, std::int32_t> others_;
+  std::deque<std::string> texts_;                  // the kinds' texts and codes
+  PagedSlots<std::int32_t, 1 << 16> crossOf_{-1};  // by the keys
+  std::unordered_map<WindowKey, std::size_t, WindowHash> windowOf_;
+  StreamWindow current_;
+  std::int64_t weight_ = 1;
+  std::int64_t windowsOfStream_ = 0;
+  std::int64_t itemNumber_ = 0;
+  std::int64_t transitionNumber_ = 0;
+  int previous_ = -1;  // the previous key's byte; -1 before the first key
+};
 
 }  // namespace xuanshu

@@ -1,5 +1,5 @@
-// xuanshu-cli analyze: the analysis of each given entry over one article, as an aligned table
-// with the entries side by side, as JSON, or as an HTML page.
+// xuanshu-cli analyze: the analysis of each given entry over one article or a corpus, as an
+// aligned table with the entries side by side, as JSON, or as an HTML page.
 #include <cerrno>
 #include <cstdio>
 #include <iostream>
@@ -9,6 +9,7 @@
 #include "arena/race.h"
 #include "cli/analysis_json.h"
 #include "cli/cli_common.h"
+#include "cli/corpus_args.h"
 #include "cli/entry_arg.h"
 #include "cli/json_writer.h"
 #include "cli/race_args.h"
@@ -20,6 +21,87 @@
 #include "report/result_stamp.h"
 
 namespace xuanshu::cli {
+namespace {
+
+// The analysis over a corpus: each entry's analysis over every article and list on its own and
+// pooled with the weights.
+int RunCorpus(const RaceArgs& race, const std::vector<RaceEntry>& entries,
+              const std::optional<std::string>& htmlArg) {
+  int status = 0;
+  const std::optional<CorpusInput> input = ReadCorpusArgs(race, status);
+  if (!input) return status;
+  AnalysisOptions options;
+  options.rateIndex = race.rateIndex;
+  options.words = race.words;
+  options.keytimeFolder = race.reports.keytimeFolder.value_or(ProgramKeyTimeFolder());
+  options.progress = TerminalProgress("articles");
+  CorpusAnalysisResult result = RunCorpusAnalysis(entries, input->corpus, race.encoding, options);
+  if (!result.ok()) {
+    // Checked before the races: only a file changed meanwhile or a race refused gets here.
+    return Fail(result.error ? CorpusErrorMessage(result.error) : GbkToUtf8(result.pooled.refusal));
+  }
+  if (!result.pooled.keytimeProblem.empty()) {
+    std::cerr << "xuanshu-cli: the equivalents are not computed: "
+              << PrintableText(result.pooled.keytimeProblem) << "\n";
+  }
+
+  ResultStamp stamp = CorpusStamp(*input, result.pooled.articleChars, result.pooled.keysPerSecond,
+                                  BootstrapSettings{});
+  for (const RaceEntry& entry : entries) {
+    const bool raced = race.words && entry.words.has_value();
+    AddStampedEntry(stamp, entry.name, entry.table,
+                    raced ? std::optional<std::string_view>(*entry.words) : std::nullopt);
+  }
+  const std::vector<CorpusSourceLabel> labels = CorpusSourceLabels(input->corpus, PathText);
+  // The page first: when it cannot be written, nothing else is.
+  if (htmlArg) {
+    if (const int written =
+            WriteOutputOrFail(*htmlArg, BuildCorpusAnalysisHtml(result, labels, &stamp))) {
+      return written;
+    }
+  }
+  if (race.json) {
+    JsonWriter json(stdout);
+    BeginResultJson(json, stamp, result.pooled.keysPerSecond);
+    json.Bool("words", result.pooled.words);
+    WriteCorpusManifestJson(json, *input);
+    json.BeginArray("articles");
+    for (std::size_t i = 0; i < result.sources.size(); ++i) {
+      const CorpusSource& source = input->corpus.sources[i];
+      json.BeginObject();
+      json.String("article", PathText(source.path));
+      json.String("kind", KindName(source));
+      json.Int("weight", source.weight);
+      if (source.IsList()) json.Int("items", static_cast<std::int64_t>(source.items.size()));
+      json.Int("articleChars", result.sources[i].articleChars);
+      json.BeginArray("entries");
+      for (const EntryAnalysis& a : result.sources[i].entries)
+        WriteAnalysisJson(json, a);
+      json.EndArray();
+      json.EndObject();
+    }
+    json.EndArray();
+    json.BeginObject("pooled");
+    json.Int("articleChars", result.pooled.articleChars);
+    json.BeginArray("entries");
+    for (const EntryAnalysis& a : result.pooled.entries)
+      WriteAnalysisJson(json, a);
+    json.EndArray();
+    json.EndObject();
+    return EndResultJson(json);
+  }
+  if (htmlArg) return 0;
+  // Names come from file names: their control characters never reach the terminal.
+  for (EntryAnalysis& entry : result.pooled.entries)
+    entry.name = PrintableName(entry.name);
+  for (AnalysisResult& r : result.sources) {
+    for (EntryAnalysis& entry : r.entries)
+      entry.name = PrintableName(entry.name);
+  }
+  return WriteOutputOrFail("-", GbkToUtf8(CorpusAnalysisTable(result, labels)));
+}
+
+}  // namespace
 
 int RunAnalyzeCommand(std::vector<std::string> argv) {
   Args args(std::move(argv));
@@ -29,9 +111,7 @@ int RunAnalyzeCommand(std::vector<std::string> argv) {
   const std::vector<std::string> positionals = args.Positionals();
   if (!args.error().empty()) return UsageError(args.error());
   if (!raceArgsError.empty()) return UsageError(raceArgsError);
-  if (const std::string error = OneArticleOnly(race, "analyze"); !error.empty())
-    return UsageError(error);
-  if (!race.article) return UsageError("analyze needs --article");
+  if (race.sources.empty()) return UsageError("analyze needs --article");
   if (positionals.empty()) return UsageError("analyze needs at least one entry");
   if (htmlArg && htmlArg->empty()) return UsageError("--html needs a file name");
   // The page's path is checked before the analysis, so that its result is not lost.
@@ -53,6 +133,7 @@ int RunAnalyzeCommand(std::vector<std::string> argv) {
     locks.push_back(entry->lock);
     entries.push_back(RaceEntryOf(*entry, race));
   }
+  if (race.IsCorpus()) return RunCorpus(race, entries, htmlArg);
 
   // An article with nothing to race is refused as the race refuses it.
   ArticleDigest digest;

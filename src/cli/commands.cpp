@@ -126,7 +126,8 @@ const std::vector<Command>& Commands() {
       {"analyze",
        "analyze E1 [E2 ...] --article FILE [--words] [--rate 1..13|fast] [--json]\n"
        "     [--html OUT.html] [--encoding gbk|utf-8|auto] [--folder DIR]\n"
-       "     [--keytime-folder DIR] [--model M]\n"
+       "     [--keytime-folder DIR] [--model M] [--corpus PATH] [--char-freq FILE]\n"
+       "     [--word-freq FILE]\n"
        "      analyses each entry (E as in race) typing the article FILE against itself: key\n"
        "      transitions by class (same finger, row jumps, little-finger interference, awkward\n"
        "      reaches), the load of every key, finger, hand and row, key-time equivalents over\n"
@@ -134,7 +135,13 @@ const std::vector<Command>& Commands() {
        "      article, and the costliest characters; prints the entries side by side, or with\n"
        "      --json every figure; --html writes the analysis as one page; --words analyses the\n"
        "      word-aware typing (words from NAME.WORDS beside each entry file); each entry is\n"
-       "      typed under its model (see model), or all under --model M",
+       "      typed under its model (see model), or all under --model M;\n"
+       "      over a corpus (--article repeated, --corpus, --char-freq, --word-freq as for race)\n"
+       "      each entry types each article on its own (no key transition from one article into\n"
+       "      the next, no window spanning two); prints the figures pooled with the weights and\n"
+       "      each article's own, or with --json {\"articles\": [each article's \"article\",\n"
+       "      \"kind\", \"weight\", \"articleChars\" and \"entries\"], \"pooled\":\n"
+       "      {\"articleChars\", \"entries\"}}; --html shows both",
        RunAnalyzeCommand},
       {"diff",
        "diff A B --article FILE [--words] [--json] [--html OUT.html] [--rate 1..13|fast]\n"

@@ -151,18 +151,8 @@ std::string AnalysisSectionHtml(const EntryAnalysis& a, bool drillDown) {
   return html + "</section>\n";
 }
 
-std::string BuildAnalysisHtml(const AnalysisResult& r, const ResultStamp* stamp) {
-  std::string html = "<h1>方案分析</h1>\n<p>赛文：" + FormatInt(r.articleChars) +
-                     " 字（去掉空格和换行后）；方案 " +
-                     FormatInt(static_cast<std::int64_t>(r.entries.size())) + " 个；速度：每秒 " +
-                     FormatInt(r.keysPerSecond) + " 键" + (r.words ? "；按词组" : "") + "。</p>\n";
-  if (!r.keytimeProblem.empty()) {
-    html += "<p><strong>" + XmlEscape(r.keytimeProblem) + "，当量未计算。</strong></p>\n";
-  }
-  if (r.cancelled) html += "<p><strong>分析未完成（已停止）。</strong></p>\n";
-
-  // The headline figures side by side.
-  html += "<h2>总览</h2>\n<table class=\"overview\">";
+std::string AnalysisOverviewHtml(const AnalysisResult& r) {
+  std::string html = "<table class=\"overview\">";
   html += "<tr>" + Head("");
   for (const EntryAnalysis& a : r.entries)
     html += Head(NameOf(a));
@@ -203,7 +193,25 @@ std::string BuildAnalysisHtml(const AnalysisResult& r, const ResultStamp* stamp)
       return Percent(a.load.hands[static_cast<std::size_t>(h)].share);
     });
   }
-  html += "</table>\n";
+  return html + "</table>\n";
+}
+
+namespace {
+
+// The page of one analysis; `intro` follows the first paragraph and `sources` the legend.
+std::string AnalysisPage(const AnalysisResult& r, const ResultStamp* stamp, std::string_view intro,
+                         std::string_view sources) {
+  std::string html = "<h1>方案分析</h1>\n<p>赛文：" + FormatInt(r.articleChars) +
+                     " 字（去掉空格和换行后）；方案 " +
+                     FormatInt(static_cast<std::int64_t>(r.entries.size())) + " 个；速度：每秒 " +
+                     FormatInt(r.keysPerSecond) + " 键" + (r.words ? "；按词组" : "") + "。</p>\n";
+  if (!r.keytimeProblem.empty()) {
+    html += "<p><strong>" + XmlEscape(r.keytimeProblem) + "，当量未计算。</strong></p>\n";
+  }
+  if (r.cancelled) html += "<p><strong>分析未完成（已停止）。</strong></p>\n";
+  html += intro;
+
+  html += "<h2>总览</h2>\n" + AnalysisOverviewHtml(r);
   html += "<p class=\"note\">" + XmlEscape(AnalysisDivisorsNote(r)) + "</p>\n";
   if (std::any_of(r.entries.begin(), r.entries.end(), [](const EntryAnalysis& a) {
         return a.equivalents.available && a.equivalents.missing > 0;
@@ -211,6 +219,7 @@ std::string BuildAnalysisHtml(const AnalysisResult& r, const ResultStamp* stamp)
     html += "<p class=\"note\">" + XmlEscape(EquivalentsNote()) + "</p>\n";
   }
   html += TransitionLegendHtml();
+  html += sources;
 
   html +=
       "<h2>各方案</h2>\n<div class=\"entries\" style=\"display:flex;flex-wrap:wrap;gap:24px;"
@@ -247,6 +256,30 @@ std::string BuildAnalysisHtml(const AnalysisResult& r, const ResultStamp* stamp)
   }
   html += "</table>\n";
   return HtmlPage("方案分析", html, stamp != nullptr ? StampFooterHtml(*stamp) : "");
+}
+
+}  // namespace
+
+std::string BuildAnalysisHtml(const AnalysisResult& r, const ResultStamp* stamp) {
+  return AnalysisPage(r, stamp, {}, {});
+}
+
+std::string BuildCorpusAnalysisHtml(const CorpusAnalysisResult& r,
+                                    const std::vector<CorpusSourceLabel>& labels,
+                                    const ResultStamp* stamp) {
+  const std::string intro =
+      "<p>语料：" + FormatInt(static_cast<std::int64_t>(r.sources.size())) +
+      " 篇；各篇单独比赛（篇与篇之间不算击键组合，百字窗口不跨篇），总览与各方案的数都是各篇按权重"
+      "（字频表的每项按其次数）合计，赛文字数也按权重计。</p>\n";
+  std::string sources = "<h2>各篇</h2>\n";
+  for (std::size_t i = 0; i < r.sources.size() && i < labels.size(); ++i) {
+    const CorpusSourceLabel& label = labels[i];
+    sources += "<h3>" + XmlEscape(GbkToUtf8(CorpusSourceName(label))) + "</h3>\n<p>" +
+               (label.list ? std::string("各项按次数计") : "权重 " + FormatInt(label.weight)) +
+               "；赛文 " + FormatInt(r.sources[i].articleChars) + " 字" +
+               (label.list ? "（按次数计）" : "") + "。</p>\n" + AnalysisOverviewHtml(r.sources[i]);
+  }
+  return AnalysisPage(r.pooled, stamp, intro, sources);
 }
 
 }  // namespace xuanshu

@@ -3,8 +3,10 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "analysis/analysis_run.h"
+#include "report/corpus_report.h"
 
 namespace xuanshu {
 
@@ -22,5 +24,14 @@ std::string TransitionLegendHtml();
 // and the distributions of the windows, with the stamp (when given) as its footer. It loads
 // nothing from anywhere.
 std::string BuildAnalysisHtml(const AnalysisResult& result, const ResultStamp* stamp = nullptr);
+
+// The headline figures of the entries side by side, as an HTML table.
+std::string AnalysisOverviewHtml(const AnalysisResult& result);
+
+// The page over a corpus: the pooled analysis as BuildAnalysisHtml shows it, saying how it pools,
+// and after the legend a section "各篇" with each source's headline figures (`labels` name them).
+std::string BuildCorpusAnalysisHtml(const CorpusAnalysisResult& result,
+                                    const std::vector<CorpusSourceLabel>& labels,
+                                    const ResultStamp* stamp = nullptr);
 
 }  // namespace xuanshu

@@ -136,4 +136,21 @@ GbkText AnalysisTable(const AnalysisResult& r) {
   return out;
 }
 
+GbkText CorpusAnalysisTable(const CorpusAnalysisResult& r,
+                            const std::vector<CorpusSourceLabel>& labels) {
+  GbkText out =
+      Gbk("合计（" + FormatInt(static_cast<std::int64_t>(r.sources.size())) +
+          " 篇，各篇单独比赛，按权重合计；赛文 " + FormatInt(r.pooled.articleChars) + " 字）：\n") +
+      AnalysisTable(r.pooled);
+  for (std::size_t i = 0; i < r.sources.size() && i < labels.size(); ++i) {
+    const CorpusSourceLabel& label = labels[i];
+    out +=
+        "\n" + CorpusSourceName(label) +
+        Gbk("（" + (label.list ? std::string("各项按次数计") : "权重 " + FormatInt(label.weight)) +
+            "；赛文 " + FormatInt(r.sources[i].articleChars) + " 字）：\n") +
+        AnalysisTable(r.sources[i]);
+  }
+  return out;
+}
+
 }  // namespace xuanshu

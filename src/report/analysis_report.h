@@ -2,7 +2,10 @@
 // the window's copy).
 #pragma once
 
+#include <vector>
+
 #include "analysis/analysis_run.h"
+#include "report/corpus_report.h"
 #include "text/gbk.h"
 
 namespace xuanshu {
@@ -12,6 +15,12 @@ namespace xuanshu {
 // and each tier's keys per occurrence and selections in the article. A missing figure shows "-".
 // Below the table, once, EquivalentsNote when an entry's equivalents miss a transition.
 GbkText AnalysisTable(const AnalysisResult& result);
+
+// The analysis over a corpus as text (GBK): the pooled table (every article counted its weight
+// times, a list's items their counts), then each source's own table under its name, weight and
+// characters. `labels` name the sources.
+GbkText CorpusAnalysisTable(const CorpusAnalysisResult& result,
+                            const std::vector<CorpusSourceLabel>& labels);
 
 // An entry's equivalents in one phrase (UTF-8): the equivalent per character, the mean over the
 // transitions the key-time table has a value for, and their share ("当量覆盖 97.3 %").

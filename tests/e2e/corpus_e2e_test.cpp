@@ -1,9 +1,9 @@
-// End to end: `xuanshu-cli race` over a corpus of three real articles (the Debian FAQ and the
-// maintainers' guide in Chinese, Tang poems from fortunes-zh) and a frequency list made from one of
-// them, and `xuanshu-cli diff`, with real code tables from a Debian package. Each article's race in
-// the corpus is the race over it alone, the pooled figures are their sums times the weights, a
-// frequency list pools as the articles of its items written out, and the diff's Δs sum to the
-// races' differences.
+// End to end: `xuanshu-cli race`, `tournament` and `analyze` over a corpus of three real articles
+// (the Debian FAQ and the maintainers' guide in Chinese, Tang poems from fortunes-zh) and a
+// frequency list made from one of them, and `xuanshu-cli diff`, with real code tables from a Debian
+// package. Each article's race in the corpus is the race over it alone, the pooled figures are
+// their sums times the weights, a frequency list pools as the articles of its items written out,
+// and the diff's Δs sum to the races' differences.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -347,7 +347,7 @@ TEST_F(CorpusEndToEnd, ADiffAgainstTenChangedCodesListsExactlyThoseCharacters) {
 // A tournament of three real tables over the three articles with weights 1, 3 and 2: each
 // article's standings and races are those of the tournament over it alone, the pooled races'
 // keys the weighted sums, the pooled winner the side with fewer pooled keys; the HTML page names
-// every article. --analysis takes one article, and analyze refuses a corpus.
+// every article. --analysis takes one article.
 TEST_F(CorpusEndToEnd, ATournamentRanksEachArticleAloneAndThePooledRaces) {
   const fs::path zhengma = kOpenVanillaTables / "zhengma.cin";
   if (!fs::exists(zhengma)) GTEST_SKIP() << zhengma << " is missing";
@@ -422,7 +422,135 @@ TEST_F(CorpusEndToEnd, ATournamentRanksEachArticleAloneAndThePooledRaces) {
   for (const fs::path& article : articles)
     EXPECT_NE(text.out.find(article.filename().string()), std::string::npos);
   EXPECT_EQ(Cli(entries + " --corpus " + Quote(list) + " --analysis" + Folder()).status, 2);
-  EXPECT_EQ(Cli("analyze 五笔 --corpus " + Quote(list) + Folder()).status, 2);
+}
+
+// The figures of an analysis that add up: its counts, the transitions of every class, the load of
+// every key and the windows.
+std::map<std::string, std::int64_t> AnalysisCounts(const JsonValue& entry) {
+  std::map<std::string, std::int64_t> counts;
+  for (const char* name : {"raceCharTotal", "characters", "keys"})
+    counts[name] = entry[name].number;
+  for (const char* part : {"all", "within"}) {
+    for (const auto& [name, row] : entry["transitions"][part].object) {
+      counts[std::string(part) + "." + name] =
+          row.kind == JsonValue::Kind::kObject ? row["count"].number : row.number;
+    }
+  }
+  for (const auto& [key, row] : entry["load"]["keys"].object)
+    counts["load." + key] = row["count"].number;
+  const JsonValue& eq = entry["equivalents"];
+  counts["equivalents.transitions"] = eq["transitions"].number;
+  counts["equivalents.missing"] = eq["missing"].number;
+  counts["windows"] = eq["windows"]["count"].number;
+  for (const JsonValue& tier : entry["tiers"].array) {
+    for (const char* name : {"occurrences", "keys", "selections", "missing"})
+      counts[tier["tier"].string + "." + name] = tier["dynamic"][name].number;
+  }
+  return counts;
+}
+
+// analyze over a list of the three articles with weights 1, 3 and 2, with and without words: each
+// article's entries are the analysis over that article alone, the pooled counts their weighted
+// sums, and the pooled analysis (windows and drill-down included) that of the articles listed as
+// many times as their weights.
+TEST_F(CorpusEndToEnd, AnAnalysisOfTheCorpusIsEachArticlesAndTheirWeightedSums) {
+  const std::vector<std::int64_t> weights = {1, 3, 2};
+  const fs::path list = dir.path() / "list.txt";
+  std::string repeated;
+  {
+    std::ofstream out(list);
+    for (std::size_t i = 0; i < articles.size(); ++i) {
+      out << articles[i].filename().string() << "\t" << weights[i] << "\n";
+      for (std::int64_t w = 0; w < weights[i]; ++w)
+        repeated += " --article " + Quote(articles[i]);
+    }
+  }
+  for (const std::string words : {"", " --words"}) {
+    SCOPED_TRACE(words);
+    const std::string tail = " --rate fast --json" + words + Folder();
+    const JsonValue corpus = Json("analyze 五笔 二笔 --corpus " + Quote(list) + tail);
+    ASSERT_EQ(corpus["articles"].array.size(), articles.size());
+    std::vector<std::map<std::string, std::int64_t>> sums(2);
+    std::int64_t articleChars = 0;
+    for (std::size_t i = 0; i < articles.size(); ++i) {
+      SCOPED_TRACE(articles[i].string());
+      const JsonValue& got = corpus["articles"][i];
+      EXPECT_EQ(got["weight"].number, weights[i]);
+      EXPECT_EQ(fs::path(got["article"].string).filename(), articles[i].filename());
+      const JsonValue alone = Json("analyze 五笔 二笔 --article " + Quote(articles[i]) + tail);
+      EXPECT_EQ(got["articleChars"].number, alone["articleChars"].number);
+      EXPECT_TRUE(Same(got["entries"], alone["entries"]));
+      articleChars += weights[i] * alone["articleChars"].number;
+      for (std::size_t e = 0; e < 2; ++e) {
+        for (const auto& [name, count] : AnalysisCounts(alone["entries"][e]))
+          sums[e][name] += weights[i] * count;
+      }
+    }
+    const JsonValue& pooled = corpus["pooled"];
+    EXPECT_EQ(pooled["articleChars"].number, articleChars);
+    for (std::size_t e = 0; e < 2; ++e)
+      EXPECT_EQ(AnalysisCounts(pooled["entries"][e]), sums[e]);
+    const JsonValue listed = Json("analyze 五笔 二笔" + repeated + tail);
+    EXPECT_TRUE(Same(pooled, listed["pooled"]));
+  }
+  // The text: the pooled table, then each article's under its name.
+  const CliRun text = Cli("analyze 五笔 二笔 --corpus " + Quote(list) + " --rate fast" + Folder());
+  ASSERT_EQ(text.status, 0);
+  std::size_t at = text.out.find("合计（3 篇");
+  EXPECT_NE(at, std::string::npos);
+  for (const fs::path& article : articles) {
+    at = text.out.find(article.filename().string(), at);
+    EXPECT_NE(at, std::string::npos) << article;
+  }
+}
+
+// analyze over a character list made from the Tang poems (their 30 most frequent characters and
+// their counts) equals the analysis over the articles of one character each, weighted by the
+// counts; the HTML page shows the pooled analysis and every source.
+TEST_F(CorpusEndToEnd, AnAnalysisOfAFrequencyListIsThatOfItsItemsWrittenOut) {
+  std::ifstream in(articles[2], std::ios::binary);
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  const GbkText text = Utf8ToGbk(bytes.str()).text;
+  std::map<GbkText, std::int64_t> counts;
+  for (std::size_t pos = 0; pos < text.size();) {
+    const std::size_t width = CharWidthAt(text, pos);
+    if (width == 2 && static_cast<unsigned char>(text[pos]) >= 0xB0) ++counts[text.substr(pos, 2)];
+    pos += width;
+  }
+  std::vector<std::pair<std::int64_t, GbkText>> ranked;
+  for (const auto& [ch, count] : counts)
+    ranked.emplace_back(-count, ch);
+  std::sort(ranked.begin(), ranked.end());
+  ranked.resize(30);
+  const fs::path freq = dir.path() / "freq.txt";
+  const fs::path list = dir.path() / "items.txt";
+  {
+    std::ofstream f(freq);
+    std::ofstream l(list);
+    for (std::size_t i = 0; i < ranked.size(); ++i) {
+      f << GbkToUtf8(ranked[i].second) << "\t" << -ranked[i].first << "\n";
+      const std::string name = "item" + std::to_string(i) + ".txt";
+      std::ofstream(dir.path() / name) << GbkToUtf8(ranked[i].second);
+      l << name << "\t" << -ranked[i].first << "\n";
+    }
+  }
+  const std::string tail = " --rate fast --json" + Folder();
+  const fs::path html = dir.path() / "analysis.html";
+  const JsonValue a = Json("analyze 五笔 二笔 --article " + Quote(articles[0]) + " --char-freq " +
+                           Quote(freq) + tail + " --html " + Quote(html));
+  const JsonValue b =
+      Json("analyze 五笔 二笔 --article " + Quote(articles[0]) + " --corpus " + Quote(list) + tail);
+  EXPECT_TRUE(Same(a["pooled"], b["pooled"]));
+  ASSERT_EQ(a["articles"].array.size(), 2u);
+  EXPECT_EQ(a["articles"][1]["kind"].string, "charFreq");
+  EXPECT_EQ(a["articles"][1]["items"].number, 30);
+  std::ifstream page(html);
+  const std::string shown((std::istreambuf_iterator<char>(page)), std::istreambuf_iterator<char>());
+  EXPECT_NE(shown.find("各篇"), std::string::npos);
+  EXPECT_NE(shown.find(articles[0].filename().string()), std::string::npos);
+  EXPECT_NE(shown.find("freq.txt"), std::string::npos);
+  EXPECT_NE(shown.find("<svg"), std::string::npos);
 }
 
 // Bad corpora are refused with one line and status 1; diff needs two entries.

@@ -55,6 +55,42 @@ void CompareEntries(AnalysisResult& result) {
   FillExcessKeys(analyses);
 }
 
+// What a run of the analysis reads of its options: the rate, the key-time table (read here unless
+// the options give it) and the race's options.
+struct RunSetup {
+  explicit RunSetup(const AnalysisOptions& options)
+      : rateIndex(std::clamp(options.rateIndex, 0, kFastRateIndex)),
+        costs(options.costs != nullptr ? *options.costs : read.emplace(options.keytimeFolder)) {
+    raceOptions.rateIndex = rateIndex;
+    raceOptions.cancel = options.cancel;
+  }
+  int rateIndex;
+  std::optional<KeyPairCosts> read;
+  const KeyPairCosts& costs;
+  RaceRunOptions raceOptions;
+};
+
+// Races an entry against itself over `article` into `s`; false, with `into` cancelled or refused,
+// when the race did not finish.
+bool RaceSolo(SessionState& s, const ArticleProfile& profile, const CodeIndex& table,
+              const SideTyping& typing, std::string_view article, const RaceRunOptions& options,
+              AnalysisResult& into) {
+  const EntryProfile entryProfile(table, profile, typing);
+  SoloRace solo;
+  switch (RunSoloRace(s, solo, profile, entryProfile, table, article, options, nullptr, nullptr,
+                      typing)) {
+    case RaceOutcome::kDone:
+      return true;
+    case RaceOutcome::kCancelled:
+      into.cancelled = true;
+      return false;
+    case RaceOutcome::kRefused:
+      into.refusal = solo.keysPerChar;
+      return false;
+  }
+  return false;
+}
+
 // What a corpus analysis keeps of each entry.
 struct CorpusEntry {
   const RaceEntry* entry = nullptr;
@@ -79,17 +115,11 @@ CorpusAnalysisResult RunCorpusAnalysis(const std::vector<RaceEntry>& entries, co
                                        SourceEncoding encoding, const AnalysisOptions& options) {
   CorpusAnalysisResult result;
   AnalysisResult& pooled = result.pooled;
-  const int rateIndex = std::clamp(options.rateIndex, 0, kFastRateIndex);
-  pooled.keysPerSecond = rateIndex + 1;
+  const RunSetup setup(options);
+  const KeyPairCosts& costs = setup.costs;
+  pooled.keysPerSecond = setup.rateIndex + 1;
   pooled.words = options.words;
-  std::optional<KeyPairCosts> read;
-  if (options.costs == nullptr) read.emplace(options.keytimeFolder);
-  const KeyPairCosts& costs = options.costs != nullptr ? *options.costs : *read;
   pooled.keytimeProblem = costs.problem();
-
-  RaceRunOptions raceOptions;
-  raceOptions.rateIndex = rateIndex;
-  raceOptions.cancel = options.cancel;
   const auto cancelled = [&options] {
     return options.cancel != nullptr && options.cancel->load(std::memory_order_relaxed);
   };
@@ -120,20 +150,9 @@ CorpusAnalysisResult RunCorpusAnalysis(const std::vector<RaceEntry>& entries, co
         return false;
       }
       const CorpusEntry& run = runs[e];
-      const EntryProfile entryProfile(*run.table, profile, run.typing.typing);
       SessionState s;
-      SoloRace solo;
-      switch (RunSoloRace(s, solo, profile, entryProfile, *run.table, article, raceOptions, nullptr,
-                          nullptr, run.typing.typing)) {
-        case RaceOutcome::kDone:
-          break;
-        case RaceOutcome::kCancelled:
-          pooled.cancelled = true;
-          return false;
-        case RaceOutcome::kRefused:
-          pooled.refusal = solo.keysPerChar;
-          return false;
-      }
+      if (!RaceSolo(s, profile, *run.table, run.typing.typing, article, setup.raceOptions, pooled))
+        return false;
       CodeList wordItems;
       const AnalysisSource source = SoloSource(s, *run.table, run.words.get(), options.words,
                                                article, run.typing.typing, wordItems);
@@ -185,19 +204,13 @@ CorpusAnalysisResult RunCorpusAnalysis(const std::vector<RaceEntry>& entries, co
 AnalysisResult RunAnalysis(const std::vector<RaceEntry>& entries, std::string_view article,
                            const AnalysisOptions& options) {
   AnalysisResult result;
-  const int rateIndex = std::clamp(options.rateIndex, 0, kFastRateIndex);
-  result.keysPerSecond = rateIndex + 1;
+  const RunSetup setup(options);
+  const KeyPairCosts& costs = setup.costs;
+  result.keysPerSecond = setup.rateIndex + 1;
   result.words = options.words;
   const ArticleProfile profile(NormaliseArticle(article));
   result.articleChars = static_cast<std::int64_t>(profile.sequence().size());
-  std::optional<KeyPairCosts> read;
-  if (options.costs == nullptr) read.emplace(options.keytimeFolder);
-  const KeyPairCosts& costs = options.costs != nullptr ? *options.costs : *read;
   result.keytimeProblem = costs.problem();
-
-  RaceRunOptions raceOptions;
-  raceOptions.rateIndex = rateIndex;
-  raceOptions.cancel = options.cancel;
   const auto cancelled = [&options] {
     return options.cancel != nullptr && options.cancel->load(std::memory_order_relaxed);
   };
@@ -209,20 +222,9 @@ AnalysisResult RunAnalysis(const std::vector<RaceEntry>& entries, std::string_vi
     const RaceEntry& entry = entries[i];
     const EntryTyping typing = TypingOf(entry);
     const CodeIndex table(entry.table);
-    const EntryProfile entryProfile(table, profile, typing.typing);
     SessionState s;
-    SoloRace solo;
-    switch (RunSoloRace(s, solo, profile, entryProfile, table, article, raceOptions, nullptr,
-                        nullptr, typing.typing)) {
-      case RaceOutcome::kDone:
-        break;
-      case RaceOutcome::kCancelled:
-        result.cancelled = true;
-        return result;
-      case RaceOutcome::kRefused:
-        result.refusal = solo.keysPerChar;
-        return result;
-    }
+    if (!RaceSolo(s, profile, table, typing.typing, article, setup.raceOptions, result))
+      return result;
     std::unique_ptr<WordIndex> words;
     if (options.words && entry.words) words = std::make_unique<WordIndex>(*entry.words);
     result.entries.push_back(AnalyzeSoloRace(entry.name, s, table, words.get(), options.words,

@@ -23,6 +23,16 @@
 namespace xuanshu::cli {
 namespace {
 
+// The analysis's options from the command line; its progress counts `steps`.
+AnalysisOptions OptionsOf(const RaceArgs& race, const char* steps) {
+  AnalysisOptions options;
+  options.rateIndex = race.rateIndex;
+  options.words = race.words;
+  options.keytimeFolder = race.reports.keytimeFolder.value_or(ProgramKeyTimeFolder());
+  options.progress = TerminalProgress(steps);
+  return options;
+}
+
 // The analysis over a corpus: each entry's analysis over every article and list on its own and
 // pooled with the weights.
 int RunCorpus(const RaceArgs& race, const std::vector<RaceEntry>& entries,
@@ -30,11 +40,7 @@ int RunCorpus(const RaceArgs& race, const std::vector<RaceEntry>& entries,
   int status = 0;
   const std::optional<CorpusInput> input = ReadCorpusArgs(race, status);
   if (!input) return status;
-  AnalysisOptions options;
-  options.rateIndex = race.rateIndex;
-  options.words = race.words;
-  options.keytimeFolder = race.reports.keytimeFolder.value_or(ProgramKeyTimeFolder());
-  options.progress = TerminalProgress("articles");
+  const AnalysisOptions options = OptionsOf(race, "articles");
   CorpusAnalysisResult result = RunCorpusAnalysis(entries, input->corpus, race.encoding, options);
   if (!result.ok()) {
     // Checked before the races: only a file changed meanwhile or a race refused gets here.
@@ -47,11 +53,7 @@ int RunCorpus(const RaceArgs& race, const std::vector<RaceEntry>& entries,
 
   ResultStamp stamp = CorpusStamp(*input, result.pooled.articleChars, result.pooled.keysPerSecond,
                                   BootstrapSettings{});
-  for (const RaceEntry& entry : entries) {
-    const bool raced = race.words && entry.words.has_value();
-    AddStampedEntry(stamp, entry.name, entry.table,
-                    raced ? std::optional<std::string_view>(*entry.words) : std::nullopt);
-  }
+  AddStampedEntries(stamp, entries, race.words);
   const std::vector<CorpusSourceLabel> labels = CorpusSourceLabels(input->corpus, PathText);
   // The page first: when it cannot be written, nothing else is.
   if (htmlArg) {
@@ -67,12 +69,8 @@ int RunCorpus(const RaceArgs& race, const std::vector<RaceEntry>& entries,
     WriteCorpusManifestJson(json, *input);
     json.BeginArray("articles");
     for (std::size_t i = 0; i < result.sources.size(); ++i) {
-      const CorpusSource& source = input->corpus.sources[i];
       json.BeginObject();
-      json.String("article", PathText(source.path));
-      json.String("kind", KindName(source));
-      json.Int("weight", source.weight);
-      if (source.IsList()) json.Int("items", static_cast<std::int64_t>(source.items.size()));
+      WriteCorpusSourceHead(json, input->corpus.sources[i]);
       json.Int("articleChars", result.sources[i].articleChars);
       json.BeginArray("entries");
       for (const EntryAnalysis& a : result.sources[i].entries)
@@ -142,11 +140,7 @@ int RunAnalyzeCommand(std::vector<std::string> argv) {
       ReadRaceArticle(race, ConfidenceArgs{}, digest, readStatus, 0);
   if (!prepared) return readStatus;
 
-  AnalysisOptions options;
-  options.rateIndex = race.rateIndex;
-  options.words = race.words;
-  options.keytimeFolder = race.reports.keytimeFolder.value_or(ProgramKeyTimeFolder());
-  options.progress = TerminalProgress("entries");
+  const AnalysisOptions options = OptionsOf(race, "entries");
   AnalysisResult result = RunAnalysis(entries, prepared->text, options);
   if (!result.refusal.empty()) return Fail(GbkToUtf8(result.refusal));
   if (!result.keytimeProblem.empty()) {

@@ -88,6 +88,21 @@ const char* KindName(const CorpusSource& source) {
   return "article";
 }
 
+void AddStampedEntries(ResultStamp& stamp, const std::vector<RaceEntry>& entries, bool words) {
+  for (const RaceEntry& entry : entries) {
+    const bool raced = words && entry.words.has_value();
+    AddStampedEntry(stamp, entry.name, entry.table,
+                    raced ? std::optional<std::string_view>(*entry.words) : std::nullopt);
+  }
+}
+
+void WriteCorpusSourceHead(JsonWriter& json, const CorpusSource& source) {
+  json.String("article", PathText(source.path));
+  json.String("kind", KindName(source));
+  json.Int("weight", source.weight);
+  if (source.IsList()) json.Int("items", static_cast<std::int64_t>(source.items.size()));
+}
+
 void WriteCorpusManifestJson(JsonWriter& json, const CorpusInput& input) {
   json.BeginArray("corpus");
   for (std::size_t i = 0; i < input.corpus.sources.size(); ++i) {

@@ -38,6 +38,14 @@ std::string PathText(const std::filesystem::path& path);
 // A source's kind in JSON: "article", "charFreq" or "wordFreq".
 const char* KindName(const CorpusSource& source);
 
+// Adds each entry's table to the stamp, and its word table when the run raced words (`words`)
+// and the entry has one.
+void AddStampedEntries(ResultStamp& stamp, const std::vector<RaceEntry>& entries, bool words);
+
+// The members that open a source's object in "articles": "article", "kind", "weight" and a list's
+// "items".
+void WriteCorpusSourceHead(JsonWriter& json, const CorpusSource& source);
+
 // "corpus": [{"article", "kind", "weight", "sha256", "bytes"} per source].
 void WriteCorpusManifestJson(JsonWriter& json, const CorpusInput& input);
 

@@ -206,11 +206,7 @@ int RunCorpus(const RaceArgs& race, const ConfidenceArgs& confidence,
 
   ResultStamp stamp =
       CorpusStamp(*input, result.pooled.raceChars, result.keysPerSecond, confidence.settings);
-  for (const RaceEntry& entry : entries) {
-    const bool raced = race.words && entry.words.has_value();
-    AddStampedEntry(stamp, entry.name, entry.table,
-                    raced ? std::optional<std::string_view>(*entry.words) : std::nullopt);
-  }
+  AddStampedEntries(stamp, entries, race.words);
   const std::vector<CorpusSourceLabel> labels = CorpusSourceLabels(input->corpus, PathText);
   // The report first: when it cannot be written, nothing else is.
   if (htmlArg) {
@@ -233,10 +229,7 @@ int RunCorpus(const RaceArgs& race, const ConfidenceArgs& confidence,
   for (std::size_t i = 0; i < result.sources.size(); ++i) {
     const CorpusSource& source = input->corpus.sources[i];
     json.BeginObject();
-    json.String("article", PathText(source.path));
-    json.String("kind", KindName(source));
-    json.Int("weight", source.weight);
-    if (source.IsList()) json.Int("items", static_cast<std::int64_t>(source.items.size()));
+    WriteCorpusSourceHead(json, source);
     WriteCorpusStandings(json, result, result.sources[i], entries, false);
     json.EndObject();
   }

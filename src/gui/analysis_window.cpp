@@ -1,5 +1,6 @@
 #include "gui/analysis_window.h"
 
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -148,6 +149,7 @@ constexpr RunPanelSetup kSetup = {
     .minEntries = 1,
     .tooFewEntries = "请至少勾选一个输入法。",
     .blankArticle = "文章是空的，请粘贴或打开一篇文章。",
+    .corpus = true,
 };
 
 }  // namespace
@@ -166,7 +168,9 @@ AnalysisWindow::AnalysisWindow(QWidget* parent) : RunPanel(parent, kSetup) {
 
 RunPanel::Run AnalysisWindow::Prepare(RunInput input) {
   result_.reset();
+  corpusResult_.reset();
   ClearResult();
+  if (!input.corpus.sources.empty()) return PrepareCorpus(std::move(input));
   Run run;
   run.steps = static_cast<int>(input.entries.size());
   if (input.article.unconvertible != 0) run.note = UnconvertibleNote(input.article.unconvertible);
@@ -180,6 +184,38 @@ RunPanel::Run AnalysisWindow::Prepare(RunInput input) {
               options] {
     auto result = std::make_shared<AnalysisResult>(RunAnalysis(entries, text, options));
     return RunEnd{result->cancelled, result->refusal, [this, result] { return Keep(result); }};
+  };
+  return run;
+}
+
+RunPanel::Run AnalysisWindow::PrepareCorpus(RunInput input) {
+  Run run;
+  run.steps = static_cast<int>(input.corpus.sources.size());
+  run.busyDetail =
+      ui::Tr("（") + QString::number(input.corpus.sources.size()) + ui::Tr(" 篇文章）");
+  run.note = input.wordsNote;
+  labels_ = CorpusSourceLabels(input.corpus, [](const std::filesystem::path& path) {
+    return QFileInfo(QString::fromStdString(path.string())).fileName().toStdString();
+  });
+  AnalysisOptions options;
+  SetRunOptions(options, input);
+  run.work = [this, entries = std::move(input.entries), corpus = std::move(input.corpus), options] {
+    auto result = std::make_shared<CorpusAnalysisResult>(
+        RunCorpusAnalysis(entries, corpus, SourceEncoding::kAuto, options));
+    RunEnd end{result->pooled.cancelled, result->pooled.refusal, {}};
+    if (result->error) {
+      end.refusal = Utf8ToGbk(CorpusErrorMessage(result->error)).text;
+      return end;
+    }
+    end.keep = [this, result] {
+      corpusResult_ = result;
+      // The views show the pooled analysis.
+      QString text = Keep(std::shared_ptr<AnalysisResult>(result, &result->pooled));
+      return text.replace(ui::Tr("分析完毕："), ui::Tr("分析完毕：") +
+                                                    QString::number(result->sources.size()) +
+                                                    ui::Tr(" 篇文章，按权重合计，"));
+    };
+    return end;
   };
   return run;
 }
@@ -220,7 +256,7 @@ void AnalysisWindow::ShowResult() {
   mono.setStyleHint(QFont::Monospace);
   mono.setFamily(QStringLiteral("Noto Sans Mono CJK SC"));
   overview->setFont(mono);
-  overview->setPlainText(ui::ToQString(AnalysisTable(r)));
+  overview->setPlainText(ui::ToQString(ResultTable()));
   const QString legend = Q(TransitionLegendText()).trimmed();
   overview->setToolTip(legend);
   // The whole table shows: the results page is the one place that scrolls.
@@ -281,10 +317,12 @@ void AnalysisWindow::ShowResult() {
 }
 
 GbkText AnalysisWindow::ResultTable() const {
+  if (corpusResult_ != nullptr) return CorpusAnalysisTable(*corpusResult_, labels_);
   return AnalysisTable(*result_);
 }
 
 std::string AnalysisWindow::ReportHtml() const {
+  if (corpusResult_ != nullptr) return BuildCorpusAnalysisHtml(*corpusResult_, labels_);
   return BuildAnalysisHtml(*result_);
 }
 

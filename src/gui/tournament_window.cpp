@@ -473,8 +473,11 @@ void TournamentWindow::OpenAnalysis() {
     } else {
       analysis_->SetRunSettings(RateIndex(), WordsChecked());
     }
-    // The analysis takes one article: a corpus's files are not carried over.
-    if (articleFiles().isEmpty()) analysis_->SetArticle(article()->toPlainText());
+    if (articleFiles().isEmpty()) {
+      analysis_->SetArticle(article()->toPlainText());
+    } else {
+      analysis_->OpenArticleFiles(articleFiles());
+    }
   }
   analysis_->show();
   analysis_->raise();

@@ -131,6 +131,35 @@ class CorpusEndToEnd : public ::testing::Test {
 
   std::string Folder() const { return " --folder " + Quote(site); }
 
+  // The `n` most frequent hanzi of the Tang poems with their counts: as a character list `freq`,
+  // and as a corpus list `list` of articles of one character each, weighted by the counts.
+  void WriteTopCharacters(std::size_t n, const fs::path& freq, const fs::path& list) const {
+    std::ifstream in(articles[2], std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    const GbkText text = Utf8ToGbk(bytes.str()).text;
+    std::map<GbkText, std::int64_t> counts;
+    for (std::size_t pos = 0; pos < text.size();) {
+      const std::size_t width = CharWidthAt(text, pos);
+      if (width == 2 && static_cast<unsigned char>(text[pos]) >= 0xB0)
+        ++counts[text.substr(pos, 2)];
+      pos += width;
+    }
+    std::vector<std::pair<std::int64_t, GbkText>> ranked;
+    for (const auto& [ch, count] : counts)
+      ranked.emplace_back(-count, ch);
+    std::sort(ranked.begin(), ranked.end());
+    ranked.resize(n);
+    std::ofstream f(freq);
+    std::ofstream l(list);
+    for (std::size_t i = 0; i < ranked.size(); ++i) {
+      f << GbkToUtf8(ranked[i].second) << "\t" << -ranked[i].first << "\n";
+      const std::string name = "item" + std::to_string(i) + ".txt";
+      std::ofstream(dir.path() / name) << GbkToUtf8(ranked[i].second);
+      l << name << "\t" << -ranked[i].first << "\n";
+    }
+  }
+
   TempRunDirectory dir;
   fs::path site;
   std::vector<fs::path> articles;
@@ -199,33 +228,9 @@ TEST_F(CorpusEndToEnd, EachArticleIsItsOwnRaceAndThePooledFiguresTheirWeightedSu
 // A character list made from the Tang poems (their 40 most frequent characters and their counts)
 // pools exactly as the 40 articles of one character each, weighted by the counts.
 TEST_F(CorpusEndToEnd, AFrequencyListPoolsAsItsItemsWrittenOut) {
-  std::ifstream in(articles[2], std::ios::binary);
-  std::stringstream bytes;
-  bytes << in.rdbuf();
-  const GbkText text = Utf8ToGbk(bytes.str()).text;
-  std::map<GbkText, std::int64_t> counts;
-  for (std::size_t pos = 0; pos < text.size();) {
-    const std::size_t width = CharWidthAt(text, pos);
-    if (width == 2 && static_cast<unsigned char>(text[pos]) >= 0xB0) ++counts[text.substr(pos, 2)];
-    pos += width;
-  }
-  std::vector<std::pair<std::int64_t, GbkText>> ranked;
-  for (const auto& [ch, count] : counts)
-    ranked.emplace_back(-count, ch);
-  std::sort(ranked.begin(), ranked.end());
-  ranked.resize(40);
   const fs::path freq = dir.path() / "freq.txt";
   const fs::path list = dir.path() / "items.txt";
-  {
-    std::ofstream f(freq);
-    std::ofstream l(list);
-    for (std::size_t i = 0; i < ranked.size(); ++i) {
-      f << GbkToUtf8(ranked[i].second) << "\t" << -ranked[i].first << "\n";
-      const std::string name = "item" + std::to_string(i) + ".txt";
-      std::ofstream(dir.path() / name) << GbkToUtf8(ranked[i].second);
-      l << name << "\t" << -ranked[i].first << "\n";
-    }
-  }
+  WriteTopCharacters(40, freq, list);
   for (const std::string words : {"", " --words"}) {
     SCOPED_TRACE(words);
     const std::string tail = " --rate fast --replicates 100 --json" + words + Folder();
@@ -508,33 +513,9 @@ TEST_F(CorpusEndToEnd, AnAnalysisOfTheCorpusIsEachArticlesAndTheirWeightedSums) 
 // their counts) equals the analysis over the articles of one character each, weighted by the
 // counts; the HTML page shows the pooled analysis and every source.
 TEST_F(CorpusEndToEnd, AnAnalysisOfAFrequencyListIsThatOfItsItemsWrittenOut) {
-  std::ifstream in(articles[2], std::ios::binary);
-  std::stringstream bytes;
-  bytes << in.rdbuf();
-  const GbkText text = Utf8ToGbk(bytes.str()).text;
-  std::map<GbkText, std::int64_t> counts;
-  for (std::size_t pos = 0; pos < text.size();) {
-    const std::size_t width = CharWidthAt(text, pos);
-    if (width == 2 && static_cast<unsigned char>(text[pos]) >= 0xB0) ++counts[text.substr(pos, 2)];
-    pos += width;
-  }
-  std::vector<std::pair<std::int64_t, GbkText>> ranked;
-  for (const auto& [ch, count] : counts)
-    ranked.emplace_back(-count, ch);
-  std::sort(ranked.begin(), ranked.end());
-  ranked.resize(30);
   const fs::path freq = dir.path() / "freq.txt";
   const fs::path list = dir.path() / "items.txt";
-  {
-    std::ofstream f(freq);
-    std::ofstream l(list);
-    for (std::size_t i = 0; i < ranked.size(); ++i) {
-      f << GbkToUtf8(ranked[i].second) << "\t" << -ranked[i].first << "\n";
-      const std::string name = "item" + std::to_string(i) + ".txt";
-      std::ofstream(dir.path() / name) << GbkToUtf8(ranked[i].second);
-      l << name << "\t" << -ranked[i].first << "\n";
-    }
-  }
+  WriteTopCharacters(30, freq, list);
   const std::string tail = " --rate fast --json" + Folder();
   const fs::path html = dir.path() / "analysis.html";
   const JsonValue a = Json("analyze 五笔 二笔 --article " + Quote(articles[0]) + " --char-freq " +

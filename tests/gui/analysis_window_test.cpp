@@ -187,6 +187,56 @@ class AnalysisWindowTest : public QObject {
     QCOMPARE(env.messages.size(), 2);
   }
 
+  // "打开文章…" with several files analyses them as a corpus: each on its own, the views showing
+  // the pooled analysis, the copied table and the page each article's too.
+  void AnalysesSeveralArticleFilesAsACorpus() {
+    UiTestEnvironment env;
+    env.WriteEntry("甲", "我wo_ 他ta 的d ");
+    env.WriteEntry("乙", "我w 他t2 的de ");
+    const auto write = [&env](const char* name, const QString& text) {
+      const std::filesystem::path path = env.runDirectory() / name;
+      std::ofstream(path, std::ios::binary) << text.toStdString();
+      return QString::fromStdString(path.string());
+    };
+    const QStringList files = {write("a.txt", Repeat("我他的，", 300)),
+                               write("b.txt", Repeat("他他的", 200))};
+    AnalysisWindow window;
+    window.show();
+    QVERIFY(window.OpenArticleFiles(files));
+    Click(&window, "开始");
+    QTRY_VERIFY_WITH_TIMEOUT(!window.running() && window.corpusResult() != nullptr, 30000);
+    const CorpusAnalysisResult& r = *window.corpusResult();
+    QVERIFY(r.ok());
+    QCOMPARE(r.sources.size(), std::size_t{2});
+    QCOMPARE(window.result(), &r.pooled);
+    // 甲: 300 × (3 + 2 + 1) keys in a.txt, 200 × (2 + 2 + 1) in b.txt; no transition between them.
+    QCOMPARE(r.sources[0].entries[0].keys, 1800);
+    QCOMPARE(r.sources[1].entries[0].keys, 1000);
+    QCOMPARE(r.pooled.entries[0].keys, 2800);
+    QCOMPARE(r.pooled.entries[0].all.total,
+             r.sources[0].entries[0].all.total + r.sources[1].entries[0].all.total);
+    auto* progress = Child<QProgressBar>(&window, "进度条");
+    QCOMPARE(progress->value(), progress->maximum());
+    const QString overview = Child<QPlainTextEdit>(&window, "总览")->toPlainText();
+    QVERIFY(overview.contains(QStringLiteral("a.txt")) &&
+            overview.contains(QStringLiteral("b.txt")));
+    QVERIFY(Child<QLabel>(&window, "状态")->text().contains(ui::Tr("2 篇文章")));
+    Screenshot(&window, "analysis_window_corpus");
+    const QString report = QDir(QString::fromStdString(env.runDirectory().string()))
+                               .filePath(QStringLiteral("分析.html"));
+    QVERIFY(window.ExportReport(report));
+    const std::string html = ReadFile(report);
+    QVERIFY(html.find("<h2>各篇</h2>") != std::string::npos);
+    QVERIFY(html.find("b.txt") != std::string::npos);
+
+    // Back to one article: the views are the analysis of the box's text alone.
+    window.SetArticle(Repeat("我他的，", 300));
+    Click(&window, "开始");
+    QTRY_VERIFY_WITH_TIMEOUT(!window.running() && window.result() != nullptr, 30000);
+    QVERIFY(window.corpusResult() == nullptr);
+    QCOMPARE(window.result()->entries[0].keys, 1800);
+  }
+
   void EachEntryIsTypedUnderItsModel() {
     UiTestEnvironment env;
     env.WriteEntry("甲", "我wo 他ta ");

@@ -13,6 +13,7 @@
 #include <optional>
 #include <set>
 
+#include "gui/analysis_window.h"
 #include "gui/head_to_head_window.h"
 #include "gui/main_window.h"
 #include "gui/text_convert.h"
@@ -175,8 +176,9 @@ class HeadToHeadWindowTest : public QObject {
   }
 
   // Several article files make a corpus: the box lists them read-only, the tournament shows the
-  // pooled standings and each article's, and a cell of its matrix opens the head-to-head over the
-  // same files, whose Δs sum to the pooled race's difference.
+  // pooled standings and each article's, a cell of its matrix opens the head-to-head over the
+  // same files, whose Δs sum to the pooled race's difference, and the analysis from the standings
+  // takes them too.
   void RunsACorpusAndOpensTheHeadToHeadOverIt() {
     UiTestEnvironment env;
     WriteEntries(env);
@@ -239,6 +241,16 @@ class HeadToHeadWindowTest : public QObject {
     QCOMPARE(Rows(table)[ui::Tr("他")][1].toLongLong(), 300 + 400);
     Screenshot(h2h, "head_to_head_corpus");
     h2h->close();
+
+    // The analysis reached from the standings takes the same files.
+    standings->setCurrentCell(0, 1);
+    auto* fromStandings = window.findChild<QAction*>(QStringLiteral("analysisAction"));
+    QVERIFY(fromStandings != nullptr);
+    fromStandings->trigger();
+    auto* analysis = window.findChild<AnalysisWindow*>();
+    QVERIFY(analysis != nullptr);
+    QCOMPARE(analysis->articleFiles(), files);
+    analysis->close();
 
     // Back to one article: the box is empty and editable, and a run races it alone.
     window.UseOneArticle();

@@ -17,6 +17,9 @@ namespace xuanshu {
 
 namespace {
 
+// The most weighted keys and characters an analysis over a corpus counts for one entry.
+constexpr std::int64_t kMaxAnalysisTotal = 100'000'000'000'000;
+
 // The source of the analysis of the solo race just run into `s`: with `useWords` (and a word
 // table) its stream is the word-aware path's typed list, kept in `wordItems`.
 AnalysisSource SoloSource(const SessionState& s, const CodeIndex& table, const WordIndex* words,
@@ -139,6 +142,10 @@ CorpusAnalysisResult RunCorpusAnalysis(const std::vector<RaceEntry>& entries, co
   // Races every entry against itself over one article (or item) and feeds its stream to the
   // source's analysis once per `weight` and to the pooled one once per `pooledWeight`.
   std::vector<StreamAnalyzer> sourceAnalyzers;
+  // Each entry's weighted keys and characters so far: the pooled counts stay below them, and the
+  // figures multiply a count by up to 10,000 (a share in hundredths of a percent), so past
+  // kMaxAnalysisTotal the corpus is refused rather than counted wrong.
+  std::vector<std::int64_t> pooledTotal(runs.size(), 0);
   const auto feed = [&](std::string_view article, std::int64_t weight, std::int64_t pooledWeight) {
     const ArticleProfile profile(NormaliseArticle(article));
     const auto chars = static_cast<std::int64_t>(profile.sequence().size());
@@ -156,6 +163,16 @@ CorpusAnalysisResult RunCorpusAnalysis(const std::vector<RaceEntry>& entries, co
       CodeList wordItems;
       const AnalysisSource source = SoloSource(s, *run.table, run.words.get(), options.words,
                                                article, run.typing.typing, wordItems);
+      // A word-aware stream may type more keys than the characters' race: counted twice over.
+      const std::int64_t bound =
+          (std::int64_t{s.championKeyCount} + chars + 1) * (options.words ? 2 : 1);
+      std::int64_t weighted = 0;
+      if (__builtin_mul_overflow(bound, pooledWeight, &weighted) ||
+          __builtin_add_overflow(pooledTotal[e], weighted, &pooledTotal[e]) ||
+          pooledTotal[e] > kMaxAnalysisTotal) {
+        result.error = CorpusError{CorpusProblem::kTooMuch, {}, 0, {}};
+        return false;
+      }
       sourceAnalyzers[e].Feed(source, weight);
       pooledAnalyzers[e].Feed(source, pooledWeight);
     }

@@ -49,13 +49,6 @@ std::string TakeRaceArgs(Args& args, RaceArgs& out) {
   return {};
 }
 
-std::string OneArticleOnly(const RaceArgs& race, std::string_view verb) {
-  if (!race.IsCorpus()) return {};
-  return std::string(verb) +
-         " races one --article; several articles, --corpus, --char-freq and --word-freq are "
-         "raced by race, tournament, analyze and diff";
-}
-
 std::string TakeRaceArgs(Args& args, RaceArgs& out, ConfidenceArgs& confidence,
                          std::vector<std::string>& positionals) {
   const std::string error = TakeRaceArgs(args, out);

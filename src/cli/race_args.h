@@ -42,9 +42,6 @@ struct RaceArgs {
   bool IsCorpus() const { return !sources.empty() && !article; }
 };
 
-// The usage error of a verb that races one article only when a corpus was given, else empty.
-std::string OneArticleOnly(const RaceArgs& race, std::string_view verb);
-
 // The usage error of a bad --model text.
 extern const std::string kModelUsage;
 // What a model is, for the usage error of a bad model given as an argument (model NAME MODEL).

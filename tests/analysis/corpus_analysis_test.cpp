@@ -266,5 +266,41 @@ TEST_F(CorpusAnalysis, AFrequencyListIsTheArticlesOfItsItemsWrittenOut) {
   }
 }
 
+// Weights whose counts would pass what the figures can hold refuse the corpus, whichever way the
+// total is reached: one heavy article, or many items each below the limit.
+TEST_F(CorpusAnalysis, WeightsPastWhatTheFiguresHoldAreRefused) {
+  Corpus heavy;
+  heavy.sources.push_back(ArticleFile(
+      dir_.path(), "h.txt",
+      G("他们的好人，我们他们的好人，我们他们的好人，我们他们的好人，我们他们的好人，我们"),
+      kMaxCorpusWeight));
+  CorpusSource list;
+  list.kind = CorpusSourceKind::kCharList;
+  list.path = dir_.path() / "list.txt";
+  // 66 items of the heaviest weight, each a few keys: past the limit only together.
+  const std::string hanzi =
+      "他人的我们好你在是有不了和大中上为个国到说来时地也子就道要出会可下"
+      "过天去能对小多然于心学么之都家看起发当没成只如事把还用第样想作种开";
+  for (std::size_t at = 0; at + 3 <= hanzi.size(); at += 3)
+    list.items.push_back({G(hanzi.substr(at, 3)), kMaxCorpusWeight});
+  Corpus many;
+  many.sources.push_back(list);
+  Corpus light;
+  light.sources.push_back(ArticleFile(dir_.path(), "l.txt", G("他们的好人，我们"), 1000));
+  for (const auto& [corpus, refused] :
+       {std::pair{&heavy, true}, std::pair{&many, true}, std::pair{&light, false}}) {
+    for (const bool words : {false, true}) {
+      AnalysisOptions options;
+      options.rateIndex = kFastRateIndex;
+      options.words = words;
+      options.keytimeFolder = dir_.path();
+      const CorpusAnalysisResult result =
+          RunCorpusAnalysis(Entries(), *corpus, SourceEncoding::kGbk, options);
+      EXPECT_EQ(result.error.problem == CorpusProblem::kTooMuch, refused) << "words " << words;
+      EXPECT_EQ(result.ok(), !refused);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace xuanshu

@@ -91,4 +91,40 @@ RaceOutcome RunSoloRace(SessionState& s, SoloRace& solo, const ArticleProfile& p
   return RaceOutcome::kDone;
 }
 
+ArticlePairOutcome RacePairOnArticle(const ArticleProfile& profile, const EntryProfile& champion,
+                                     const EntryProfile& challenger, const CodeIndex& championIndex,
+                                     const CodeIndex& challengerIndex, std::string_view article,
+                                     const RaceRunOptions& options, const RaceTyping& typing,
+                                     std::int64_t block, bool keys, bool charges) {
+  ArticlePairOutcome out;
+  const int rateIndex = std::clamp(options.rateIndex, 0, kFastRateIndex);
+  if (const std::optional<PairFigures> shortcut =
+          ShortcutPairFigures(profile, champion, challenger, rateIndex)) {
+    out.figures = *shortcut;
+    out.raceChars = shortcut->sides[0].typedCount;
+    if (keys) out.keys = ShortcutBlockKeys(profile, champion, challenger, block);
+    if (charges) out.charges = ShortcutCharCharges(profile, champion, challenger);
+    return out;
+  }
+  SessionState s;
+  RaceKeyRecord record(block);
+  if (charges) {
+    record.championChars = &out.charges[0];
+    record.challengerChars = &out.charges[1];
+  }
+  const ClockRace clock = RunClockRace(s, championIndex, challengerIndex, article, options,
+                                       keys || charges ? &record : nullptr, typing);
+  out.outcome = clock.outcome;
+  if (clock.outcome != RaceOutcome::kDone) {
+    out.refusal = clock.text;
+    return out;
+  }
+  out.figures.raceCharTotal = s.raceCharTotal;
+  out.figures.sides = {FiguresOf(s, true), FiguresOf(s, false)};
+  out.raceChars = static_cast<std::int64_t>(s.raceChars.size());
+  out.raced = true;
+  if (keys) out.keys = {std::move(record.champion), std::move(record.challenger)};
+  return out;
+}
+
 }  // namespace xuanshu

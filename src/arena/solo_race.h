@@ -88,4 +88,23 @@ ClockRace RunClockRace(SessionState& s, const CodeIndex& champion, const CodeInd
                        std::string_view article, const RaceRunOptions& options,
                        RaceKeyRecord* record, const RaceTyping& typing);
 
+// One pair race of a tournament over one article, as both tournaments (one article; a corpus,
+// article by article) run it: its figures proven from the article's profile where the shortcut
+// holds, else the race clock in a fresh session. With `keys`, each side's keys per block of `block`
+// race characters; with `charges`, per distinct race character (champion first in both).
+struct ArticlePairOutcome {
+  RaceOutcome outcome = RaceOutcome::kDone;
+  GbkText refusal;  // the race's status text when it was refused
+  PairFigures figures;
+  std::int64_t raceChars = 0;
+  bool raced = false;  // run on the race clock
+  std::array<BlockKeys, 2> keys;
+  std::array<CharCharges, 2> charges;
+};
+ArticlePairOutcome RacePairOnArticle(const ArticleProfile& profile, const EntryProfile& champion,
+                                     const EntryProfile& challenger, const CodeIndex& championIndex,
+                                     const CodeIndex& challengerIndex, std::string_view article,
+                                     const RaceRunOptions& options, const RaceTyping& typing,
+                                     std::int64_t block, bool keys, bool charges);
+
 }  // namespace xuanshu

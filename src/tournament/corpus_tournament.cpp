@@ -208,36 +208,24 @@ CorpusTournamentResult RunCorpusTournament(const std::vector<RaceEntry>& entries
     for (std::size_t r = 0; r < races.size(); ++r) {
       if (cancelled()) return result;
       const auto [a, b] = races[r];
-      PairFigures figures;
-      std::int64_t raceChars = 0;
+      const bool recorded = confidence && !options.words;
+      ArticlePairOutcome raced = RacePairOnArticle(
+          profile, profiles[a], profiles[b], *indexes[a], *indexes[b], article, clockOptions,
+          RaceTyping{typings[a].typing, typings[b].typing}, block, recorded, false);
+      if (raced.outcome == RaceOutcome::kCancelled) {
+        result.cancelled = true;
+        return result;
+      }
+      if (raced.outcome == RaceOutcome::kRefused) {
+        result.refusal = raced.refusal;
+        return result;
+      }
+      const PairFigures& figures = raced.figures;
+      const std::int64_t raceChars = raced.raceChars;
       RaceKeyRecord record(block);
-      RaceKeyRecord* const recorded = confidence && !options.words ? &record : nullptr;
-      if (const std::optional<PairFigures> shortcut =
-              ShortcutPairFigures(profile, profiles[a], profiles[b], rateIndex)) {
-        figures = *shortcut;
-        raceChars = shortcut->sides[0].typedCount;
-        if (recorded != nullptr) {
-          std::array<BlockKeys, 2> blocks =
-              ShortcutBlockKeys(profile, profiles[a], profiles[b], block);
-          record.champion = std::move(blocks[0]);
-          record.challenger = std::move(blocks[1]);
-        }
-      } else {
-        SessionState s;
-        const ClockRace clock =
-            RunClockRace(s, *indexes[a], *indexes[b], article, clockOptions, recorded,
-                         RaceTyping{typings[a].typing, typings[b].typing});
-        if (clock.outcome == RaceOutcome::kCancelled) {
-          result.cancelled = true;
-          return result;
-        }
-        if (clock.outcome == RaceOutcome::kRefused) {
-          result.refusal = clock.text;
-          return result;
-        }
-        figures.raceCharTotal = s.raceCharTotal;
-        figures.sides = {FiguresOf(s, true), FiguresOf(s, false)};
-        raceChars = static_cast<std::int64_t>(s.raceChars.size());
+      if (recorded) {
+        record.champion = std::move(raced.keys[0]);
+        record.challenger = std::move(raced.keys[1]);
       }
       std::optional<WordRaceResult> wordRace;
       if (options.words) {

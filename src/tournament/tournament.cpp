@@ -283,35 +283,18 @@ TournamentResult RunTournament(const std::vector<RaceEntry>& entries, std::strin
         PairResult race;
         race.champion = i;
         race.challenger = j;
-        if (const std::optional<PairFigures> figures =
-                ShortcutPairFigures(profile, profiles[i], profiles[j], rateIndex)) {
-          race.figures = figures->sides;
-          race.raceCharTotal = figures->raceCharTotal;
-          if (confidence && !options.words) {
-            pairKeys.push_back(ShortcutBlockKeys(profile, profiles[i], profiles[j], block));
-          }
-          const std::array<CharCharges, 2> charges =
-              ShortcutCharCharges(profile, profiles[i], profiles[j]);
-          race.hanzi = {HanziFiguresOf(charges[0], &common), HanziFiguresOf(charges[1], &common)};
-        } else {
-          SessionState s;
-          RaceKeyRecord record(block);
-          CharCharges charges[2];
-          record.championChars = &charges[0];
-          record.challengerChars = &charges[1];
-          const ClockRace clock =
-              RunClockRace(s, *indexes[i], *indexes[j], article, options, &record,
-                           RaceTyping{typings[i].typing, typings[j].typing});
-          if (clock.outcome == RaceOutcome::kRefused) throw RaceRefused{clock.text};
-          if (clock.outcome == RaceOutcome::kCancelled) throw Cancelled{};
-          if (confidence && !options.words) {
-            pairKeys.push_back({std::move(record.champion), std::move(record.challenger)});
-          }
-          race.figures = {FiguresOf(s, true), FiguresOf(s, false)};
-          race.raceCharTotal = s.raceCharTotal;
-          race.raced = true;
-          race.hanzi = {HanziFiguresOf(charges[0], &common), HanziFiguresOf(charges[1], &common)};
-        }
+        ArticlePairOutcome raced =
+            RacePairOnArticle(profile, profiles[i], profiles[j], *indexes[i], *indexes[j], article,
+                              options, RaceTyping{typings[i].typing, typings[j].typing}, block,
+                              confidence && !options.words, true);
+        if (raced.outcome == RaceOutcome::kRefused) throw RaceRefused{raced.refusal};
+        if (raced.outcome == RaceOutcome::kCancelled) throw Cancelled{};
+        if (confidence && !options.words) pairKeys.push_back(std::move(raced.keys));
+        race.figures = raced.figures.sides;
+        race.raceCharTotal = raced.figures.raceCharTotal;
+        race.raced = raced.raced;
+        race.hanzi = {HanziFiguresOf(raced.charges[0], &common),
+                      HanziFiguresOf(raced.charges[1], &common)};
         if (options.words) {
           if (IsCancelled(options)) throw Cancelled{};
           std::array<BlockKeys, 2>* keys =

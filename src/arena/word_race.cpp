@@ -424,27 +424,14 @@ WordRaceFigures SidePath(PathFinder& finder, const std::vector<RaceChar>& chars,
       steps->codeEnds.push_back(steps->codes.size());
     }
   }
-  // The list is gathered in short pieces (a long code goes as it is) and kept up to its limit.
-  constexpr std::size_t kGather = std::size_t{1} << 16;
-  GbkText gathered;
   ForEachTypedStep(finder, typing, chars,
                    [&](std::string_view text, std::string_view, const TypedCode& code) {
-                     if (gathered.size() + text.size() + code.size() + 3 > kGather) {
-                       f.typedList.Append(gathered);
-                       gathered.clear();
-                     }
-                     gathered.append(text).append(" ");
-                     if (code.head.size() >= kGather) {
-                       f.typedList.Append(gathered);
-                       gathered.clear();
-                       f.typedList.Append(code.head);
-                       if (code.space) gathered += '_';
-                     } else {
-                       code.AppendTo(gathered);
-                     }
-                     gathered.append(kBar);
+                     f.typedList.Append(text);
+                     f.typedList.Append(" ");
+                     f.typedList.Append(code.head);
+                     if (code.space) f.typedList.Append("_");
+                     f.typedList.Append(kBar);
                    });
-  f.typedList.Append(gathered);
   f.typedList.Finish();
   return f;
 }

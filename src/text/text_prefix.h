@@ -16,11 +16,14 @@ namespace xuanshu {
 // is given beside it.
 //
 // This is what bounds the memory of a race or tournament whose codes are long: the lists refer to
-// their codes (one number per typed character), and a report that lists every code typed is
-// written out as it is made and kept up to this limit, so nothing is held per key. Measured with
-// one character whose code is a table of 1 MB or 10 MB raced over an article of 200 copies of it
-// (two tables, every output), the peak stays under 16 MB + 8 × (table bytes + article bytes) +
-// 8 × kMaxKeptTextBytes per entry, whatever the keystrokes.
+// their codes (one number per typed character), and a text that lists every code typed (the key
+// balance, the word-aware typed list) is kept up to this limit as it is made, so nothing is held
+// per key. A race (its JSON, the word-aware race, a waiting rate and a typing model included) or
+// a tournament then peaks under
+//   16 MB + 8 × (bytes of the tables) + 16 × (bytes of the article file)
+//         + 4 × kMaxKeptTextBytes per entry,
+// whatever the keystrokes: a character whose code is 10 MB, over 200 copies of it (two thousand
+// million keys a side), stays under 160 MB.
 inline constexpr std::size_t kMaxKeptTextBytes = std::size_t{1} << 20;
 
 // Takes a text in pieces and keeps its first bytes: all of it when it has at most `limit`
@@ -48,10 +51,15 @@ class TextPrefix {
   // Counts the characters that start in `text` (which continues after it unless `final`); returns
   // where counting stopped: at a high byte whose width the bytes after it decide, not yet given.
   std::size_t Count(std::string_view text, std::uint64_t start, bool final);
+  // Counts the characters of the next bytes of the text.
+  void CountPiece(std::string_view piece);
 
   std::size_t limit_;
   GbkText kept_;
   std::uint64_t bytes_ = 0;
+  // Bytes given but not yet counted, and the bytes counted (those of pending_ included).
+  GbkText gathered_;
+  std::uint64_t counted_ = 0;
   // The last bytes given, from a high byte whose character is not yet counted (at most three).
   std::string pending_;
   std::int64_t characters_ = 0;

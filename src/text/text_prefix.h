@@ -20,10 +20,10 @@ namespace xuanshu {
 // balance, the word-aware typed list) is kept up to this limit as it is made, so nothing is held
 // per key. A race (its JSON, the word-aware race, a waiting rate and a typing model included) or
 // a tournament then peaks under
-//   16 MB + 8 × (bytes of the tables) + 16 × (bytes of the article file)
-//         + 4 × kMaxKeptTextBytes per entry,
+//   16 MiB + 10 × (bytes of the tables) + 16 × (bytes of the article file)
+//          + 4 × kMaxKeptTextBytes per entry,
 // whatever the keystrokes: a character whose code is 10 MB, over 200 copies of it (two thousand
-// million keys a side), stays under 160 MB.
+// million keys a side), peaks at 173 MiB at most (a waiting rate under a typing model).
 inline constexpr std::size_t kMaxKeptTextBytes = std::size_t{1} << 20;
 
 // Takes a text in pieces and keeps its first bytes: all of it when it has at most `limit`

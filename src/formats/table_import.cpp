@@ -138,6 +138,14 @@ GbkText ToConversion(std::string_view utf8, ImportSummary& summary) {
   return std::move(gbk.text);
 }
 
+// The conversion drops EF BB BF at the very start of a table as a UTF-8 byte-order mark. A first
+// line whose text starts so in GBK (锘, EF BB, then a character whose first byte is BF, as 縯 or
+// 可) would lose its first characters: an empty line before it keeps it whole.
+void KeepFirstLineFromByteOrderMark(std::string& nativeText) {
+  const std::string_view first = std::string_view(nativeText).substr(0, nativeText.find('\n'));
+  if (Utf8ToGbk(first).text.starts_with("\xEF\xBB\xBF")) nativeText.insert(0, "\n");
+}
+
 // ImportTable, handing the conversion's GBK text to `gbkOut` when asked.
 ImportResult Import(std::string_view bytes, const ImportOptions& options, GbkText* gbkOut) {
   ImportResult result;
@@ -202,6 +210,7 @@ ImportResult Import(std::string_view bytes, const ImportOptions& options, GbkTex
   if (ctx.rank) RankWithinCodes(list.entries());
   RenderCounts rendered;
   result.nativeText = RenderNativeLines(list.entries(), rendered, summary.skipped);
+  KeepFirstLineFromByteOrderMark(result.nativeText);
   if (rendered.entries == 0) return fail(ImportError::kNoEntries);
   finish();
   return result;

@@ -234,6 +234,22 @@ TEST(TableImport, AnEntryThatWouldNotReadBackAsItselfIsSkipped) {
   EXPECT_EQ(r.summary.skipped[SkipReason::kCodeStart], 1u);
 }
 
+// 锘 is EF BB in GBK and 可 starts with BF: a table whose first entry is 锘可 would start, once in
+// GBK, with what the conversion drops as a UTF-8 byte-order mark. An empty line before it keeps it.
+TEST(TableImport, AFirstEntryThatStartsAsAByteOrderMarkInGbkIsKeptWhole) {
+  for (const auto& [table, native] : std::vector<std::pair<std::string, std::string>>{
+           {"锘可\tke\n工\ta\n", "\n锘可ke\n工a\n"},
+           {"工\ta\n锘可\tke\n", "工a\n锘可ke\n"},
+           {"锘\tk\n工\ta\n", "锘k\n工a\n"},
+       }) {
+    const ImportResult r = Import(RimeHeader("") + table, TableFormat::kRime);
+    ASSERT_TRUE(r.ok());
+    EXPECT_EQ(r.nativeText, native);
+    EXPECT_EQ(r.summary.counts.entries, 2u) << native;
+    EXPECT_EQ(r.summary.skipped.Total(), 0u) << native;
+  }
+}
+
 TEST(TableImport, EncodingsByteOrderMarkUtf8AndGb18030) {
   const std::string utf8 = "%chardef begin\na 工\nb 𠀀\n%chardef end\n";
   const std::string expected = "工a\n𠀀b\n";

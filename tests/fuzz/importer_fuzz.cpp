@@ -54,6 +54,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(IsValidUtf8(r.nativeText));
     std::size_t lines = 0;
     std::size_t start = 0;
+    // An empty first line keeps a first entry whose GBK text starts as a byte-order mark whole.
+    if (r.nativeText.starts_with('\n')) {
+      const std::string_view second = std::string_view(r.nativeText).substr(1);
+      FUZZ_CHECK(Utf8ToGbk(second.substr(0, second.find('\n'))).text.starts_with("\xEF\xBB\xBF"));
+      start = 1;
+    }
     while (start < r.nativeText.size()) {
       const std::size_t lf = r.nativeText.find('\n', start);
       FUZZ_CHECK(lf != std::string::npos);

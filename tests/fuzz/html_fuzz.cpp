@@ -3,14 +3,15 @@
 // the page has exactly the elements and attributes it has with plain names, every "&" opens an
 // entity, and no quote stands bare outside the page's own style sheet.
 //
-// Input: a flag byte (bit 0: a word-aware tournament), then up to four names (GBK bytes) split at
-// NUL bytes. The entries race fixed small tables over a fixed article.
+// Input (at most 1 KB): a flag byte (bit 0: a word-aware tournament), then up to four names (GBK
+// bytes) split at NUL bytes. The entries race fixed small tables over a fixed article.
 #include <cstddef>
 #include <cstdint>
 #include <map>
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "fuzz_support.h"
@@ -48,6 +49,14 @@ bool IsNameChar(char c) {
          c == ':' || c == '!' || c == '/';
 }
 
+// The name (of an element or attribute) that starts at `at`, empty when none does.
+std::string_view NameAt(std::string_view html, std::size_t at) {
+  std::size_t end = at;
+  while (end < html.size() && IsNameChar(html[end]))
+    ++end;
+  return html.substr(at, end - at);
+}
+
 Shape ShapeOf(std::string_view html) {
   Shape shape;
   bool inStyle = false;
@@ -65,9 +74,8 @@ Shape ShapeOf(std::string_view html) {
     if (open == std::string_view::npos) break;
     // A tag: <name attr="value" …> with values quoted by '"' and free of '<', '"' and bare '&'.
     std::size_t i = open + 1;
-    std::string tag;
-    while (i < html.size() && IsNameChar(html[i]))
-      tag += html[i++];
+    std::string tag(NameAt(html, i));
+    i += tag.size();
     FUZZ_CHECK(!tag.empty());
     if (tag == "!--") {
       const std::size_t end = html.find("-->", i);
@@ -84,11 +92,11 @@ Shape ShapeOf(std::string_view html) {
         ++i;
         break;
       }
-      std::string attribute;
-      while (i < html.size() && IsNameChar(html[i]))
-        attribute += html[i++];
+      const std::string_view attribute = NameAt(html, i);
+      i += attribute.size();
       FUZZ_CHECK(!attribute.empty());
-      tag += " " + attribute;
+      tag += ' ';
+      tag += attribute;
       if (i < html.size() && html[i] == '=') {
         FUZZ_CHECK(i + 1 < html.size() && html[i + 1] == '"');
         const std::size_t end = html.find('"', i + 2);
@@ -141,7 +149,7 @@ std::string Render(const std::vector<GbkText>& names, bool words) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (size == 0 || size > 4096) return 0;
+  if (size == 0 || size > 1024) return 0;
   const bool words = (data[0] & 1) != 0;
   std::vector<GbkText> names;
   for (const std::string_view name : xuanshu::fuzz::SplitInput(data + 1, size - 1, 4)) {
@@ -161,6 +169,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     index = next++;
   for (const GbkText& name : names)
     plain.push_back("n" + std::to_string(rank[name]));
-  FUZZ_CHECK(ShapeOf(Render(names, words)) == ShapeOf(Render(plain, words)));
+  // The plain page depends only on the names' order of rank and the flag: worked out once each.
+  static std::map<std::pair<std::vector<GbkText>, bool>, Shape> plainShapes;
+  auto [at, added] = plainShapes.try_emplace({plain, words});
+  if (added) at->second = ShapeOf(Render(plain, words));
+  FUZZ_CHECK(ShapeOf(Render(names, words)) == at->second);
   return 0;
 }

@@ -18,6 +18,7 @@
 #include <utility>
 
 #include "arena/typing_model.h"
+#include "gui/corpus_error_text.h"
 #include "gui/text_convert.h"
 #include "report/analysis_page.h"
 #include "report/analysis_report.h"
@@ -204,7 +205,7 @@ RunPanel::Run AnalysisWindow::PrepareCorpus(RunInput input) {
         RunCorpusAnalysis(entries, corpus, SourceEncoding::kAuto, options));
     RunEnd end{result->pooled.cancelled, result->pooled.refusal, {}};
     if (result->error) {
-      end.refusal = Utf8ToGbk(CorpusErrorMessage(result->error)).text;
+      end.refusal = ui::ToGbk(ui::CorpusErrorText(result->error));
       return end;
     }
     end.keep = [this, result] {

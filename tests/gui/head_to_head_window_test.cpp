@@ -317,8 +317,9 @@ class HeadToHeadWindowTest : public QObject {
     h2h->close();
   }
 
-  // An article of a corpus that turns out to hold nothing to race stops the tournament and the
-  // head-to-head with a line in Chinese naming it, not the command line's English one.
+  // An article of a corpus that turns out to hold nothing to race stops the tournament, the
+  // head-to-head and the analysis with a line in Chinese naming it, not the command line's English
+  // one.
   void ACorpusArticleThatCannotBeRacedIsToldInChinese() {
     UiTestEnvironment env;
     WriteEntries(env);
@@ -344,6 +345,14 @@ class HeadToHeadWindowTest : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(!h2h.running(), 30000);
     QVERIFY(h2h.result() == nullptr);
     expectTold(&h2h);
+
+    AnalysisWindow analysis;
+    analysis.show();
+    QVERIFY(analysis.OpenArticleFiles(files));
+    Click(&analysis, "开始");
+    QTRY_VERIFY_WITH_TIMEOUT(!analysis.running(), 30000);
+    QVERIFY(analysis.corpusResult() == nullptr);
+    expectTold(&analysis);
   }
 };
 

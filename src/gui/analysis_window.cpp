@@ -195,9 +195,7 @@ RunPanel::Run AnalysisWindow::PrepareCorpus(RunInput input) {
   run.busyDetail =
       ui::Tr("（") + QString::number(input.corpus.sources.size()) + ui::Tr(" 篇文章）");
   run.note = input.wordsNote;
-  labels_ = CorpusSourceLabels(input.corpus, [](const std::filesystem::path& path) {
-    return QFileInfo(QString::fromStdString(path.string())).fileName().toStdString();
-  });
+  labels_ = ui::CorpusFileLabels(input.corpus);
   AnalysisOptions options;
   SetRunOptions(options, input);
   run.work = [this, entries = std::move(input.entries), corpus = std::move(input.corpus), options] {

@@ -1,5 +1,7 @@
 #include "gui/corpus_error_text.h"
 
+#include <QFileInfo>
+
 #include "gui/text_convert.h"
 
 namespace xuanshu::ui {
@@ -48,6 +50,12 @@ QString CorpusErrorText(const CorpusError& e) {
                         : Tr("语料按权重的合计超出 64 位整数能容纳的范围");
   }
   return {};
+}
+
+std::vector<CorpusSourceLabel> CorpusFileLabels(const Corpus& corpus) {
+  return CorpusSourceLabels(corpus, [](const std::filesystem::path& path) {
+    return QFileInfo(QString::fromStdString(path.string())).fileName().toStdString();
+  });
 }
 
 }  // namespace xuanshu::ui

@@ -184,9 +184,7 @@ RunPanel::Run TournamentWindow::PrepareCorpus(RunInput input) {
   run.busyDetail =
       ui::Tr("（") + QString::number(input.corpus.sources.size()) + ui::Tr(" 篇文章）");
   run.note = input.wordsNote;
-  labels_ = CorpusSourceLabels(input.corpus, [](const std::filesystem::path& path) {
-    return QFileInfo(QString::fromStdString(path.string())).fileName().toStdString();
-  });
+  labels_ = ui::CorpusFileLabels(input.corpus);
   CorpusTournamentOptions options;
   options.rateIndex = input.rateIndex;
   options.words = input.words;
